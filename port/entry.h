@@ -1,0 +1,20 @@
+// Where the platform enters the firmware.
+#pragma once
+
+#include <string_view>
+
+namespace port {
+
+struct Image {
+  /// "ORV7750K" or "ORV7730M". It also says which board the image is made for.
+  std::string_view name;
+  /// Runs first, with interrupts locked and before there is any task.
+  void (*hardware_init)();
+  /// The body of the first task, "tRootTask".
+  void (*root_task)();
+};
+
+/// Each image defines this once.
+extern const Image kImage;
+
+}  // namespace port

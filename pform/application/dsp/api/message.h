@@ -1,0 +1,44 @@
+// The frame around every DSP command and indication, and the one way that a command is sent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/bytes.h"
+#include "pform/vxworks/mxp/src/xspy.h"
+#include "port/sync.h"
+
+namespace orv {
+
+inline constexpr int kDspNoChannel = 255;
+inline constexpr int kDspCommandPriority = 1;
+/// What a sender returns when the DSP did not take its command; otherwise it returns 0.
+inline constexpr int kDspSendFailed = 0xFF;
+
+/// The channel, plus one, in bits 0 to 10; the priority above them.
+using dsp_chan_word = std::uint16_t;
+
+struct dsp_msg_hdr {
+  static constexpr std::size_t kSize = 8;
+
+  std::uint16_t length;  ///< In bytes, with this header and without the padding.
+  dsp_chan_word channel_word;
+  std::uint16_t code;
+};
+
+/// The longest message, either way.
+inline constexpr std::size_t kDspMessageCapacity = 1024;
+
+/// Any task may send. It keeps the processor busy until the DSP has taken the previous command; if
+/// the DSP never does, the command is lost and the DSP is reloaded.
+int dsp_send_msg(int channel, std::uint16_t code, base::Bytes payload, const char* trace_name,
+                 int priority = kDspCommandPriority);
+
+/// The mutex that is held around each write into the control FIFO. Take it before suspending tasks
+/// that send commands, so that none is stopped in mid-write.
+port::SemId dsp_command_lock();
+
+/// The trace key "DSPAPI".
+SpyKey dspapi_spy_key();
+
+}  // namespace orv

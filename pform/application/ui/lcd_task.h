@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/text.h"
-
 namespace orv {
 
 enum lcd_msg_type : std::uint8_t {
@@ -92,8 +90,6 @@ int lcd_report_message(std::uint8_t type, std::uint8_t command, std::uint8_t val
 /// Makes the clock show the call server's time of day, in seconds since 1970.
 void lcd_set_difftime(std::int64_t server_time);
 
-/// The ticker's next text. The signalling client writes it; until then it asks the user to wait.
-extern base::FixedText<298> spot_news;
 /// Whether the call server has turned the ticker on. Only the LCD task writes it.
 extern bool spot_enable_flag;
 

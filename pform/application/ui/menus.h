@@ -57,7 +57,4 @@ struct IpAomInfo {
 };
 extern IpAomInfo g_IpAomInfoSet;
 
-/// Set for good when the menu starts the run-time tasks to talk to an add-on module.
-extern bool aom_setup_start;
-
 }  // namespace orv

@@ -1,0 +1,34 @@
+// The parts list of the board.
+#include <utility>
+
+#include "host/program/device.h"
+
+namespace host {
+namespace {
+
+/// Returns the new device, for those after it that are wired to it.
+template <class Model, class... Arguments>
+Model& add(Devices& devices, Arguments&&... arguments) {
+  auto device = std::make_unique<Model>(std::forward<Arguments>(arguments)...);
+  Model& model = *device;
+  devices.push_back(std::move(device));
+  return model;
+}
+
+}  // namespace
+
+void make_devices([[maybe_unused]] const Start& start, [[maybe_unused]] Devices& devices) {
+  // The chip, with its memory, pins and timers.
+
+  // The flash, and the boot loader that reads it.
+
+  // The keypad, the hook and the watchdog.
+
+  // The display and the lamps.
+
+  // The Ethernet ports.
+
+  // The DSP and its sound.
+}
+
+}  // namespace host

@@ -6,6 +6,7 @@
 
 #include "base/address.h"
 #include "base/bytes.h"
+#include "port/socket.h"
 
 namespace orv {
 
@@ -25,6 +26,7 @@ void mDTMF_Flush();
 
 /// One step of the sender, for the RTP transmit task to take before each voice packet. Returns 0
 /// when an event has taken that packet's place, and -1 when the voice packet is to go out.
-int mDTMF_SendCheck_sRTP(int socket, base::Bytes voice_header, base::Endpoint remote, bool srtp);
+int mDTMF_SendCheck_sRTP(port::SocketId socket, base::Bytes voice_header, base::Endpoint remote,
+                         bool srtp);
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/address.h"
+#include "port/socket.h"
 
 namespace orv {
 
@@ -11,6 +12,6 @@ void initRTCPReportSR();
 /// Sends `orv_rtcp` to the call's peer; without a call it does nothing. It waits for a tick.
 void send_RTCP_sr();
 
-void send_RTCP_bye(int socket, base::Endpoint remote);
+void send_RTCP_bye(port::SocketId socket, base::Endpoint remote);
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/address.h"
+#include "port/socket.h"
 
 namespace orv {
 
@@ -32,8 +33,8 @@ int rtp_manager_control(RtpCommand command, int channel, base::Endpoint local,
 void set_rtp_status(bool running);
 bool get_rtp_status();
 
-/// The RTP socket, or -1 before the first call.
-int get_rtp_fd();
+/// The RTP socket, or `none` before the first call.
+port::SocketId get_rtp_fd();
 
 /// The first call fixes the moment that the shell's `uptime` counts from.
 void uptime_start();

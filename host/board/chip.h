@@ -60,6 +60,9 @@ class ResetLines : public Lines, RegisterBlock {
  public:
   ResetLines();
 
+  /// A write here resets the whole chip.
+  static constexpr port::Address kChipReset = port::kResetRegister + 4;
+
   /// What happens when the firmware resets the whole chip.
   void on_chip_reset(std::function<void()> action) { chip_reset_ = std::move(action); }
 

@@ -1,9 +1,35 @@
 // The facts of each model.
 #include "pform/models/model.h"
 
+#include "pform/application/ui/lamp_wiring.h"
 #include "pform/bsp/board_facts.h"
 
 namespace orv {
+namespace {
+
+constexpr MenuKeys kNavigationKeys{
+    .confirm = UIU_KEY_OK,
+    .up = UIU_KEY_UP,
+    .down = UIU_KEY_DOWN,
+    .back = UIU_KEY_CANCEL,
+    .erase = UIU_KEY_LEFT,
+    .commit = UIU_KEY_RIGHT,
+    .confirm_prompt = "Press ENTER",
+    .reboot_prompt = "PRESS ENTER FOR REBOOT",
+};
+
+constexpr MenuKeys kBorrowedKeys{
+    .confirm = UIU_KEY_SPEAKER,
+    .up = UIU_KEY_VOLUME_UP,
+    .down = UIU_KEY_VOLUME_DOWN,
+    .back = UIU_KEY_HOLD,
+    .erase = UIU_KEY_HOLD,
+    .commit = UIU_KEY_SHARP,
+    .confirm_prompt = "Press SPEAKER",
+    .reboot_prompt = "PRESS SPEAKER FOR REBOOT",
+};
+
+}  // namespace
 
 constexpr ModelFacts kModel7730M{
     .name = "ORV7730M",
@@ -11,6 +37,9 @@ constexpr ModelFacts kModel7730M{
     .function_key_shift = KeyShift::in_kp_dialect,
     .setup_key = {8, 19},
     .has_pc_port = false,
+    .set_lamp = led_control_7730M,
+    .lamp_shift = 0,
+    .menu_keys = kBorrowedKeys,
 };
 
 constexpr ModelFacts kModel7740K{
@@ -19,6 +48,9 @@ constexpr ModelFacts kModel7740K{
     .function_key_shift = KeyShift::always,
     .setup_key = {13, 16},
     .has_pc_port = true,
+    .set_lamp = led_control_7750K,
+    .lamp_shift = 7,
+    .menu_keys = kNavigationKeys,
 };
 
 constexpr ModelFacts kModel7750K{
@@ -27,6 +59,9 @@ constexpr ModelFacts kModel7750K{
     .function_key_shift = KeyShift::none,
     .setup_key = {13, 16},
     .has_pc_port = true,
+    .set_lamp = led_control_7750K,
+    .lamp_shift = 0,
+    .menu_keys = kNavigationKeys,
 };
 
 const ModelFacts& model() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pform/application/ui/key_codes.h"
+
 namespace orv {
 
 /// One probe of the keypad through GPIO lines, before the keypad controller runs.
@@ -15,6 +17,19 @@ struct KeyProbe {
 /// Function keys that are reported under the codes of the next column of keys.
 enum class KeyShift { none, always, in_kp_dialect };
 
+/// The keys that play each role in the menus. On every model the end key leaves a screen at once.
+struct MenuKeys {
+  uiu_keyid confirm;
+  uiu_keyid up;
+  uiu_keyid down;
+  uiu_keyid back;    ///< Leaves a screen; in an entry it deletes first.
+  uiu_keyid erase;   ///< Acts as `back`, but only in an entry.
+  uiu_keyid commit;  ///< Ends a multi-tap character, or types a blank.
+  /// The texts that name the confirming key.
+  const char* confirm_prompt;
+  const char* reboot_prompt;
+};
+
 struct ModelFacts {
   const char* name;
   /// The selector for `set_key_mapping`.
@@ -23,6 +38,11 @@ struct ModelFacts {
   KeyProbe setup_key;
   /// Without one there is no second interface, no DHCP server and no NAT.
   bool has_pc_port;
+  /// Sets the lamp at a place of the board.
+  void (*set_lamp)(std::uint32_t place, std::uint32_t colour);
+  /// How many of the board's first lamp places this model leaves empty.
+  std::uint32_t lamp_shift;
+  MenuKeys menu_keys;
 };
 
 extern const ModelFacts kModel7730M;

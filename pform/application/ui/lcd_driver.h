@@ -42,5 +42,10 @@ void KPLCD_KPMenu_Csr_Set(bool on);
 void KPLCD_Display(std::string_view text);
 /// The same for a line that was kept as cells: 21 characters, and a blank takes one cell.
 void KPLCD_Emulator_Display(std::string_view text);
+/// Moves the write position and writes there, with no other task's output between the two.
+void lcd_display_at(std::uint8_t x, std::uint8_t line, std::string_view text);
+
+/// The screen column of a character in an ordinary text.
+std::uint8_t lcd_screen_column(unsigned character);
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // The settings that must not be shown, and the built-in values of those that have one.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "pform/bsp/env/environment.h"
@@ -32,6 +33,6 @@ bool env_is_secret(std::string_view name);
 
 /// What may be printed of a setting: `kMaskedValue` for a secret, a boot line with its password
 /// masked, and any other value as it is.
-EnvValue env_masked(std::string_view name, std::string_view value);
+std::string env_masked(std::string_view name, std::string_view value);
 
 }  // namespace orv

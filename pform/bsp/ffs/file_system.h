@@ -44,8 +44,9 @@ int ffs_fclose(ffs_fcb* file);
 /// Returns 0, or -1 when the path names no file or the flash failed.
 int ffs_remove(std::string_view path);
 
-/// Whether a new file of that path and length would fit as things stand.
-bool ffs_has_room(std::string_view path, std::size_t length);
+/// Whether the close of a new file of that path and length would fail for want of room. It then
+/// prints what that close would.
+bool ffs_lacks_room(std::string_view path, std::size_t length);
 
 /// Wins back the space of removed files. A power cut in it loses every file. Returns 1.
 int defragffs();

@@ -28,7 +28,7 @@ port::Address FWBGetNextBlock(port::Address address);
 /// that leaves the flash, and at the first block that fails.
 int FWBErase(port::Address address, std::uint32_t length, bool verbose);
 /// The same, with its progress on the upgrade screen.
-int FWBErase_upgrade(port::Address address, std::uint32_t length, bool verbose);
+int FWBErase_upgrade(port::Address address, std::uint32_t length);
 
 /// A write sequence. Hold the flash lock from its opening to its close. Each returns 1 or 0.
 int FWBOpen(port::Address address);
@@ -38,6 +38,7 @@ int FWBClose();
 
 /// One whole write sequence, which stops at the first byte that fails.
 [[nodiscard]] bool flash_program(port::Address address, base::Bytes bytes);
+[[nodiscard]] bool flash_program(port::Address address, std::uint8_t byte);
 /// Reads under the lock: a chip that is busy shows its status in place of data.
 void flash_read(port::Address address, base::MutableBytes out);
 [[nodiscard]] bool flash_holds(port::Address address, base::Bytes bytes);

@@ -51,10 +51,11 @@ class IpHost {
   std::optional<VlanTag> vlan_;
   bool running_ = true;
   int echo_replies_ = 0;
+  unsigned ports_given_ = 0;
   std::map<std::uint16_t, class UdpSocket*> sockets_;
   std::map<base::Ipv4Address, base::MacAddress> neighbours_;
-  /// The latest frame for each neighbour that has yet to answer ARP.
-  std::map<base::Ipv4Address, Frame> unresolved_;
+  /// The latest frames for each neighbour that has yet to answer ARP.
+  std::map<base::Ipv4Address, std::vector<Frame>> unresolved_;
   Plug plug_;
 };
 

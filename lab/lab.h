@@ -65,6 +65,7 @@ class Lab {
     std::filesystem::path path;
   };
 
+  Time begin_run();
   void step(Time limit, bool attentive);
   void step_together(Time horizon, bool attentive);
   void follow(Time limit);

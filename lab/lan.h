@@ -60,9 +60,10 @@ class Lan {
   Agenda& agenda_;
   std::mt19937_64 random_;
   Impairment impairment_;
-  std::vector<Plug*> plugs_;
-  std::vector<Plug*> mirrors_;
-  std::map<base::MacAddress, Plug*> learnt_;
+  std::vector<const Plug*> plugs_;
+  std::vector<const Plug*> mirrors_;
+  std::vector<const Plug*> round_;
+  std::map<base::MacAddress, const Plug*> learnt_;
   std::multimap<Time, InFlight> in_flight_;
   Timer timer_;
 };

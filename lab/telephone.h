@@ -1,7 +1,9 @@
 // A telephone in the lab: its process, and the hands, eyes and cables on it.
 #pragma once
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,7 +18,9 @@
 namespace lab {
 
 class Lab;
+class Process;
 class Remote;
+struct Event;
 
 using Settings = std::map<std::string, std::string>;
 
@@ -128,12 +132,12 @@ class Telephone {
   friend class Lab;
 
   Telephone(Lab& lab, const TelephoneSetup& setup, std::size_t index);
-  Remote& remote();
+  /// Turns the loss of the process into an error that says what became of it.
+  void guarded(const std::function<void()>& exchange);
   void request(const std::string& line);
-  void note(struct Event& event);
+  void note(Event& event);
   void carry_in(Port port, base::Bytes frame);
   void carry_out();
-  [[nodiscard]] bool is_at_prompt(std::size_t from) const;
 
   struct Leaving {
     Time at;
@@ -142,18 +146,22 @@ class Telephone {
   };
 
   Lab& lab_;
+  std::string name_;
   std::filesystem::path flash_;
   std::filesystem::path errors_;
   std::string ending_;
-  Screen lcd_{2};
+  Screen lcd_ = Screen(2);
   std::map<std::string, int, std::less<>> lamps_;
   History history_;
   bool prompted_ = false;
-  std::vector<Leaving> leaving_;
+  /// Frames that it has sent at times which the lab has yet to reach.
+  std::deque<Leaving> leaving_;
+  std::optional<Time> last_sent_;
   Timer leaving_timer_;
   Lan pc_;
   Plug lan_plug_;
   Plug pc_plug_;
+  std::unique_ptr<Process> process_;
   std::unique_ptr<Remote> remote_;
 };
 

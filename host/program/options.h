@@ -37,6 +37,9 @@ struct Options {
 /// Returns nothing when it has answered `--help`. Throws `std::runtime_error` for a wrong option.
 std::optional<Options> parse_options(std::string_view image, int argc, const char* const* argv);
 
+/// The image's name in lower case.
+std::string program_name(std::string_view image);
+
 /// "diagnose", "setup" or "linktest".
 std::optional<BootKey> boot_key_named(std::string_view name);
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "host/board/nor_flash.h"
 
@@ -24,7 +25,7 @@ struct OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
-  const int descriptor;
+  int descriptor;
 };
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
@@ -51,12 +52,10 @@ void create_if_missing(const std::string& path, const FlashFile::Content& conten
   }
 }
 
-}  // namespace
-
-FlashFile::FlashFile(const std::string& path, const Content& new_content) {
+int open_and_lock(const std::string& path, const FlashFile::Content& new_content) {
   create_if_missing(path, new_content);
 
-  const OpenFile file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  OpenFile file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   struct stat facts {};
   if (file.descriptor < 0 || ::fstat(file.descriptor, &facts) != 0) {
     refuse(path, std::strerror(errno));
@@ -68,16 +67,24 @@ FlashFile::FlashFile(const std::string& path, const Content& new_content) {
     refuse(path, "its size is " + std::to_string(facts.st_size) + " bytes, not " +
                      std::to_string(NorFlash::kSize));
   }
+  return std::exchange(file.descriptor, -1);
+}
 
-  // The mapping keeps the file open, and with it the lock.
+}  // namespace
+
+FlashFile::FlashFile(const std::string& path, const Content& new_content)
+    : FlashFile(open_and_lock(path, new_content)) {}
+
+FlashFile::FlashFile(int descriptor) : descriptor_(descriptor) {
   void* const mapping =
-      ::mmap(nullptr, NorFlash::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, file.descriptor, 0);
-  if (mapping == MAP_FAILED) refuse(path, std::strerror(errno));
+      ::mmap(nullptr, NorFlash::kSize, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0);
+  if (mapping == MAP_FAILED) refuse("cannot be mapped", std::strerror(errno));
   bytes_ = {static_cast<std::uint8_t*>(mapping), NorFlash::kSize};
 }
 
 FlashFile::~FlashFile() {
   ::munmap(bytes_.data(), bytes_.size());
+  ::close(descriptor_);
 }
 
 }  // namespace host

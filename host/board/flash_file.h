@@ -11,7 +11,7 @@
 namespace host {
 
 /// The file is mapped, so it is current whenever and however the program ends. It is locked against
-/// other telephones for as long as this object lives, here or in a forked child.
+/// other telephones for as long as this object lives.
 class FlashFile {
  public:
   using Content = std::function<std::vector<std::uint8_t>()>;
@@ -20,13 +20,17 @@ class FlashFile {
   /// use, or not the flash's size, is left untouched. Throws `std::runtime_error` with a line that
   /// says what is wrong.
   FlashFile(const std::string& path, const Content& new_content);
+  /// Takes over the `descriptor` of an earlier start, which still holds the lock.
+  explicit FlashFile(int descriptor);
   ~FlashFile();
   FlashFile(const FlashFile&) = delete;
   FlashFile& operator=(const FlashFile&) = delete;
 
   [[nodiscard]] base::MutableBytes bytes() const { return bytes_; }
+  [[nodiscard]] int descriptor() const { return descriptor_; }
 
  private:
+  int descriptor_;
   base::MutableBytes bytes_;
 };
 

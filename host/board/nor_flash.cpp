@@ -28,11 +28,7 @@ NorFlash::NorFlash(base::MutableBytes content)
     : BusDevice(kBase, kSize, kAccessTime), content_(content) {}
 
 void NorFlash::cut_power_after(std::uint64_t operations, std::function<void()> cut) {
-  if (operations == 0) {
-    powered_ = false;
-    cut();
-    return;
-  }
+  powered_ = operations > 0;
   cut_at_ = operations_ + operations;
   cut_ = std::move(cut);
 }
@@ -130,7 +126,7 @@ void NorFlash::begin_operation(Time duration, std::uint16_t target, bool succeed
   target_ = target;
   polls_ = 0;
   failed_ = !succeeds;
-  if (++operations_ == cut_at_ && cut_) {
+  if (++operations_ >= cut_at_ && cut_) {
     powered_ = false;
     std::exchange(cut_, nullptr)();
   }

@@ -23,9 +23,13 @@ class NorFlash : public BusDevice {
   /// `content` is `kSize` bytes and outlives the chip.
   explicit NorFlash(base::MutableBytes content);
 
-  /// Calls `cut` from the bus access that starts the last of that many more programs or erases, or
-  /// now for 0. That operation takes effect, and none after it until `reset`.
+  /// Calls `cut` once that many more programs or erases have taken effect; for 0, as the next one is
+  /// about to. No other takes effect until `reset`.
   void cut_power_after(std::uint64_t operations, std::function<void()> cut);
+  /// What is left of that count.
+  [[nodiscard]] std::optional<std::uint64_t> operations_to_cut() const {
+    return cut_ ? std::optional(cut_at_ - operations_) : std::nullopt;
+  }
 
   /// Every program and erase now fails and changes nothing, until `reset`.
   void stick() { stuck_ = true; }

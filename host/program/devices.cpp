@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "host/program/device.h"
+#include "host/program/flash_device.h"
 
 namespace host {
 namespace {
@@ -17,10 +18,11 @@ Model& add(Devices& devices, Arguments&&... arguments) {
 
 }  // namespace
 
-void make_devices([[maybe_unused]] const Start& start, [[maybe_unused]] Devices& devices) {
+void make_devices(const Start& start, Devices& devices) {
   // The chip, with its memory, pins and timers.
 
   // The flash, and the boot loader that reads it.
+  [[maybe_unused]] const auto& flash = add<FlashDevice>(devices, start);
 
   // The keypad, the hook and the watchdog.
 

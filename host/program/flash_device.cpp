@@ -4,7 +4,6 @@
 #include "host/loader/boot_loader.h"
 #include "host/loader/settings.h"
 #include "host/program/reset.h"
-#include "port/console.h"
 
 namespace host {
 namespace {
@@ -24,7 +23,7 @@ FlashDevice::FlashDevice(const Start& start) : file_(open_file(start)), chip_(fi
     Settings settings(file_.bytes());
     for (const Setting& setting : start.options.settings) settings.set(setting.key, setting.value);
   }
-  port::console_write(run_boot_loader(file_.bytes(), start.image));
+  events().console(run_boot_loader(file_.bytes(), start.image));
   if (const auto operations = kept_number(kKeptPowerCut)) cut_power_after(*operations);
 }
 

@@ -46,10 +46,16 @@ int dsp_error_action_api();
 extern bool multi_ring_on;
 
 /// Starts the voice session, or restarts one that runs to another end or with other keys. A remote
-/// address of all ones means that there is no other party, and nothing is done.
+/// address of all ones means that there is no other party, and nothing is done. When
+/// SRTP is on and its sessions cannot be created, no session starts.
 void rtp_start_action_api(std::uint8_t coding_type, std::uint8_t packet_time, base::Endpoint local,
                           base::Endpoint remote);
 void rtp_stop_action_api();
+
+/// Whether a call that starts now is hands-free: the handset is down and there is no headset.
+bool call_begins_on_speaker();
+/// A channel that has just been opened has its microphone on; this turns it off if it is muted.
+void restore_mute();
 
 /// What the running session was started with.
 extern std::uint8_t g_tx_coding_type;

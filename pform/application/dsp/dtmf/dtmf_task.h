@@ -9,6 +9,7 @@ namespace orv {
 void key_buffer_for_dtmf(int channel, std::uint8_t digit, std::uint8_t payload_type);
 
 /// Forgets every digit that has not yet been sent in full, so that no later call's peer gets it.
+/// For the RTP transmit task only.
 void discard_pending_digits();
 
 }  // namespace orv

@@ -10,6 +10,9 @@
 
 namespace orv {
 
+/// The keys, in the order of their event codes.
+inline constexpr std::string_view kDigitKeys = "0123456789*#";
+
 /// The signalling start-up calls these two, once.
 void mDTMF_QueMake();
 void mDTMF_Init();
@@ -21,7 +24,7 @@ void mDTMF_InitPayload(std::uint8_t payload_type);
 /// Hands digits to the sender. It never waits: with four texts waiting, this one is dropped.
 void mDTMF_Send(std::string_view digits);
 
-/// Drops the digit that is being sent and those that wait.
+/// Drops the digit that is being sent and those that wait. For the RTP transmit task only.
 void mDTMF_Flush();
 
 /// One step of the sender, for the RTP transmit task to take before each voice packet. Returns 0

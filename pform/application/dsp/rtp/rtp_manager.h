@@ -24,7 +24,9 @@ enum RtpMode : std::uint32_t {
 /// Starts the SRTP library and the transmit task. Called once, by the start-up.
 void initRTPTask();
 
-/// Runs in the caller's task. Returns 1, or 0 when a start finds that remote end already served.
+/// One task at a time. Stopping a stream waits until its tasks have ended, as a rule for 4 ms. A
+/// stream that starts while the SRTP sessions are open never sends or takes a packet without them.
+/// Returns 1, or 0 when a start finds that remote end already served.
 int rtp_manager_control(RtpCommand command, int channel, base::Endpoint local,
                         base::Endpoint remote, std::uint32_t packet_time, std::uint32_t direction,
                         RtpMode mode);
@@ -35,6 +37,9 @@ bool get_rtp_status();
 
 /// The RTP socket, or `none` before the first call.
 port::SocketId get_rtp_fd();
+
+/// Drops the datagrams that have been waiting in the media sockets.
+void rtp_discard_received();
 
 /// The first call fixes the moment that the shell's `uptime` counts from.
 void uptime_start();

@@ -15,6 +15,9 @@ void usrNetInit2();
 /// Attaches the interface that the line names, and saves the line. Returns 0 or -1.
 int sysNetInit(std::string_view boot_line);
 
+/// The fields that end a built-in line: the user and password for the boot host, and our name.
+port::BootLine boot_host_login();
+
 /// The saved line of an attached interface, such as "esw3". Nothing when it has none.
 std::optional<port::BootParams> QxabootStringToSturct(std::string_view interface);
 /// Replaces that line, in memory only. Returns 1, or 0 when the interface has none.

@@ -13,7 +13,7 @@ inline mxp_queue* main_qid = nullptr;
 
 /// Creates the task, its queue and the key timers. Returns 1.
 int appmain_task_create();
-/// Returns the operating system's result, and 0 when there is no such task.
+/// Deletes them all. Returns the executive's code, and 0 when there is no such task.
 int appmain_task_delete();
 
 /// These leave `timer.running` to the caller, and return the executive's code.

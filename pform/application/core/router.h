@@ -27,7 +27,7 @@ enum dsp_request : std::uint8_t {
   DSP_EVENT_BEEP = 3,    ///< A level.
   DSP_EVENT_VOLUME = 4,  ///< A `DspVolume`, and a level.
   DSP_EVENT_ERROR = 6,
-  DSP_EVENT_DTMF = 7,  ///< A dialled digit, and the payload type of its events.
+  DSP_EVENT_DTMF = 7,  ///< A dialled digit.
 };
 int cm_send_to_dsp_message(std::uint8_t kind, std::uint8_t a = 0, std::uint8_t b = 0);
 

@@ -21,7 +21,8 @@ int ipAttach(std::string_view device, int unit);
 int usrNetIpv6Attach(std::string_view device, int unit);
 
 /// Sets the address, announces it, and adds the route to its subnet; 0.0.0.0 withdraws it. An
-/// interface that was given no mask takes that of the address's class. Sockets stay as they are.
+/// interface that was given no mask takes that of the address's class.
+/// Sockets that are bound to the old address move to the new one, and its connections are lost.
 int ifAddrSet(std::string_view interface, base::Ipv4Address address);
 int ifMaskSet(std::string_view interface, base::Ipv4Address mask);
 /// Nothing for an unknown interface, and 0.0.0.0 for one that has none.

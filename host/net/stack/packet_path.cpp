@@ -1,0 +1,150 @@
+// The way of packets between an interface and lwIP. Every one passes here, in either direction.
+#include "host/net/stack/packet_path.h"
+
+#include <lwip/etharp.h>
+#include <lwip/inet_chksum.h>
+#include <lwip/ip.h>
+#include <lwip/udp.h>
+#include <netif/ethernet.h>
+
+#include "host/net/drivers/end_device.h"
+#include "host/net/net_task.h"
+#include "host/net/sockets/tcp_socket.h"
+#include "host/net/stack/routes.h"
+#include "port/console.h"
+#include "port/network.h"
+
+namespace host::net {
+namespace {
+
+port::AddressConflictHook conflict_hook = nullptr;
+
+struct Ipv4Packet {
+  std::uint8_t protocol = 0;
+  bool is_fragment = false;
+  base::Ipv4Address source;
+  base::Ipv4Address destination;
+  std::size_t header_size = 0;
+  /// Header and data, without the frame's padding.
+  base::Bytes bytes;
+};
+
+/// Nothing unless the packet is all there and its header is sound.
+std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes) {
+  base::ByteReader in(bytes);
+  Ipv4Packet packet;
+  const unsigned version_and_words = in.u8();
+  const std::size_t total_size = in.skip(1).be16();
+  packet.is_fragment = (in.skip(2).be16() & (IP_MF | IP_OFFMASK)) != 0;
+  packet.protocol = in.skip(1).u8();
+  packet.source = base::Ipv4Address(in.skip(2).be32());
+  packet.destination = base::Ipv4Address(in.be32());
+  packet.header_size = std::size_t{version_and_words & 0xFU} * 4;
+  packet.bytes = in.seek(0).bytes(total_size);
+
+  const bool sound = in.ok() && version_and_words >> 4U == 4 && packet.header_size >= IP_HLEN &&
+                     packet.header_size <= total_size &&
+                     inet_chksum(bytes.data(), static_cast<u16_t>(packet.header_size)) == 0;
+  return sound ? std::optional(packet) : std::nullopt;
+}
+
+/// lwIP takes a datagram's length from the IP header alone, and never looks at UDP's own.
+bool has_false_udp_length(const Ipv4Packet& packet) {
+  if (packet.protocol != IP_PROTO_UDP || packet.is_fragment) return false;
+  const base::Bytes datagram = packet.bytes.subspan(packet.header_size);
+  return base::ByteReader(datagram).skip(4).be16() != datagram.size();
+}
+
+void pass_to_lwip(Interface& interface, base::Bytes frame) {
+  const StackLock lock;
+  ethernet_input(to_pbuf(frame, PBUF_RAW).release(), &interface.lwip);
+}
+
+/// DHCP lives on broadcasts from and to stations without an address, which lwIP's IP layer drops.
+/// This stands in for that layer.
+void pass_broadcast_to_udp(Interface& interface, const Ipv4Packet& packet) {
+  const StackLock lock;
+  Pbuf buffer = to_pbuf(packet.bytes, PBUF_LINK);
+  ip_data.current_netif = &interface.lwip;
+  ip_data.current_input_netif = &interface.lwip;
+  ip_data.current_ip4_header = static_cast<const ip_hdr*>(buffer->payload);
+  ip_data.current_ip_header_tot_len = static_cast<u16_t>(packet.header_size);
+  ip_data.current_iphdr_src = to_lwip(packet.source);
+  ip_data.current_iphdr_dest = to_lwip(packet.destination);
+  pbuf_remove_header(buffer.get(), packet.header_size);
+  udp_input(buffer.release(), &interface.lwip);
+  ip_data = {};
+}
+
+void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
+  if (has_false_udp_length(packet)) return;
+  const bool to_all = interface.is_broadcast(packet.destination);
+  // lwIP would forward the rest, and so join the two sides of a telephone in NAT mode.
+  if (!to_all && !is_own_address(packet.destination)) return;
+
+  if (packet.source.is_any() || interface.address().is_any()) {
+    if (to_all && packet.protocol == IP_PROTO_UDP && !packet.is_fragment) {
+      pass_broadcast_to_udp(interface, packet);
+    }
+    return;
+  }
+  const StackLock lock;
+  ip4_input(to_pbuf(packet.bytes, PBUF_LINK).release(), &interface.lwip);
+  shed_surplus_connections();
+}
+
+/// Returns false for an ARP packet that is cut short, or is for other kinds of address.
+bool check_arp(const Interface& interface, base::Bytes packet) {
+  constexpr std::array<std::uint8_t, 6> kIpv4OverEthernet{0x00, 0x01, 0x08, 0x00, 6, 4};
+  base::ByteReader in(packet);
+  const auto kinds = in.array<6>();
+  const base::MacAddress sender{in.skip(2).array<6>()};
+  const base::Ipv4Address claimed(in.be32());
+  if (!in.skip(10).ok() || kinds != kIpv4OverEthernet) return false;
+
+  if (!claimed.is_any() && claimed == interface.address()) {
+    // A loop in the LAN brings the telephone's own announcements back.
+    if (sender == interface.device->address()) return false;
+    port::logMsg("arp: %s is using my IP address %s!\n", sender.text().c_str(),
+                 claimed.text().c_str());
+    if (conflict_hook != nullptr) conflict_hook(sender);
+  }
+  return true;
+}
+
+}  // namespace
+
+void receive_frame(Interface& interface, base::Bytes frame) {
+  const auto parsed = EthernetFrame::parse(frame);
+  if (!parsed) return;
+  switch (parsed->ether_type) {
+    case ETHTYPE_IP:
+      if (const auto packet = parse_ipv4(parsed->payload)) receive_ipv4(interface, *packet);
+      break;
+    case ETHTYPE_ARP:
+      if (check_arp(interface, parsed->payload)) pass_to_lwip(interface, frame);
+      break;
+    case ETHTYPE_IPV6:
+      if (interface.has_ipv6 && parsed->payload.size() >= IP6_HLEN) pass_to_lwip(interface, frame);
+      break;
+    default:
+      break;
+  }
+}
+
+err_t send_ipv4(netif* lwip, pbuf* packet, const ip4_addr_t* destination) {
+  const base::Ipv4Address target = from_lwip(*destination);
+  if (Interface::of(*lwip).is_broadcast(target) || ip4_addr_ismulticast(destination)) {
+    return etharp_output(lwip, packet, destination);
+  }
+  const auto hop = next_hop(target);
+  if (!hop || &hop->interface->lwip != lwip) return ERR_RTE;
+  const ip_addr_t station = to_lwip(hop->station);
+  return etharp_output(lwip, packet, ip_2_ip4(&station));
+}
+
+}  // namespace host::net
+
+void port::arpConflictHookSet(AddressConflictHook hook) {
+  host::net::conflict_hook = hook;
+}

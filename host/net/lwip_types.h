@@ -27,7 +27,10 @@ inline base::Ipv4Address from_lwip(const ip_addr_t& address) {
   return from_lwip(address.u_addr.ip4);
 }
 
-using Pbuf = std::unique_ptr<pbuf, decltype([](pbuf* buffer) { pbuf_free(buffer); })>;
+struct PbufRelease {
+  void operator()(pbuf* buffer) const { pbuf_free(buffer); }
+};
+using Pbuf = std::unique_ptr<pbuf, PbufRelease>;
 
 /// A copy of at most 64 KB, with room in front for the headers below `layer`.
 inline Pbuf to_pbuf(base::Bytes bytes, pbuf_layer layer) {

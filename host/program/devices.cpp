@@ -1,6 +1,7 @@
 // The parts list of the board.
 #include <utility>
 
+#include "host/program/cables/cables.h"
 #include "host/program/device.h"
 #include "host/program/flash_device.h"
 
@@ -29,6 +30,7 @@ void make_devices(const Start& start, Devices& devices) {
   // The display and the lamps.
 
   // The Ethernet ports.
+  add<Cables>(devices, start);
 
   // The DSP and its sound.
 }

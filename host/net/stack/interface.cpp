@@ -4,6 +4,8 @@
 #include <lwip/etharp.h>
 #include <lwip/ethip6.h>
 
+#include <utility>
+
 #include "host/net/drivers/end_device.h"
 #include "host/net/net_task.h"
 #include "host/net/stack/packet_path.h"

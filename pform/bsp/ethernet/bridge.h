@@ -17,6 +17,10 @@ inline constexpr int kMaxVlanId = 4094;
 inline constexpr int kDefaultVlan = 1;
 inline constexpr int kMaxPriority = 7;
 
+constexpr bool is_vlan_id(int id) {
+  return id >= kMinVlanId && id <= kMaxVlanId;
+}
+
 /// The wrappers' switches are the wrong way round: 0 turns a thing on.
 inline constexpr int kBridgeOn = 0;
 inline constexpr int kBridgeOff = 1;

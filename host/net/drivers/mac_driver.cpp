@@ -44,20 +44,23 @@ bool cpmacLinkUp(EndDevice* device) {
 
 int cpmacShow(EndDevice* device) {
   if (!is_mac(device)) return fail(Errno::invalid_id);
-  printf("%s%d: address %s, ", device->name.c_str(), device->unit, device->address().text().c_str());
+  printf("%s%d: address %s, ", device->name.c_str(), device->unit,
+         device->address().text().c_str());
   if (const host::Ethernet::Link link = ethernet().link(jack_of(*device)); link.up) {
     printf("%d Mbit/s %s duplex\n", link.fast ? 100 : 10, link.full_duplex ? "full" : "half");
   } else {
     printf("no link\n");
   }
   const EndDevice::Counters& frames = device->counters();
-  printf("frames: %u sent, %u received, %u dropped\n", frames.sent, frames.received, frames.dropped);
+  printf("frames: %u sent, %u received, %u dropped\n", frames.sent, frames.received,
+         frames.dropped);
   return OK;
 }
 
 int cpmacPrivateFlags(EndDevice* device, std::uint32_t flags) {
   if (!is_mac(device)) return fail(Errno::invalid_id);
-  const auto* const mode = std::ranges::find(kForcedModes, flags & ~kCpmacClearFlags, &ForcedMode::flag);
+  const auto* const mode =
+      std::ranges::find(kForcedModes, flags & ~kCpmacClearFlags, &ForcedMode::flag);
   if (mode == std::end(kForcedModes)) return fail(Errno::invalid);
   const bool clear = (flags & kCpmacClearFlags) != 0;
   ethernet().offer_modes(jack_of(*device), clear ? kPhyNegotiateAll : mode->phy_modes);

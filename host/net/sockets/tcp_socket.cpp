@@ -129,7 +129,8 @@ port::SocketId TcpSocket::take_connection(base::Endpoint* peer) {
 
 int TcpSocket::take(base::MutableBytes buffer) {
   if (received_.empty()) return peer_closed_ ? 0 : check_connected();
-  const auto size = static_cast<u16_t>(std::min({buffer.size(), received_.size(), std::size_t{TCP_WND}}));
+  const auto size =
+      static_cast<u16_t>(std::min({buffer.size(), received_.size(), std::size_t{TCP_WND}}));
   std::copy_n(received_.begin(), size, buffer.begin());
   received_.erase(received_.begin(), received_.begin() + size);
   if (block_ != nullptr) tcp_recved(block_, size);

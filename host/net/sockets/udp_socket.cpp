@@ -52,7 +52,8 @@ int UdpSocket::take(base::MutableBytes buffer, base::Endpoint* from) {
   waiting_.pop_front();
   waiting_cost_ -= datagram.cost();
   if (from != nullptr) *from = datagram.from;
-  const auto size = static_cast<u16_t>(std::min<std::size_t>(buffer.size(), datagram.data->tot_len));
+  const auto size =
+      static_cast<u16_t>(std::min<std::size_t>(buffer.size(), datagram.data->tot_len));
   return pbuf_copy_partial(datagram.data.get(), buffer.data(), size, 0);
 }
 

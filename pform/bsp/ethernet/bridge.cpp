@@ -58,7 +58,8 @@ bool add_vlan(int vlan_id, port::PortMask members, port::PortMask untagged) {
   return port::eswVlanAdd(vlan_id, {.members = members, .untagged = untagged}) == OK;
 }
 
-int bridgeMcastConfig(BridgeEdit edit, int vlan_id, std::string_view address, port::PortMask ports) {
+int bridgeMcastConfig(BridgeEdit edit, int vlan_id, std::string_view address,
+                      port::PortMask ports) {
   const auto group = sysEnetAddrCvt(address);
   if (!switch_is_loaded() || !group) return ERROR;
   if (edit == BridgeEdit::add) return port::eswMulticastAdd(vlan_id, *group, ports);
@@ -142,12 +143,11 @@ int vlanAdd(int vlan_id, int priority) {
 }
 
 int vlanDel(int vlan_id) {
-  const bool done = switch_is_loaded() && is_vlan_id(vlan_id) &&
-                    set_port_vlan(SwitchPort::lan, kDefaultVlan) &&
-                    set_port_vlan(SwitchPort::pc, kDefaultVlan) &&
-                    set_port_vlan(SwitchPort::host, kDefaultVlan) &&
-                    port::eswVlanDelete(vlan_id) == OK &&
-                    add_vlan(kDefaultVlan, port::kAllPortsMask, port::kAllPortsMask);
+  const bool done =
+      switch_is_loaded() && is_vlan_id(vlan_id) && set_port_vlan(SwitchPort::lan, kDefaultVlan) &&
+      set_port_vlan(SwitchPort::pc, kDefaultVlan) &&
+      set_port_vlan(SwitchPort::host, kDefaultVlan) && port::eswVlanDelete(vlan_id) == OK &&
+      add_vlan(kDefaultVlan, port::kAllPortsMask, port::kAllPortsMask);
   return done ? OK : ERROR;
 }
 

@@ -51,8 +51,8 @@ port::EndDevice* getEndObj(int unit) {
 
 int eSwitch_p_END_send(port::EndDevice* device, base::Bytes frame) {
   const bool to_authenticator = base::ByteReader(frame).array<6>() == dot_1x_daddr.bytes;
-  return eSwitch_p_END_send_directed(
-      device, frame, to_authenticator ? port::kLanPortMask | port::kPcPortMask : 0);
+  return eSwitch_p_END_send_directed(device, frame,
+                                     to_authenticator ? port::kLanPortMask | port::kPcPortMask : 0);
 }
 
 int eSwitch_p_END_send_directed(port::EndDevice* device, base::Bytes frame, port::PortMask ports) {

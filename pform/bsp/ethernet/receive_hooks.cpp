@@ -1,10 +1,10 @@
 // What the telephone does to received frames before the stack sees them.
 #include "pform/bsp/ethernet/receive_hooks.h"
 
-#include "pform/application/network/dhcp/client.h"
 #include "base/checksum.h"
 #include "pform/application/core/ip_conflict.h"
 #include "pform/application/core/main_mcb.h"
+#include "pform/application/network/dhcp/client.h"
 #include "pform/bsp/ethernet/drivers.h"
 #include "pform/bsp/ethernet/seen_clients.h"
 #include "pform/bsp/own_address.h"

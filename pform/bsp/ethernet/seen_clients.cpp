@@ -29,8 +29,8 @@ void mac_list_printall() {
   const port::PreemptionLock lock;
   for (int position = 0; const base::MacAddress& client : clients()) {
     const auto& b = client.bytes;
-    port::printf(" %3d: mac = %02x%02x%02x-%02x%02x%02x\n", position++, b[0], b[1], b[2], b[3], b[4],
-                 b[5]);
+    port::printf(" %3d: mac = %02x%02x%02x-%02x%02x%02x\n", position++, b[0], b[1], b[2], b[3],
+                 b[4], b[5]);
   }
 }
 
@@ -38,7 +38,8 @@ std::optional<base::FixedText<12>> get_first_maclist() {
   const port::PreemptionLock lock;
   if (clients().empty()) return std::nullopt;
   const auto& b = clients().front().bytes;
-  return base::FixedText<12>::format("%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+  return base::FixedText<12>::format("%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4],
+                                     b[5]);
 }
 
 }  // namespace

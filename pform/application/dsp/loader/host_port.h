@@ -13,6 +13,9 @@ namespace orv {
 /// An address in DSP memory, in bytes: twice the DSP's own word address.
 using dsp_address = std::uint32_t;
 
+/// How much DSP memory the windows reach.
+inline constexpr dsp_address kDspAddressSpace = 0x200000;
+
 enum dimhw_copy_mode : int {
   BYTE_MODE = 0,  ///< Any address and length.
   WORD_MODE = 1,  ///< Both addresses and the length must be even.

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "base/bytes.h"
 #include "pform/vxworks/mxp/src/xspy.h"
@@ -17,6 +19,7 @@ inline constexpr int kDspSendFailed = 0xFF;
 
 /// The channel, plus one, in bits 0 to 10; the priority above them.
 using dsp_chan_word = std::uint16_t;
+inline constexpr unsigned kDspChannelBits = 11;
 
 struct dsp_msg_hdr {
   static constexpr std::size_t kSize = 8;
@@ -33,6 +36,20 @@ inline constexpr std::size_t kDspMessageCapacity = 1024;
 /// the DSP never does, the command is lost and the DSP is reloaded.
 int dsp_send_msg(int channel, std::uint16_t code, base::Bytes payload, const char* trace_name,
                  int priority = kDspCommandPriority);
+
+/// A kind of command whose payload is 16-bit words.
+struct DspCommand {
+  std::uint16_t code;
+  const char* trace_name;
+  /// A payload with fewer words than this is filled up with zeros.
+  std::size_t words = 0;
+
+  /// Each value is cut to 16 bits. As `dsp_send_msg` otherwise.
+  int send(int channel, std::span<const int> values) const;
+  int send(int channel, std::initializer_list<int> values = {}) const {
+    return send(channel, std::span(values));
+  }
+};
 
 /// The mutex that is held around each write into the control FIFO. Take it before suspending tasks
 /// that send commands, so that none is stopped in mid-write.

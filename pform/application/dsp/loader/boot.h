@@ -22,4 +22,8 @@ int dsp_init(std::uint32_t spy_level);
 /// not 0, creates the task that reads its indications. Returns 1, or 0 when the DSP does not run.
 int dsp_download(int ignored, int start_task);
 
+/// `dsp_init` and then, whatever its result, `dsp_download` with the task. Reports both on the
+/// console, and returns whether the DSP runs.
+bool dsp_convert_and_download(std::uint32_t spy_level);
+
 }  // namespace orv

@@ -134,7 +134,7 @@ std::size_t before_wrap(const hpi_fifo_desc& fifo, std::size_t position, std::si
 // two accesses, and that task would later store an index of the old DSP into the new one.
 
 int write_fifo(hpi_fifo_desc* fifo, base::Bytes record) {
-  const port::TaskLock lock;
+  const port::PreemptionLock lock;
   const std::size_t words = (record.size() + 1) / 2;
   if (!fetch_indexes(fifo) || fifo->in != fifo->out || words >= fifo->size) return 0;
   const std::size_t first = before_wrap(*fifo, fifo->in, record.size());
@@ -157,7 +157,7 @@ std::size_t whole_records(base::Bytes bytes) {
 }
 
 std::size_t read_fifo(hpi_fifo_desc* fifo, base::MutableBytes buffer) {
-  const port::TaskLock lock;
+  const port::PreemptionLock lock;
   if (!fetch_indexes(fifo) || fifo->in == fifo->out) return 0;
   const std::size_t pending = 2U * ((fifo->in + fifo->size - fifo->out) % fifo->size);
   const base::MutableBytes copy = buffer.first(std::min(pending, buffer.size() & ~std::size_t{1}));

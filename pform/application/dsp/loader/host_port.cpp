@@ -16,7 +16,6 @@ constexpr port::Address kLowWindow = 0xA4000000;
 constexpr port::Address kHighWriteWindow = 0xB3C00000;
 constexpr port::Address kHighReadWindow = 0xB3E00000;
 
-constexpr int kDspResetLine = 20;
 constexpr port::Address kControlRegister = 0xA5080000;
 constexpr std::uint32_t kControlSetup = 0x367;
 constexpr std::uint32_t kControlRun = 0x80;
@@ -130,7 +129,7 @@ std::uint16_t read_dsp_mem(port::Address window_address) {
 }
 
 void dimhw_reset_dsp(bool held) {
-  port::tnetv1050_reset_ctrl(kDspResetLine, held ? 0 : 1);
+  port::tnetv1050_reset_ctrl(port::RESET_DSP, held ? port::IN_RESET : port::OUT_OF_RESET);
 }
 
 void dimhw_init_dsp() {

@@ -33,6 +33,10 @@ constexpr MenuKeys kBorrowedKeys{
 
 constexpr ModelFacts kModel7730M{
     .name = "ORV7730M",
+    .image_models = "ORV7730M",
+    .kp_terminal = {'A', 'D'},
+    .hxr_terminal = {'L', 'M'},
+    .hook_report_mode = 1,
     .key_map = 1,
     .function_key_shift = KeyShift::in_kp_dialect,
     .setup_key = {8, 19},
@@ -44,6 +48,10 @@ constexpr ModelFacts kModel7730M{
 
 constexpr ModelFacts kModel7740K{
     .name = "ORV7740K",
+    .image_models = "ORV7740K/ORV7750K",
+    .kp_terminal = {'L', 'N'},
+    .hxr_terminal = {'C', 'F'},
+    .hook_report_mode = 3,
     .key_map = 2,
     .function_key_shift = KeyShift::always,
     .setup_key = {13, 16},
@@ -55,6 +63,10 @@ constexpr ModelFacts kModel7740K{
 
 constexpr ModelFacts kModel7750K{
     .name = "ORV7750K",
+    .image_models = "ORV7740K/ORV7750K",
+    .kp_terminal = {'K', 'M'},
+    .hxr_terminal = {'B', 'E'},
+    .hook_report_mode = 3,
     .key_map = 3,
     .function_key_shift = KeyShift::none,
     .setup_key = {13, 16},

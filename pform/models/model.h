@@ -30,8 +30,19 @@ struct MenuKeys {
   const char* reboot_prompt;
 };
 
+/// The letter by which a call server knows a model, with each of the two LCDs.
+struct TerminalType {
+  char character_lcd;
+  char font_lcd;
+};
+
 struct ModelFacts {
   const char* name;
+  /// The models of the image, as the ticker names them.
+  const char* image_models;
+  TerminalType kp_terminal;
+  TerminalType hxr_terminal;
+  std::uint8_t hook_report_mode;
   /// The selector for `set_key_mapping`.
   int key_map;
   KeyShift function_key_shift;

@@ -9,6 +9,7 @@
 #include "base/address.h"
 #include "base/text.h"
 #include "pform/vxworks/mxp/src/xspy.h"
+#include "port/socket.h"
 
 namespace orv {
 
@@ -34,7 +35,7 @@ struct kp_control_block {
   std::uint16_t kp_rtpport = 9000;
   base::FixedText<15> kp_phone_id;
   base::FixedText<15> kp_phone_pass;
-  int kp_phone_sock_fd = -1;
+  port::SocketId kp_phone_sock_fd = port::SocketId::none;
   SpyKey spy_key = 0;
 
   // The server in use, and what it said when it accepted the telephone

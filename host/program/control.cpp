@@ -67,6 +67,7 @@ void Control::finish_service() {
     run_until(std::min(service_->end, now() + kRunSlice));
     finished_ = now() < service_->end && StopSignals::is_pending();
   }
+  for (const auto& device : devices_) device->before_reply();
   socket_.send(protocol::ok_reply(service_->peek ? std::optional(next_activity()) : std::nullopt));
   service_.reset();
 }

@@ -55,6 +55,9 @@ class Device {
   virtual bool on_frame(EthernetPort /*port*/, base::Bytes /*frame*/) { return false; }
   virtual bool on_fault(const Fault& /*fault*/) { return false; }
 
+  /// A request is about to be answered: files that the client may read must be current.
+  virtual void before_reply() {}
+
   /// The last moment to flush files and to `keep` what outlives the reset (see reset.h).
   virtual void before_reset(ResetCause /*cause*/) {}
 };

@@ -1,6 +1,7 @@
 // The parts list of the board.
 #include <utility>
 
+#include "host/dsp/dsp_device.h"
 #include "host/program/cables/cables.h"
 #include "host/program/device.h"
 #include "host/program/flash_device.h"
@@ -33,6 +34,7 @@ void make_devices(const Start& start, Devices& devices) {
   add<Cables>(devices, start);
 
   // The DSP and its sound.
+  devices.push_back(make_dsp_device(start));
 }
 
 }  // namespace host

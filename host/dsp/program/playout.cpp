@@ -21,14 +21,19 @@ void configure(JitterBuffer* buffer, int setting, spx_int32_t value) {
 
 }  // namespace
 
+struct Playout::Concealer : plc_state_t {};
+
 Playout::Playout()
     : buffer_(jitter_buffer_init(kFrameSize), jitter_buffer_destroy),
-      concealer_(plc_init(nullptr), plc_free) {
+      concealer_(std::make_unique<Concealer>()) {
+  plc_init(concealer_.get());
   // The host polls its socket and the FIFO, so even a clean network has a few milliseconds of
   // jitter. And packets may have any length, so gaps may too.
   configure(buffer_.get(), JITTER_BUFFER_SET_MARGIN, kFrameSize);
   configure(buffer_.get(), JITTER_BUFFER_SET_CONCEALMENT_SIZE, 1);
 }
+
+Playout::~Playout() = default;
 
 void Playout::put(std::uint32_t timestamp, Codec codec, base::Bytes payload) {
   const auto lead = static_cast<std::int32_t>(timestamp - playing_.value_or(timestamp));

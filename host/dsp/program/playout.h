@@ -9,7 +9,6 @@
 #include "host/dsp/program/codec.h"
 
 struct JitterBuffer_;
-struct plc_state_s;
 
 namespace host::dsp {
 
@@ -20,6 +19,7 @@ class Playout {
   static constexpr std::size_t kMaxPayload = 1024;
 
   Playout();
+  ~Playout();
 
   /// The payload stands for at least one sample.
   void put(std::uint32_t timestamp, Codec codec, base::Bytes payload);
@@ -31,12 +31,15 @@ class Playout {
   bool next_frame(Frame& frame);
 
  private:
-  /// Adds to `ready_` what the buffer has for the next `wanted` samples; false when that is nothing.
+  struct Concealer;
+
+  /// Adds to `ready_` what the buffer has for the next `wanted` samples; false when that is
+  /// nothing.
   bool fetch(std::size_t wanted);
   void conceal(std::size_t count);
 
   std::unique_ptr<JitterBuffer_, void (*)(JitterBuffer_*)> buffer_;
-  std::unique_ptr<plc_state_s, int (*)(plc_state_s*)> concealer_;
+  std::unique_ptr<Concealer> concealer_;
   Decoder decoder_;
   std::vector<Sample> ready_;
   /// Roughly the timestamp that is playing; nothing before the first packet.

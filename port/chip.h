@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "port/bus.h"
+#include "port/status.h"
 
 namespace port {
 

@@ -6,6 +6,7 @@
 
 #include "base/address.h"
 #include "base/text.h"
+#include "port/clock.h"
 
 namespace orv {
 
@@ -45,5 +46,8 @@ int dhcpc_reset();
 
 /// Any task or interrupt may ask.
 dhcp_state get_current_dhcp_status();
+
+/// Too long a time gives the longest wait that there is.
+port::Ticks sec_2_ticks(std::uint32_t seconds);
 
 }  // namespace orv

@@ -8,6 +8,8 @@
 
 namespace orv {
 
+class ServerMessage;
+
 /// The two ends of the set-up subnet.
 inline constexpr base::Ipv4Address kAomPhoneAddress{10, 0, 0, 2};
 inline constexpr base::Ipv4Address kAomModuleAddress{10, 0, 0, 3};
@@ -16,5 +18,17 @@ inline constexpr base::Ipv4Address kAomModuleAddress{10, 0, 0, 3};
 inline bool aom_setup_start = false;
 /// The last exchange has ended, well or not.
 inline bool aom_setup_complete = false;
+
+// The actions of events, in the task "KPTX".
+
+void begin_aom_setup();
+/// Repeats the last request, or gives up after three.
+void retry_aom_setup();
+void complete_aom_setup();
+
+// The module's answers, in the receive task.
+
+void kp_fn_large_aom_alive_res(const ServerMessage& answer);
+void kp_fn_large_aom_setup_res(const ServerMessage& answer);
 
 }  // namespace orv

@@ -51,10 +51,15 @@ void sw_upgrade_init();
 /// and 0 when none was or another upgrade is busy.
 int kp_upgrade_by_tftp(std::string_view server);
 
+struct UpgradeManner {
+  bool reboot = false;       ///< After a success.
+  bool auto_upload = false;  ///< The auto-upload server's client is told of the progress.
+};
+
 /// Downloads and writes one image; the caller looks after the busy flag. Returns 1 when it was
 /// written, unless it is to reboot then, and otherwise 0 with the reason in `upgrade_param`.
-int upgrade_by_tftp(ImageType type, std::string_view server, std::string_view file, bool reboot,
-                    bool auto_upload);
+int upgrade_by_tftp(ImageType type, std::string_view server, std::string_view file,
+                    UpgradeManner manner = {});
 
 enum class UpgradeStage { start = 1, downloading = 2, erasing = 3, writing = 4, finished = 7 };
 

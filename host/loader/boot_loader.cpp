@@ -93,7 +93,9 @@ std::string run_boot_loader(base::MutableBytes flash, std::string_view image_nam
     report = "Boot loader: the environment is damaged; restoring missing factory settings\n";
     add_factory_settings(flash, image_name);
   }
-  const std::string bank = settings.get("IMAGE_INDEX") == "2" ? "2" : "1";
+  // As the firmware reckons: whatever is not bank 1 is bank 2.
+  const bool first = base::leading_number(settings.get("IMAGE_INDEX").value_or("")) == 1;
+  const std::string bank = first ? "1" : "2";
   return report + "Boot loader: starting IMG" + bank + ", version " +
          settings.get("IMAGE" + bank + "_VER").value_or("unknown") + "\n";
 }

@@ -21,8 +21,12 @@ constexpr std::uint32_t kMagic = 0xFF54'4E49;
 /// The offset word of a boot image counts from this far into the header.
 constexpr std::uint32_t kBootOffsetBase = 32;
 constexpr std::size_t kLargestOverhead = 512;
-/// The telephone wants more than eight reads of 513 bytes from even the shortest image.
-constexpr std::size_t kShortestFile = 8 * 513 + 1;
+
+/// The telephone wants to see eight tenths of the code's TFTP blocks, and eight blocks at least.
+std::size_t shortest_download(const ImageHeader& header) {
+  constexpr std::size_t kBlock = 512;
+  return 8 * std::max<std::size_t>(header.code_length / kBlock / 10, 1) * kBlock + 1;
+}
 
 std::uint32_t header_sum(const ImageHeader& header) {
   return header.code_length + header.offset + header.destination + header.entry;
@@ -61,7 +65,7 @@ std::uint64_t programming_start(const ImageHeader& header, ImageKind kind) {
 std::string_view first_fault(base::Bytes file, const ImageHeader& header,
                              std::optional<ImageKind> kind) {
   if (!base::as_text(file).starts_with(kVendor)) return "wrong vendor tag";
-  if (file.size() < kShortestFile) return "file too short to be taken for a whole download";
+  if (file.size() < shortest_download(header)) return "not enough image size";
   if (header.code_length < file.size() - kLargestOverhead) {
     return "wrong image length: the file is much longer than its code";
   }

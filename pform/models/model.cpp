@@ -44,6 +44,7 @@ constexpr ModelFacts kModel7730M{
     .set_lamp = led_control_7730M,
     .lamp_shift = 0,
     .menu_keys = kBorrowedKeys,
+    .upload_in_place_of_7730m = nullptr,
 };
 
 constexpr ModelFacts kModel7740K{
@@ -59,6 +60,7 @@ constexpr ModelFacts kModel7740K{
     .set_lamp = led_control_7750K,
     .lamp_shift = 7,
     .menu_keys = kNavigationKeys,
+    .upload_in_place_of_7730m = "ORV7750K.gz",
 };
 
 constexpr ModelFacts kModel7750K{
@@ -74,6 +76,7 @@ constexpr ModelFacts kModel7750K{
     .set_lamp = led_control_7750K,
     .lamp_shift = 0,
     .menu_keys = kNavigationKeys,
+    .upload_in_place_of_7730m = "ORV7750K.gz",
 };
 
 const ModelFacts& model() {

@@ -54,6 +54,8 @@ struct ModelFacts {
   /// How many of the board's first lamp places this model leaves empty.
   std::uint32_t lamp_shift;
   MenuKeys menu_keys;
+  /// The file that an auto-upload fetches when it is told to fetch the 7730M's; null for that one.
+  const char* upload_in_place_of_7730m;
 };
 
 extern const ModelFacts kModel7730M;

@@ -44,10 +44,17 @@ TEST_F(Environment, WritesTheStoredLayoutByteForByte) {
     EXPECT_EQ(sys_setenv("ABC", "1234567"), 0);
     EXPECT_EQ(sys_setenv("SUBNET_MASK", ""), 0);
     EXPECT_EQ(sys_unsetenv("SUBNET_MASK"), 0);
-    EXPECT_EQ(peek(kEnv, 112), "TIENV0.4\0"s + erased(7) +                                //
-                                   "\x0B\xFF\xFF\xFF\x01" "10.0.0.7\0"s + erased(2) +     //
-                                   "\x00\xFC\xFF\xFF\x01" "ABC\0" "123456\0"s +           //
-                                   "\x00\xFD\xFF\xFF\x02" "ABC\0" "1234567\0"s + erased(15) +  //
+    EXPECT_EQ(peek(kEnv, 112), "TIENV0.4\0"s + erased(7) +  //
+                                   "\x0B\xFF\xFF\xFF\x01"
+                                   "10.0.0.7\0"s +
+                                   erased(2) +  //
+                                   "\x00\xFC\xFF\xFF\x01"
+                                   "ABC\0"
+                                   "123456\0"s +  //
+                                   "\x00\xFD\xFF\xFF\x02"
+                                   "ABC\0"
+                                   "1234567\0"s +
+                                   erased(15) +  //
                                    "\x14\xFE\xFF\xFF\x01\0"s + erased(26));
 
     const std::uint64_t operations = chip.operations();
@@ -199,7 +206,7 @@ TEST_F(Environment, WorksOnInASectionOfRubbish) {
       for (std::size_t at = kEnv + 32; at < end; ++at) content[at] = random() % (1 + round * 13);
 
       shell("sh_printenv");
-      loader().get("A");
+      EXPECT_EQ(loader().get("FIRST"), "kept");
       EXPECT_EQ(sys_setenv("A", "1"), 0) << round;
       EXPECT_EQ(env_text("A"), "1");
       EXPECT_EQ(env_text("FIRST"), "kept");

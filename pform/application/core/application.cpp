@@ -93,18 +93,8 @@ void app_initialize_hardware() {
 }
 
 bool app_initialize_dsp() {
-  if (dsp_init(main_mcb.mcb_spy_level) != 0) {
-    port::printf("[BOOTMSG] DSP: Success to convert dsp Image.\n");
-  } else {
-    port::printf("[BOOTMSG] DSP: Failed to convert dsp Image !!!\n");
-  }
-  if (dsp_download(0, 1) == 0) {
-    port::printf("[BOOTMSG] DSP: Fail to download dsp Image !!!\n");
-    return false;
-  }
-  port::printf("[BOOTMSG] DSP: Success to download dsp Image.\n");
-  main_mcb.mcb_dsp_ready = true;
-  return true;
+  main_mcb.mcb_dsp_ready = dsp_convert_and_download(main_mcb.mcb_spy_level);
+  return main_mcb.mcb_dsp_ready;
 }
 
 void app_check_and_verity_boot_menu() {

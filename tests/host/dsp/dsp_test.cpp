@@ -38,7 +38,9 @@ class Dsp : public DspRig {
 
   /// The microphone's tone in the last 200 ms of the earpiece, in decibels.
   double echo_level() {
-    return 20 * std::log10(heard(kMicrophoneHertz, now_ms() - 200, now_ms()) / kMicrophoneAmplitude + 1e-6);
+    return 20 *
+           std::log10(heard(kMicrophoneHertz, now_ms() - 200, now_ms()) / kMicrophoneAmplitude +
+                      1e-6);
   }
 
   /// How many stretches of 10 ms have lost half of the microphone's tone.
@@ -76,16 +78,16 @@ TEST_F(Dsp, RefusesWrongCommandsAndGoesOn) {
     int channel;
     int error;
   } cases[] = {
-      {0x1234, {}, 0, 1},                                           // unknown
-      {62, {15, 0}, 0, 1},                                          // too short
-      {9, {0x1001}, 1, 2},                                          // a closed channel
-      {2051, {}, 0, 3},                                             // already open
-      {10, {440, 0, 0, 0, 99, 0, 0, 0, 0x1001, 0x7000, 0}, 0, 9},   // no such program word
-      {9, {0x1001}, 2, 10},                                         // no such channel
-      {48, {0, 0, 5, 1}, 0, 14},                                    // likewise
+      {0x1234, {}, 0, 1},                                             // unknown
+      {62, {15, 0}, 0, 1},                                            // too short
+      {9, {0x1001}, 1, 2},                                            // a closed channel
+      {2051, {}, 0, 3},                                               // already open
+      {10, {440, 0, 0, 0, 99, 0, 0, 0, 0x1001, 0x7000, 0}, 0, 9},     // no such program word
+      {9, {0x1001}, 2, 10},                                           // no such channel
+      {48, {0, 0, 5, 1}, 0, 14},                                      // likewise
       {56, {0x421, 0, 0, 0, 0, 0, 0, 0, 0x5104, 12, 0x1065}, 0, 50},  // G.723.1
       {56, {0x43F, 0, 0, 0, 0, 0, 0, 0, 0x0900, 16, 0x1065}, 0, 50},  // 31 entries promised
-      {36, {}, 0, 192},                                             // a loopback
+      {36, {}, 0, 192},                                               // a loopback
   };
   for (const auto& [code, payload, channel, error] : cases) {
     const auto answers = ask(code, payload, channel);
@@ -249,8 +251,9 @@ TEST_F(Dsp, PlaysToneProgramsInTurnAndTowardsTheNetwork) {
   const struct {
     int from, to;
     double low, high;
-  } stretches[] = {{0, 100, 8000, 0}, {100, 200, 0, 2000},      {200, 300, 8000, 0}, {300, 400, 0, 2000},
-                   {400, 1400, 0, 0}, {1400, 1500, 8000, 2000}, {1500, 2000, 0, 0}};
+  } stretches[] = {{0, 100, 8000, 0},   {100, 200, 0, 2000}, {200, 300, 8000, 0},
+                   {300, 400, 0, 2000}, {400, 1400, 0, 0},   {1400, 1500, 8000, 2000},
+                   {1500, 2000, 0, 0}};
   for (const auto& [from, to, low, high] : stretches) {
     EXPECT_NEAR(heard(400, start + from + 5, start + to - 5), low, 30) << from;
     EXPECT_NEAR(heard(1000, start + from + 5, start + to - 5), high, 30) << from;
@@ -275,6 +278,7 @@ TEST_F(Dsp, WakesNobodyWhileIdle) {
   start_voice();
   EXPECT_LE(host::next_activity(), host::now() + 10ms);
   tell(5);
+  run(1ms);
   EXPECT_GT(host::next_activity(), host::now() + 1h);
 }
 

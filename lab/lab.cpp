@@ -46,8 +46,18 @@ Lab::Lab(LabSetup setup) : setup_(setup), lan_(agenda_, setup.seed) {}
 Lab::~Lab() = default;
 
 Telephone& Lab::add_telephone(const TelephoneSetup& setup) {
-  telephones_.emplace_back(new Telephone(*this, setup, telephones_.size()));
-  return *telephones_.back();
+  const std::size_t index = telephones_.size();
+  std::unique_ptr<Telephone> phone(
+      new Telephone(*this, "telephone" + std::to_string(index + 1), index));
+  phone->start(setup, index);
+  return *telephones_.emplace_back(std::move(phone));
+}
+
+Telephone& Lab::attach(const std::filesystem::path& socket) {
+  std::unique_ptr<Telephone> phone(
+      new Telephone(*this, "the telephone at " + socket.string(), telephones_.size()));
+  phone->connect(socket);
+  return *telephones_.emplace_back(std::move(phone));
 }
 
 void Lab::run(Time duration) {

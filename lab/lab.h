@@ -37,6 +37,8 @@ class Lab {
   /// Powers a telephone on now, with its LAN port on `lan()`. It lives as long as the lab.
   /// Throws `std::runtime_error`, with the program's message, when it does not start.
   Telephone& add_telephone(const TelephoneSetup& setup = {});
+  /// Joins a telephone that was started by hand, on the real clock. It runs on when the lab goes.
+  Telephone& attach(const std::filesystem::path& socket);
   [[nodiscard]] const std::vector<std::unique_ptr<Telephone>>& telephones() const {
     return telephones_;
   }

@@ -22,15 +22,15 @@ using Json = nlohmann::json;
 /// Of the wall clock. A telephone that is silent for so long is in a loop that costs no time.
 constexpr std::chrono::seconds kPatience = 120s;
 
-int connect_to(Process& process, const std::string& path) {
+int connect_to(Process* process, const std::string& path) {
   sockaddr_un address{.sun_family = AF_UNIX};
   path.copy(address.sun_path, sizeof address.sun_path - 1);
   const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (process.has_ended() || std::chrono::steady_clock::now() > deadline) {
+    if (process == nullptr || process->has_ended() || std::chrono::steady_clock::now() > deadline) {
       close(connection);
-      throw Remote::Lost("did not start");
+      throw Remote::Lost(process != nullptr ? "did not start" : "is not listening");
     }
     std::this_thread::sleep_for(500us);
   }
@@ -62,7 +62,7 @@ std::string json_text(std::string_view text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Remote::Remote(Process& process, const std::filesystem::path& socket, Time start,
+Remote::Remote(Process* process, const std::filesystem::path& socket, Time start,
                std::function<void(Event&)> on_event)
     : socket_(connect_to(process, socket)),
       start_(start),

@@ -38,8 +38,9 @@ class Remote {
     using std::runtime_error::runtime_error;
   };
 
-  /// Connects to the process as soon as it listens. Its clock starts at `start`.
-  Remote(Process& process, const std::filesystem::path& socket, Time start,
+  /// Connects to the process as soon as it listens, or without one to whatever listens already.
+  /// The telephone's clock starts at `start`.
+  Remote(Process* process, const std::filesystem::path& socket, Time start,
          std::function<void(Event&)> on_event);
   ~Remote();
   Remote(const Remote&) = delete;

@@ -79,30 +79,36 @@ std::size_t find_prompt(std::string_view text) {
 
 }  // namespace
 
-Telephone::Telephone(Lab& lab, const TelephoneSetup& setup, std::size_t index)
+Telephone::Telephone(Lab& lab, std::string name, std::size_t index)
     : lab_(lab),
-      name_("telephone" + std::to_string(index + 1)),
-      flash_(setup.flash.empty() ? lab.folder() / (name_ + ".bin") : setup.flash),
-      errors_(lab.folder() / (name_ + ".errors")),
+      name_(std::move(name)),
       leaving_timer_(lab.agenda(), [this] { carry_out(); }),
       pc_(lab.agenda(), lab.setup_.seed + index + 1),
       lan_plug_(lab.lan(), [this](base::Bytes frame) { carry_in(Port::lan, frame); }),
-      pc_plug_(pc_, [this](base::Bytes frame) { carry_in(Port::pc, frame); }) {
-  const std::filesystem::path socket = lab.folder() / (name_ + ".socket");
+      pc_plug_(pc_, [this](base::Bytes frame) { carry_in(Port::pc, frame); }) {}
+
+void Telephone::start(const TelephoneSetup& setup, std::size_t index) {
+  flash_ = setup.flash.empty() ? lab_.folder() / (name_ + ".bin") : setup.flash;
+  errors_ = lab_.folder() / (name_ + ".errors");
+  const std::filesystem::path socket = lab_.folder() / (name_ + ".socket");
   std::vector<std::string> command = command_for(setup, index);
   command.insert(command.end(), {"--flash", flash_, "--control", socket});
-  const bool manual = lab.setup_.clock == Clock::manual;
-  if (manual) {
-    const std::uint64_t seed = lab.setup_.seed * 1000 + index;
+  if (lab_.setup_.clock == Clock::manual) {
+    const std::uint64_t seed = lab_.setup_.seed * 1000 + index;
     command.insert(command.end(), {"--clock", "manual", "--seed", std::to_string(seed)});
   }
   process_ = std::make_unique<Process>(command, errors_);
+  connect(socket);
+  if (!setup.lan_cable_in) set_link(Port::lan, false);
+}
+
+void Telephone::connect(const std::filesystem::path& socket) {
+  const Time start = lab_.setup_.clock == Clock::manual ? lab_.now() : lab_.wall_time();
   guarded([&] {
-    remote_ = std::make_unique<Remote>(*process_, socket, manual ? lab.now() : lab.wall_time(),
+    remote_ = std::make_unique<Remote>(process_.get(), socket, start,
                                        [this](Event& event) { note(event); });
   });
   type("");  // Its answer says that the telephone has started.
-  if (!setup.lan_cable_in) set_link(Port::lan, false);
 }
 
 Telephone::~Telephone() = default;
@@ -113,7 +119,8 @@ void Telephone::guarded(const std::function<void()>& exchange) {
   } catch (const Remote::Lost& loss) {
     remote_.reset();
     switch_off();
-    throw std::runtime_error(name_ + ' ' + loss.what() + ": " + complaints());
+    const std::string why = complaints();
+    throw std::runtime_error(name_ + ' ' + loss.what() + (why.empty() ? "" : ": " + why));
   }
 }
 
@@ -286,7 +293,7 @@ void Telephone::switch_off() {
     }
   }
   remote_.reset();
-  ending_ = process_->finish();
+  if (process_) ending_ = process_->finish();
 }
 
 std::string Telephone::complaints() const {

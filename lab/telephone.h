@@ -67,7 +67,7 @@ struct History {
 
 enum class Port { lan, pc };
 
-/// Made by `Lab::add_telephone`. A request that the telephone refuses, and a telephone that has
+/// Made by its `Lab`. A request that the telephone refuses, and a telephone that has
 /// died, throw `std::runtime_error`. Only those calls that say so let time pass.
 class Telephone {
  public:
@@ -131,7 +131,9 @@ class Telephone {
  private:
   friend class Lab;
 
-  Telephone(Lab& lab, const TelephoneSetup& setup, std::size_t index);
+  Telephone(Lab& lab, std::string name, std::size_t index);
+  void start(const TelephoneSetup& setup, std::size_t index);
+  void connect(const std::filesystem::path& socket);
   /// Turns the loss of the process into an error that says what became of it.
   void guarded(const std::function<void()>& exchange);
   void request(const std::string& line);

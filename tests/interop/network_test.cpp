@@ -34,14 +34,14 @@ TEST_F(RealNetwork, AnswersPingAndPing6AndCarriesThePcAlsoAfterAPowerCycle) {
   pc.configure("ip address add 192.168.100.50/24 dev pc0");
   ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
 
-  EXPECT_TRUE(succeeds(lan, "ping -c1 -w10 -s 111 192.168.100.10"));
-  EXPECT_TRUE(succeeds(lan, "ping -c1 -w10 -s 4000 192.168.100.10")) << "in fragments";
-  EXPECT_TRUE(succeeds(lan, "ping -6 -c1 -w10 fe80::211:22ff:fe33:4455%lan0"));
-  EXPECT_TRUE(succeeds(pc, "ping -c1 -w10 -s 1472 -M do 192.168.100.1"));
-  EXPECT_TRUE(succeeds(pc, "ping -c1 -w10 -s 333 192.168.100.10"));
+  EXPECT_TRUE(pings(lan, "-s 111 192.168.100.10"));
+  EXPECT_TRUE(pings(lan, "-s 4000 192.168.100.10")) << "in fragments";
+  EXPECT_TRUE(pings(lan, "-6 fe80::211:22ff:fe33:4455%lan0"));
+  EXPECT_TRUE(pings(pc, "-s 1472 -M do 192.168.100.1"));
+  EXPECT_TRUE(pings(pc, "-s 333 192.168.100.10"));
 
   phone.power_cycle();
-  EXPECT_TRUE(succeeds(pc, "ping -c1 -w20 -s 222 192.168.100.1"));
+  EXPECT_TRUE(pings(pc, "-s 222 192.168.100.1"));
 
   Peer& reader = spawn(lan, "tshark -r " + capture + " -Y icmp.type==0 -T fields -e ip.len");
   ASSERT_TRUE(ends_well(reader));
@@ -91,9 +91,9 @@ TEST_F(RealNetwork, RealMachinesShareTheLabsLanAndAPcPort) {
   join_pc_port(start(telephone()));
   pc.configure("ip address add 192.168.100.50/24 dev pc0");
 
-  EXPECT_TRUE(succeeds(lan, "ping -c1 -w20 192.168.100.10"));
-  EXPECT_TRUE(succeeds(pc, "ping -c1 -w10 192.168.100.2"));
-  EXPECT_TRUE(succeeds(pc, "ping -c1 -w10 192.168.100.1"));
+  EXPECT_TRUE(pings(lan, "192.168.100.10"));
+  EXPECT_TRUE(pings(pc, "192.168.100.2"));
+  EXPECT_TRUE(pings(pc, "192.168.100.1"));
 }
 
 }  // namespace

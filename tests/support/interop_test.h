@@ -88,6 +88,11 @@ class InteropTest : public SystemTest {
     return ends_well(spawn(where, command), limit);
   }
 
+  /// Runs `ping` with these arguments, again and again, until it is answered.
+  [[nodiscard]] bool pings(const NetworkNamespace& where, const std::string& arguments) {
+    return succeeds(where, "until ping -c1 -W1 " + arguments + "; do sleep 0.1; done", 20s);
+  }
+
   /// Runs the lab until some program on the machine has that UDP or TCP port open.
   [[nodiscard]] bool comes_to_listen(const NetworkNamespace& where, int port) {
     return succeeds(where, "until ss -Hlnut sport = :" + std::to_string(port) +

@@ -237,7 +237,7 @@ TEST_F(Ethernet, RuntsAndGiantsAreDroppedAndRubbishOnEitherPortDoesNoHarm) {
     phone.inject(Port::lan, to_frame(lab::EthernetFrame{{kAll, kOtherMac}, 0x9000, Frame(1501)}));
     phone.inject(Port::lan, longest);
     lab.run(10ms);
-    EXPECT_EQ(sent_by(kOtherMac, on_pc), std::vector{longest});
+    EXPECT_THAT(sent_by(kOtherMac, on_pc), ElementsAre(longest));
   }
 
   Rubbish rubbish;

@@ -69,10 +69,12 @@ class SystemTest : public testing::Test {
 /// The settings of a telephone with a fixed address on a /24 network, whose gateway is host 1.
 inline lab::Settings static_address(base::Ipv4Address address) {
   const base::Ipv4Address gateway((address.value & 0xFFFFFF00U) | 1U);
-  return {{"NETWORK_MODE", "STATIC"},
-          {"IPA", address.text().c_str()},
-          {"SUBNET_MASK", "255.255.255.0"},
-          {"IPA_GATEWAY", gateway.text().c_str()}};
+  // The interface is set up from its boot line, and not from IPA.
+  const std::string line = std::string("host:file e=") + address.text().c_str() +
+                           ":ffffff00 g=" + gateway.text().c_str();
+  return {{"NETWORK_MODE", "STATIC"},          {"BLINE_ESWITCH", "esw(3,0)" + line},
+          {"BLINE_MAC0", "cpmac(0,0)" + line}, {"IPA", address.text().c_str()},
+          {"SUBNET_MASK", "255.255.255.0"},    {"IPA_GATEWAY", gateway.text().c_str()}};
 }
 
 }  // namespace tests

@@ -2,8 +2,10 @@
 #include <utility>
 
 #include "host/dsp/dsp_device.h"
+#include "host/program/board_device.h"
 #include "host/program/cables/cables.h"
 #include "host/program/device.h"
+#include "host/program/display_device.h"
 #include "host/program/flash_device.h"
 
 namespace host {
@@ -21,14 +23,15 @@ Model& add(Devices& devices, Arguments&&... arguments) {
 }  // namespace
 
 void make_devices(const Start& start, Devices& devices) {
-  // The chip, with its memory, pins and timers.
-
   // The flash, and the boot loader that reads it.
-  [[maybe_unused]] const auto& flash = add<FlashDevice>(devices, start);
+  const auto& flash = add<FlashDevice>(devices, start);
 
   // The keypad, the hook and the watchdog.
+  const BoardKind board = board_kind(start.image, flash.setting("BOARD_TYPE"));
+  add<BoardDevice>(devices, start, board);
 
   // The display and the lamps.
+  add<DisplayDevice>(devices, board, lcd_kind(flash.setting("LCD_TYPE")));
 
   // The Ethernet ports.
   add<Cables>(devices, start);

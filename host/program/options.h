@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board/board.h"
+
 namespace host {
 
-enum class BootKey { none, diagnose, setup, linktest };
 enum class ClockKind { real, manual };
 
 struct Setting {

@@ -5,6 +5,7 @@
 #include "pform/bsp/periodic_timer.h"
 #include "port/console.h"
 #include "port/shell.h"
+#include "port/status.h"
 
 namespace orv {
 namespace {

@@ -24,10 +24,6 @@ EnvValue app_get_phone_ver() {
 
 }  // namespace
 
-appmain_mcb* app_get_appmain_mcb() {
-  return &main_mcb;
-}
-
 NetworkMode app_get_network_mode() {
   return main_mcb.mcb_network_mode;
 }

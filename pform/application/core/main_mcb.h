@@ -128,7 +128,6 @@ inline appmain_mcb main_mcb;
 /// A server slot other than the primary has an address.
 inline bool multi_server_support = false;
 
-appmain_mcb* app_get_appmain_mcb();
 NetworkMode app_get_network_mode();
 bool app_get_pnp_enable();
 bool is_rtp_run();

@@ -6,6 +6,8 @@
 #include "pform/application/core/application.h"
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/core/priorities.h"
+#include "pform/application/core/router.h"
+#include "pform/application/network/dhcp/client.h"
 #include "pform/application/ui/lcd_driver.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/bsp/env/environment.h"
@@ -43,6 +45,7 @@ void wait_for_first_result(bool (*has_come)()) {
 void start_dhcp() {
   port::printf("[BOOTMSG] Operation mode is DHCP \n");
   announce(main_mcb.pnp_enabled ? "PNP(DHCP) MODE" : "DHCP MODE");
+  dhcpc_init(main_mcb.mcb_spy_level);
   wait_for_first_result([] { return dhcp_success; });
   if (dhcp_success) return;
   full_display_lcd(main_mcb.pnp_enabled ? "PNP(DHCP) Error" : "DHCP Error", "check network");
@@ -109,6 +112,18 @@ void app_completed_network_config() {
   store_own_address();
   appCreateKV();
   port::taskPrioritySet(port::taskNameToId("tMVX_LCD"), kLcdTaskPriority);
+}
+
+void onDhcpcEvConfig(const network_data& lease, int first) {
+  port::printf("[onDhcpcEvConfig]\n");
+  if (lease.dns_count >= 1) env_set_address("DNS1", lease.dns_servers[0]);
+  if (lease.dns_count >= 2) env_set_address("DNS2", lease.dns_servers[1]);
+  if (first == 0) {
+    cm_send_to_network_message(NETWORK_EVENT_IP_CHANGED);
+    return;
+  }
+  dhcp_success = true;
+  app_completed_network_config();
 }
 
 SHELL_ROUTINE(app_start_network_config);

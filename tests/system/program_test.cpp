@@ -143,7 +143,7 @@ class ControlSocket : public SystemTest {
                         "manual", "--control", socket, "--no-login"},
                        lab.folder() / "errors"};
   std::vector<lab::Event> events;
-  std::optional<lab::Remote> remote{std::in_place, process, socket, 0ms,
+  std::optional<lab::Remote> remote{std::in_place, &process, socket, 0ms,
                                     [this](lab::Event& event) { events.push_back(event); }};
 
   bool is_refused(const std::string& line) {

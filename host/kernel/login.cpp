@@ -23,6 +23,7 @@ struct Account {
 };
 
 std::optional<Account> account;
+std::uint32_t boot_flags = 0;
 
 /// A hash that `crypt` could not have written matches no password.
 bool matches(const char* password, const std::string& hash) {
@@ -52,6 +53,10 @@ bool attempt() {
 
 }  // namespace
 
+void set_boot_flags(std::uint32_t flags) {
+  boot_flags = flags;
+}
+
 bool log_in() {
   while (!console_is_exhausted()) {
     if (!account || attempt()) return true;
@@ -60,6 +65,10 @@ bool log_in() {
 }
 
 }  // namespace host
+
+std::uint32_t port::sysBootFlags() {
+  return host::boot_flags;
+}
 
 void port::shellLoginInstall(std::string_view user, std::string_view password_hash) {
   host::account = {std::string(user), std::string(password_hash)};

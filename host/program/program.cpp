@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "host/kernel/login.h"
 #include "host/kernel/simulation.h"
 #include "host/program/control.h"
 #include "host/program/device.h"
@@ -11,6 +12,7 @@
 #include "host/program/stop_signals.h"
 #include "host/program/terminal.h"
 #include "host/program/watch.h"
+#include "port/shell.h"
 
 namespace host {
 namespace {
@@ -79,6 +81,7 @@ class Program {
   void power_on(const port::Image& image) {
     // Each start draws other numbers, as it would on a real board.
     if (const auto seed = start_.options.seed) seed_random(*seed + (resets_ << 40U));
+    set_boot_flags(start_.options.no_login ? port::kBootFlagNoLogin : 0);
     host::power_on(Time(kept_number("program.now").value_or(0)), image.hardware_init,
                    image.root_task);
     make_devices(start_, devices_);

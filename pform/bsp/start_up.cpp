@@ -99,7 +99,9 @@ void usrRoot() {
   port::logInit(kLogMessages);
   port::netLibInit();
   port::printf("\nAdding %ld symbols for standalone.\n", count_symbols());
-  port::shellLoginInstall(env_secret(Secret::SHELL_USER), env_secret(Secret::SHELL_PASS));
+  if ((port::sysBootFlags() & port::kBootFlagNoLogin) == 0) {
+    port::shellLoginInstall(env_secret(Secret::SHELL_USER), env_secret(Secret::SHELL_PASS));
+  }
   print_banner();
   port::shellInit(kShellStack);
   usrSystemInit();

@@ -29,8 +29,8 @@ SocketId socket(SocketType type);
 int close(SocketId socket);
 int setsockopt(SocketId socket, SocketOption option, int value);
 
-/// 0.0.0.0 stands for every interface, and port 0 for any free port. Broadcasts are heard even
-/// while the interface has no address.
+/// 0.0.0.0 stands for every interface, and port 0 for any free port. An interface that has no
+/// address yet takes nothing but the datagrams for a DHCP client's port.
 int bind(SocketId socket, base::Endpoint local);
 
 /// Waits until there is something to read or accept, or the connection has ended. Returns 1 then,

@@ -17,6 +17,9 @@
 namespace host::net {
 namespace {
 
+constexpr std::uint16_t kDhcpServerPort = 67;
+constexpr std::uint16_t kDhcpClientPort = 68;
+
 port::AddressConflictHook conflict_hook = nullptr;
 
 struct Ipv4Packet {
@@ -27,6 +30,8 @@ struct Ipv4Packet {
   std::size_t header_size = 0;
   /// Header and data, without the frame's padding.
   base::Bytes bytes;
+
+  [[nodiscard]] base::Bytes data() const { return bytes.subspan(header_size); }
 };
 
 /// Nothing unless the packet is all there and its header is sound.
@@ -48,11 +53,18 @@ std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes) {
   return sound ? std::optional(packet) : std::nullopt;
 }
 
+bool is_whole_udp(const Ipv4Packet& packet) {
+  return packet.protocol == IP_PROTO_UDP && !packet.is_fragment;
+}
+
+bool is_udp_to(const Ipv4Packet& packet, std::uint16_t port) {
+  return is_whole_udp(packet) && base::ByteReader(packet.data()).skip(2).be16() == port;
+}
+
 /// lwIP takes a datagram's length from the IP header alone, and never looks at UDP's own.
 bool has_false_udp_length(const Ipv4Packet& packet) {
-  if (packet.protocol != IP_PROTO_UDP || packet.is_fragment) return false;
-  const base::Bytes datagram = packet.bytes.subspan(packet.header_size);
-  return base::ByteReader(datagram).skip(4).be16() != datagram.size();
+  return is_whole_udp(packet) &&
+         base::ByteReader(packet.data()).skip(4).be16() != packet.data().size();
 }
 
 void pass_to_lwip(Interface& interface, base::Bytes frame) {
@@ -60,9 +72,9 @@ void pass_to_lwip(Interface& interface, base::Bytes frame) {
   ethernet_input(to_pbuf(frame, PBUF_RAW).release(), &interface.lwip);
 }
 
-/// DHCP lives on broadcasts from and to stations without an address, which lwIP's IP layer drops.
+/// DHCP lives on datagrams from and to stations without an address, which lwIP's IP layer drops.
 /// This stands in for that layer.
-void pass_broadcast_to_udp(Interface& interface, const Ipv4Packet& packet) {
+void pass_to_udp(Interface& interface, const Ipv4Packet& packet) {
   const StackLock lock;
   Pbuf buffer = to_pbuf(packet.bytes, PBUF_LINK);
   ip_data.current_netif = &interface.lwip;
@@ -78,14 +90,15 @@ void pass_broadcast_to_udp(Interface& interface, const Ipv4Packet& packet) {
 
 void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
   if (has_false_udp_length(packet)) return;
-  const bool to_all = interface.is_broadcast(packet.destination);
+  // A server may send its offer straight to the address that it offers.
+  if (interface.address().is_any()) {
+    if (is_udp_to(packet, kDhcpClientPort)) pass_to_udp(interface, packet);
+    return;
+  }
   // lwIP would forward the rest, and so join the two sides of a telephone in NAT mode.
-  if (!to_all && !is_own_address(packet.destination)) return;
-
-  if (packet.source.is_any() || interface.address().is_any()) {
-    if (to_all && packet.protocol == IP_PROTO_UDP && !packet.is_fragment) {
-      pass_broadcast_to_udp(interface, packet);
-    }
+  if (!interface.is_broadcast(packet.destination) && !is_own_address(packet.destination)) return;
+  if (packet.source.is_any()) {
+    if (is_udp_to(packet, kDhcpServerPort)) pass_to_udp(interface, packet);
     return;
   }
   const StackLock lock;

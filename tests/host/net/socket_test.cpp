@@ -81,22 +81,27 @@ TEST(Udp, KeepsDatagramsApartCutsThemToTheBufferAndBoundsWhatWaits) {
   });
 }
 
-TEST(Udp, HearsTheBroadcastsOfDhcpWithOrWithoutAddresses) {
+TEST(Udp, CarriesDhcpFromAndToStationsWithoutAnAddress) {
   on_network([] {
-    const ScopedSocket socket(SocketType::udp);
-    port::bind(socket, {{}, 68});
-    const Frame datagram{0, 67, 0, 68, 0, 9, 0, 0, 'x'};
+    const ScopedSocket server(SocketType::udp);
+    const ScopedSocket client(SocketType::udp);
+    port::bind(server, {{}, 67});
+    port::bind(client, {{}, 68});
+    const Frame request{0, 68, 0, 67, 0, 9, 0, 0, 'x'};
+    const Frame offer{0, 67, 0, 68, 0, 9, 0, 0, 'x'};
     const Frame wrong_checksum{0, 67, 0, 68, 0, 9, 1, 1, 'x'};
     const Frame wrong_length{0, 67, 0, 68, 0, 10, 0, 0, 'x'};
 
-    arrive_ip({}, base::Ipv4Address::broadcast(), 17, datagram);
-    EXPECT_EQ(drain(socket), 1) << "from a station without an address";
+    arrive_ip({}, base::Ipv4Address::broadcast(), 17, request);
+    EXPECT_EQ(drain(server), 1);
+
     port::ifAddrSet("esw3", {});
-    for (const Frame& each : {datagram, wrong_checksum, wrong_length}) {
+    for (const Frame& each : {offer, wrong_checksum, wrong_length, request}) {
       arrive_ip({10, 0, 0, 1}, base::Ipv4Address::broadcast(), 17, each);
+      arrive_ip({10, 0, 0, 1}, {10, 0, 0, 77}, 17, each);
     }
-    arrive_ip({10, 0, 0, 1}, kOwnAddress, 17, datagram);
-    EXPECT_EQ(drain(socket), 1) << "to an interface without one";
+    EXPECT_EQ(drain(client), 2);
+    EXPECT_EQ(drain(server), 0);
   });
 }
 

@@ -63,8 +63,10 @@ class Desk {
     phone.settings = {{"LCD_TYPE", setup_.lcd}, {"BOARD_TYPE", setup_.model}};
     // From then on the network settings are the user's to change.
     if (!fs::exists(phone.flash)) {
-      phone.settings.insert(
-          {{"HWA_0", extension.mac}, {"NETWORK_MODE", "DHCP"}, {"PNP_ENABLE", "TRUE"}});
+      phone.settings.insert({{"HWA_0", extension.mac},
+                             {"NETWORK_MODE", "DHCP"},
+                             {"PNP_ENABLE", "TRUE"},
+                             {"PHONE_PASS", Account{}.password}});
     }
     std::string login = extension.mac;
     std::erase(login, ':');

@@ -23,7 +23,7 @@ class Environment : public FlashBench {
 
   /// Leaves 15 units free.
   static void fill_up() {
-    for (int i = 10; i < 26; ++i) sys_setenv("F" + std::to_string(i), std::string(4071, 'x'));
+    for (int i = 10; i < 26; ++i) sys_setenv("F" + std::to_string(i), std::string(4070, 'x'));
   }
 
   /// Live records of that name, and whether all behind the log's end is erased.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "lab/tcp_client.h"
+
 namespace lab {
 namespace {
 
@@ -56,8 +58,10 @@ void IpHost::receive(base::Bytes frame) {
   if (outer->ethernet.destination != mac_ && !outer->ethernet.destination.is_group()) return;
   if (const auto datagram = read_udp(frame)) return receive_udp(*datagram);
   if (const auto arp = read_arp(frame)) return receive_arp(*arp);
-  if (const auto packet = read_ip(frame); packet && packet->protocol == kProtocolIcmp) {
-    receive_icmp(*packet);
+  const auto packet = read_ip(frame);
+  if (packet && packet->protocol == kProtocolIcmp) receive_icmp(*packet);
+  if (packet && packet->protocol == kProtocolTcp) {
+    for (TcpClient* const client : tcp_clients_) client->receive(*packet);
   }
 }
 

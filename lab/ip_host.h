@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/address.h"
@@ -34,6 +35,7 @@ class IpHost {
   [[nodiscard]] int echo_replies() const { return echo_replies_; }
 
  private:
+  friend class TcpClient;
   friend class UdpSocket;
 
   void receive(base::Bytes frame);
@@ -53,6 +55,7 @@ class IpHost {
   int echo_replies_ = 0;
   unsigned ports_given_ = 0;
   std::map<std::uint16_t, class UdpSocket*> sockets_;
+  std::set<class TcpClient*> tcp_clients_;
   std::map<base::Ipv4Address, base::MacAddress> neighbours_;
   /// The latest frames for each neighbour that has yet to answer ARP.
   std::map<base::Ipv4Address, std::vector<Frame>> unresolved_;

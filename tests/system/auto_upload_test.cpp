@@ -84,8 +84,8 @@ TEST_F(AutoUpload, ThreeWrongLoginsEndTheDialogueAndNoneIsTraced) {
   const std::string longest(127, 'p');
   lab::Telephone& phone =
       start_registered(201, {.settings = {{"UPLD_USER", "fitter"}, {"UPLD_PASS", longest}}});
-  phone.shell("appconfig_restore_defaults");
-  phone.shell("XspySetLevel 0, 0");
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy UPLD 0")");
 
   connect();
   EXPECT_EQ(log_in("jq", "mxlorpade"), "420 Login incorrect.\n\r\n\rUser:");

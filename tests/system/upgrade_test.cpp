@@ -23,8 +23,8 @@ class Upgrade : public WithCallServer {
   }
 
   void list(const std::string& programs) {
-    tftp.put("desk/k5/orvfile.ini", "[PROGRAM]=" + programs +
-                                        "\n[MAINAPP]=app.img\n[DSP]=dsp.img\n[BOOTROM]=boot.img\n");
+    tftp.put("desk/k5/orvfile.ini",
+             "[PROGRAM]=" + programs + "\n[MAINAPP]=app.img\n[DSP]=dsp.img\n[BOOTROM]=boot.img\n");
   }
 
   /// Runs a full upgrade from the shell, which does not reboot, and returns its result.
@@ -40,7 +40,8 @@ class Upgrade : public WithCallServer {
   }
 
   static bool has_shown(const lab::Telephone& phone, const lab::Screen& screen) {
-    return std::ranges::count(phone.history().screens, screen, &lab::Stamped<lab::Screen>::value) > 0;
+    return std::ranges::count(phone.history().screens, screen, &lab::Stamped<lab::Screen>::value) >
+           0;
   }
 
   /// The first two bytes of the last registration request are the running image's version.
@@ -80,13 +81,13 @@ TEST_F(Upgrade, OrderedByTheServerItWritesEveryImageThroughLossAndThenMakesACall
   EXPECT_TRUE(holds(phone, kBootSection, boot.code));
   EXPECT_TRUE(holds(phone, kDspSection, dsp.file().substr(25, dsp.code.size())));
   EXPECT_TRUE(flash_of(phone, kBank1) == bank1);
-  for (const lab::Screen& screen : std::vector<lab::Screen>{
-           {"[UPGRADE]DOWNLOADING", "PROGRESS : 80%"},
-           {"[UPGRADE]ERASING", "PROGRESS : 90%"},
-           {"[UPGRADE]WRITING", "PROGRESS : 50%"},
-           {"COMPLETE-MAINAPP", "AFTER 3 SEC, NEXT STEP"},
-           {"SUCCESS : MAIN DSP BOOT", "FAIL :"},
-           {"UPGRADE FINISHED", "NOW REBOOTING ..."}}) {
+  for (const lab::Screen& screen :
+       std::vector<lab::Screen>{{"[UPGRADE]DOWNLOADING", "PROGRESS : 80%"},
+                                {"[UPGRADE]ERASING", "PROGRESS : 90%"},
+                                {"[UPGRADE]WRITING", "PROGRESS : 50%"},
+                                {"COMPLETE-MAINAPP", "AFTER 3 SEC, NEXT STEP"},
+                                {"SUCCESS : MAIN DSP BOOT", "FAIL :"},
+                                {"UPGRADE FINISHED", "NOW REBOOTING ..."}}) {
     EXPECT_TRUE(has_shown(phone, screen)) << screen[0];
   }
 
@@ -239,14 +240,16 @@ TEST_F(Upgrade, WhatIsOversizedInTheProvisioningFilesIsNeverCutAndUsed) {
   EXPECT_EQ(asks_for(main + "other", 1024), "desk/k5/orvfile.ini");
   EXPECT_EQ(asks_for(main + fits + "n"), "desk/k5/orvfile.ini");
   EXPECT_THAT(asks_for(main + std::string(200, 'n')), Not(HasSubstr("nn")));
-  EXPECT_EQ(asks_for("x#[MAINAPP]=hidden\n[MAINAPP]=late\n[PROGRAM]=DSP\n[DSP]\n= d sp"), "desk/k5/dsp");
+  EXPECT_EQ(asks_for("x#[MAINAPP]=hidden\n[MAINAPP]=late\n[PROGRAM]=DSP\n[DSP]\n= d sp"),
+            "desk/k5/dsp");
 }
 
 TEST_F(Upgrade, EachModelLooksInItsOwnDirectoryAndRemembersIt) {
   lab::Telephone& small = start_registered(201, {.image = "orv7730m"});
   lab::Telephone& medium = start_registered(202, {.settings = {{"BOARD_TYPE", "7740K"}}});
   upgrades(small);
-  EXPECT_THAT(tftp.requests(), ElementsAre("loadrun.ini", "desk/orvpath.ini", "desk/m/orvfile.ini"));
+  EXPECT_THAT(tftp.requests(),
+              ElementsAre("loadrun.ini", "desk/orvpath.ini", "desk/m/orvfile.ini"));
   upgrades(medium);
   EXPECT_EQ(tftp.requests().back(), "desk/k4/orvfile.ini");
 
@@ -259,9 +262,9 @@ TEST_F(Upgrade, EachModelLooksInItsOwnDirectoryAndRemembersIt) {
 
 TEST_F(Upgrade, TheCommandDlRefusesWrongWords) {
   lab::Telephone& phone = start_registered(201);
-  for (const std::string words :
-       {"", "tftp 1 192.168.100.2", "ftp 1 192.168.100.2 app.img u p", "tftp 5 192.168.100.2 app.img",
-        "tftp 9 192.168.100.2 a", "tftp 1 192.168.100 app.img", "tftp 1 192.168.100.x app.img"}) {
+  for (const std::string words : {"", "tftp 1 192.168.100.2", "ftp 1 192.168.100.2 app.img u p",
+                                  "tftp 5 192.168.100.2 app.img", "tftp 9 192.168.100.2 a",
+                                  "tftp 1 192.168.100 app.img", "tftp 1 192.168.100.x app.img"}) {
     EXPECT_THAT(phone.shell("dbgcmd \"dl " + words + '"'), HasSubstr("Software upgrade commands:"))
         << words;
   }
@@ -282,7 +285,7 @@ class ImageTool : public Upgrade {
     return errors;
   }
 
-  std::string pack(const char* type, const std::string& code, const char* version = "0311") {
+  std::string pack(const char* type, const std::string& code, const char* version = "0309") {
     std::ofstream(path("code")) << code;
     return orv_image({"pack", "--type", type, "--version", version, "--date", "2010-01-02",
                       path("code"), path("image")});
@@ -310,7 +313,7 @@ TEST_F(ImageTool, PacksImagesThatATelephoneTakesAndRebootsInto) {
   EXPECT_TRUE(holds(phone, kBootSection, code));
   EXPECT_TRUE(holds(phone, {kDspSection.offset + 36, kDspSection.size - 36}, dsp));
   EXPECT_TRUE(holds(phone, kBank2, code));
-  EXPECT_THAT(registered_version(), ElementsAre(0x03, 0x11));
+  EXPECT_THAT(registered_version(), ElementsAre(0x03, 0x09));
 }
 
 TEST_F(ImageTool, SaysWhichCheckAnImageFails) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "pform/application/core/main_mcb.h"
 #include "pform/application/network/upgrade/download.h"
 #include "pform/application/network/upgrade/upgrade.h"
 #include "pform/bsp/env/environment.h"
@@ -98,7 +99,7 @@ void take_file_list(std::string_view text) {
 
 ConfigResult config_download(std::string_view server, std::string_view path,
                              ProvisioningFile kind) {
-  const SpyKey key = kv_spy_table_add_entry("UPGR", SPY_OFF);
+  const SpyKey key = main_mcb.mcb_spy_upgr;
   if (server.empty() || path.empty()) {
     Xspy(key, SPY_MINOR, "UPGRADE: Error - Parameter(server address or filename) was wrong");
     return ConfigResult::bad_parameter;

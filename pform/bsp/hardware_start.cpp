@@ -88,8 +88,14 @@ void start_front_panel() {
 
 /// No device has this name, so the operating system attaches none: `usrNetInit2` does that.
 void write_placeholder_boot_line() {
-  port::BootLine line = "dummy(254,0)host:file h=192.168.1.2 e=192.168.1.3";
-  line.append(boot_host_login());
+  port::BootParams params{.device = "dummy",
+                          .unit = 254,
+                          .host_name = "host",
+                          .file = "file",
+                          .host_address = "192.168.1.2",
+                          .address = "192.168.1.3"};
+  add_boot_host_login(params);
+  const port::BootLine line = port::bootStructToString(params);
   port::Address address = kBootLineArea;
   for (const std::uint8_t byte : base::as_bytes(line)) port::write8(address++, byte);
   port::write8(address, 0);

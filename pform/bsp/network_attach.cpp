@@ -51,25 +51,24 @@ constexpr BootLineSource kVariant13SwitchLine{
 
 using InterfaceName = base::FixedText<47>;
 
-/// In the order of attaching; the unused ones are empty.
-std::array<port::BootLine, 5> p_bootline;
+/// In the order of attaching; an unused one names no device.
+std::array<port::BootParams, 5> p_bootline;
 
 InterfaceName interface_of(const port::BootParams& params) {
   return InterfaceName::format("%s%d", params.device.c_str(), params.unit);
 }
 
-port::BootLine* saved_line(std::string_view interface) {
-  const auto names_it = [&](const port::BootLine& line) {
-    const auto params = port::bootStringToStruct(line);
-    return params && interface_of(*params) == interface;
-  };
-  const auto found = std::ranges::find_if(p_bootline, names_it);
+port::BootParams* saved_line(std::string_view interface) {
+  const auto found = std::ranges::find_if(p_bootline, [&](const port::BootParams& params) {
+    return !params.device.empty() && interface_of(params) == interface;
+  });
   return found == p_bootline.end() ? nullptr : &*found;
 }
 
 void sys_save_params(const port::BootParams& params) {
-  const auto unused = std::ranges::find_if(p_bootline, &port::BootLine::empty);
-  if (unused != p_bootline.end()) *unused = port::bootStructToString(params);
+  const auto unused = std::ranges::find_if(
+      p_bootline, [](const port::BootParams& saved) { return saved.device.empty(); });
+  if (unused != p_bootline.end()) *unused = params;
 }
 
 void load_drivers(std::span<const EndDeviceRow> table) {
@@ -83,27 +82,6 @@ void load_drivers(std::span<const EndDeviceRow> table) {
     }
     ++entry;
   }
-}
-
-int attach(const BootLineSource& source) {
-  if (const auto stored = env_initialized == 1 ? sys_getenv(source.setting) : std::nullopt) {
-    port::console_write(source.found_text);
-    return sysNetInit(*stored);
-  }
-  port::console_write(source.missing_text);
-  port::BootLine line = source.built_in;
-  if (source.with_login) line.append(boot_host_login());
-  return sysNetInit(line);
-}
-
-void attach_switch() {
-  const bool variant_13 = port::tnetv1050_chip_variant() == 13;
-  if (attach(variant_13 ? kVariant13SwitchLine : kSwitchLine) == port::OK) return;
-  if (!variant_13) {
-    port::printf("[BOOTMSG] sysNetInit() Error !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n\n\n\n\n\n");
-  }
-  sys_unsetenv("BOOTCFG");
-  port::sysToMonitor();
 }
 
 /// A mask of 0 leaves the interface that of the address's class.
@@ -121,11 +99,60 @@ bool bring_up(const InterfaceName& interface, const port::BootParams::Field& add
   return false;
 }
 
+/// Attaches the interface that a boot line names, and saves the line.
+int sysNetInit(const port::BootParams& params) {
+  const InterfaceName interface = interface_of(params);
+  if (port::endFindByName(params.device, params.unit) == nullptr) {
+    port::printf("Interface %s Not Found. Could not attach to IP stack.\n", interface.c_str());
+    return port::ERROR;
+  }
+  port::printf("[BOOTMSG] Found %s interface. Attaching IP stack to it.\n", interface.c_str());
+  if (port::ipAttach(params.device, params.unit) != port::OK) {
+    port::printf("Failed to attach to device %s", params.device.c_str());
+    return port::ERROR;
+  }
+
+  std::string_view mask_text = params.address;
+  const port::BootParams::Field address = base::take_field(mask_text, ':');
+  const base::Ipv4Address mask(base::leading_number<std::uint32_t>(mask_text, 16));
+  port::printf("[BOOTMSG] Setting IP address %s for %s interface.\n", address.c_str(),
+               interface.c_str());
+  const EnvValue mode = env_text("NETWORK_MODE");
+  if (mode == "STATIC" && !bring_up(interface, address, mask)) return port::ERROR;
+
+  port::printf("[BOOTMSG] Attached TCP/IP interface to %s unit %d\n", params.device.c_str(),
+               params.unit);
+  const auto gateway = base::Ipv4Address::parse(params.gateway);
+  if (gateway && mode != "DHCP") port::routeAdd(port::kDefaultRoute, *gateway);
+  sys_save_params(params);
+  return port::OK;
+}
+
+int attach(const BootLineSource& source) {
+  const auto stored = env_initialized == 1 ? sys_getenv(source.setting) : std::nullopt;
+  port::console_write(stored ? source.found_text : source.missing_text);
+  auto params = port::bootStringToStruct(stored.value_or(source.built_in));
+  if (!params) return port::ERROR;
+  if (!stored && source.with_login) add_boot_host_login(*params);
+  return sysNetInit(*params);
+}
+
+void attach_switch() {
+  const bool variant_13 = port::tnetv1050_chip_variant() == 13;
+  if (attach(variant_13 ? kVariant13SwitchLine : kSwitchLine) == port::OK) return;
+  if (!variant_13) {
+    port::printf("[BOOTMSG] sysNetInit() Error !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n\n\n\n\n\n");
+  }
+  sys_unsetenv("BOOTCFG");
+  port::sysToMonitor();
+}
+
 }  // namespace
 
-port::BootLine boot_host_login() {
-  return port::BootLine::format(" u=boot pw=%s tn=orv7700",
-                                env_secret(Secret::BOOTLINE_PASS).c_str());
+void add_boot_host_login(port::BootParams& params) {
+  params.user = "boot";
+  params.password = env_secret(Secret::BOOTLINE_PASS).view();
+  params.target_name = "orv7700";
 }
 
 void usrNetInit2() {
@@ -139,47 +166,17 @@ void usrNetInit2() {
   if (ORV_TNETV1050_ESWITCH) attach_switch();
 }
 
-int sysNetInit(std::string_view boot_line) {
-  const auto params = port::bootStringToStruct(boot_line);
-  if (!params) return port::ERROR;
-  const InterfaceName interface = interface_of(*params);
-  if (port::endFindByName(params->device, params->unit) == nullptr) {
-    port::printf("Interface %s Not Found. Could not attach to IP stack.\n", interface.c_str());
-    return port::ERROR;
-  }
-  port::printf("[BOOTMSG] Found %s interface. Attaching IP stack to it.\n", interface.c_str());
-  if (port::ipAttach(params->device, params->unit) != port::OK) {
-    port::printf("Failed to attach to device %s", params->device.c_str());
-    return port::ERROR;
-  }
-
-  std::string_view mask_text = params->address;
-  const port::BootParams::Field address = base::take_field(mask_text, ':');
-  const base::Ipv4Address mask(base::leading_number<std::uint32_t>(mask_text, 16));
-  port::printf("[BOOTMSG] Setting IP address %s for %s interface.\n", address.c_str(),
-               interface.c_str());
-  const EnvValue mode = env_text("NETWORK_MODE");
-  if (mode == "STATIC" && !bring_up(interface, address, mask)) return port::ERROR;
-
-  port::printf("[BOOTMSG] Attached TCP/IP interface to %s unit %d\n", params->device.c_str(),
-               params->unit);
-  const auto gateway = base::Ipv4Address::parse(params->gateway);
-  if (gateway && mode != "DHCP") port::routeAdd(port::kDefaultRoute, *gateway);
-  sys_save_params(*params);
-  return port::OK;
-}
-
 std::optional<port::BootParams> QxabootStringToSturct(std::string_view interface) {
   const port::PreemptionLock lock;
-  const port::BootLine* const line = saved_line(interface);
-  return line != nullptr ? port::bootStringToStruct(*line) : std::nullopt;
+  const port::BootParams* const line = saved_line(interface);
+  return line != nullptr ? std::optional(*line) : std::nullopt;
 }
 
 int QxabootSturctToString(std::string_view interface, const port::BootParams& params) {
   const port::PreemptionLock lock;
-  port::BootLine* const line = saved_line(interface);
+  port::BootParams* const line = saved_line(interface);
   if (line == nullptr) return 0;
-  *line = port::bootStructToString(params);
+  *line = params;
   return 1;
 }
 

@@ -12,11 +12,8 @@ namespace orv {
 /// cannot be attached sends the board back to the boot loader.
 void usrNetInit2();
 
-/// Attaches the interface that the line names, and saves the line. Returns 0 or -1.
-int sysNetInit(std::string_view boot_line);
-
-/// The fields that end a built-in line: the user and password for the boot host, and our name.
-port::BootLine boot_host_login();
+/// Fills in the user and password for the boot host, and this board's name there.
+void add_boot_host_login(port::BootParams& params);
 
 /// The saved line of an attached interface, such as "esw3". Nothing when it has none.
 std::optional<port::BootParams> QxabootStringToSturct(std::string_view interface);

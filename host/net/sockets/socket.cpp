@@ -7,6 +7,8 @@
 #include "host/net/sockets/tcp_socket.h"
 #include "host/net/sockets/udp_socket.h"
 #include "host/net/stack/interface.h"
+#include "port/console.h"
+#include "port/shell.h"
 
 namespace host::net {
 namespace {
@@ -24,6 +26,12 @@ std::map<port::SocketId, std::unique_ptr<Socket>>& sockets() {
 void set_flag(ip_pcb& block, u8_t flag, bool on) {
   block.so_options = static_cast<u8_t>(on ? block.so_options | flag : block.so_options & ~flag);
 }
+
+void socketShow() {
+  port::printf("sockets %zu of %zu\n", sockets().size(), kMaxSockets);
+}
+
+SHELL_ROUTINE(socketShow);
 
 }  // namespace
 

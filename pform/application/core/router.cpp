@@ -4,6 +4,7 @@
 #include "pform/application/core/main_task.h"
 #include "pform/application/core/media_actions.h"
 #include "pform/application/core/network_start.h"
+#include "pform/application/dsp/channel/channel.h"
 #include "pform/application/dsp/dtmf/dtmf_task.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/application/ui/led_task.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t kRingSlots = 20;
 constexpr std::uint8_t kShortestPacketTime = 10;
-constexpr std::uint8_t kTelephoneEventPayload = 101;
 
 using Ring = MessageRing<appmain_msg, kRingSlots>;
 
@@ -92,7 +92,7 @@ int cm_send_to_dsp_message(std::uint8_t kind, std::uint8_t a, std::uint8_t b) {
       dsp_error_action_api();
       break;
     case DSP_EVENT_DTMF:
-      key_buffer_for_dtmf(0, a, kTelephoneEventPayload);
+      key_buffer_for_dtmf(0, a, kTelephoneEventPayloadType);
       break;
     default:
       port::logMsg("APPMAIN: Unknown EVENT_DSP\n");

@@ -7,6 +7,7 @@
 namespace orv {
 
 void KpTimer::create(mxp_queue* queue, const char* name) {
+  if (timer_ != nullptr) return;  // The task has been restarted.
   const int rc = XtmrCreate(0, queue, reinterpret_cast<mxp_word>(&message_), &timer_);
   if (rc != MXP_OK) port::printf("%s: Failed. rc = %d\n", name, rc);
 }

@@ -188,5 +188,6 @@ float getMos(std::uint32_t jitter, std::uint32_t round_trip_ms, std::uint32_t lo
 
 SHELL_ROUTINE(main_time);
 SHELL_ROUTINE(sendtest);
+SHELL_ROUTINE_AS(qos_test_print, [] {});
 
 }  // namespace orv

@@ -212,14 +212,14 @@ void request(const dsptone_msg& message, const char* trace, int value = 0) {
   dsptone_event_report(message);
 }
 
-}  // namespace
-
 void dsptone_task(std::uintptr_t /*unused*/) {
   mxp_events events = 0;
   // The queue is made after the task, and its first message says that it is there.
   if (queue == nullptr) XevWait(kQueueEvents, MXP_WAIT_ANY, port::WAIT_FOREVER, &events);
   while (const auto message = receive_message<dsptone_msg>(queue)) handle(*message);
 }
+
+}  // namespace
 
 void dsptone_task_create() {
   mxp_tcb* task = nullptr;

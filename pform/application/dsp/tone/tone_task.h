@@ -10,8 +10,6 @@ namespace orv {
 
 /// Called once, by the start-up.
 void dsptone_task_create();
-/// The body of "TONE".
-void dsptone_task(std::uintptr_t unused);
 
 void kp_tone_on(int channel, std::uint8_t tone_row, std::uint8_t periods);
 void kp_tone_off(int channel);

@@ -6,6 +6,7 @@
 
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/signalling/kp_mcb.h"
+#include "pform/application/ui/menu/settings.h"
 #include "pform/bsp/config_record.h"
 #include "pform/bsp/env/environment.h"
 #include "pform/bsp/ethernet/link.h"
@@ -92,7 +93,11 @@ base::FixedText<64> get_network_info() {
 
 int setNetworkIP(std::string_view address, std::string_view gateway, std::string_view mask,
                  std::string_view dns) {
-  const bool stored = set_all({{"IPA", address}, {"IPA_GATEWAY", gateway}, {"SUBNET_MASK", mask}});
+  for (const std::string_view text : {address, gateway, mask, dns}) {
+    if (!base::Ipv4Address::parse(text)) return 0;
+  }
+  const bool stored =
+      set_ip_addr(address) == 0 && set_gateway(gateway) == 0 && set_netmask(mask) == 0;
   return store({{"DNS1", dns}}) != 0 && stored ? 1 : 0;
 }
 

@@ -75,7 +75,8 @@ void begin_registration() {
   }
   auth_timer.start(kp_mcb.phone_start_time);
   Xspy(kp_mcb.spy_key, SPY_EVENT, "KP: Protocol : HXR");
-  kp_mcb.protocol = PROTOCOL_HXR;
+  // Were the dialect still taken as known, a KP refusal would read as an HXR order to upgrade.
+  if (!kp_is_hxr()) forget_dialect();
   kp_fn_wide_phone_start();
   state_timer.start(state_timer_period);
 }

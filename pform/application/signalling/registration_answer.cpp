@@ -164,6 +164,8 @@ void detect_dialect(const ServerMessage& answer) {
   trace_detection(answer);
   full_display_lcd(kp_is_hxr() ? "SYSTEM : HXR" : "SYSTEM : KP");
   port::taskDelay(kDialectShown);
+  // The event task may have given this server up meanwhile.
+  if (!kp_mcb.proto_search) return;
   if (kp_is_hxr()) {
     kp_fn_vers_check_success(answer);
   } else {

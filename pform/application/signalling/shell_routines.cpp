@@ -94,6 +94,7 @@ int sysSemBRelease_signal() {
 
 }  // namespace
 
+SHELL_VARIABLE(current_server_index);
 SHELL_ROUTINE(kp_show_status);
 SHELL_ROUTINE(link_test_timer_stop);
 SHELL_ROUTINE(check_link_test_timer);

@@ -52,6 +52,8 @@ class Barrage : public Registered, public testing::WithParamInterface<std::tuple
       const Octets datagram = lab::to_datagram(message);
       from.send_bytes(address_of(201), base::Bytes(datagram).first(length));
       if (length % kBatch == 0) {
+        // A call that the noise has started would only slow the rest.
+        if (id == lab::order::stop_media().id) from.send(address_of(201), lab::order::stop_media());
         ASSERT_TRUE(has_read_it_all())
             << "family " << int{family} << ", id " << id << ", " << length;
       }
@@ -61,7 +63,7 @@ class Barrage : public Registered, public testing::WithParamInterface<std::tuple
   /// The telephone answers this order only after all that came before it.
   bool has_read_it_all() {
     server.forget_reports();
-    server.send(address_of(201), {lab::order::stop_media(), large(kEcho, "")});
+    server.send(address_of(201), large(kEcho, ""));
     return lab.run_until([&] { return !server.reports(kEcho).empty(); }, 60s);
   }
 

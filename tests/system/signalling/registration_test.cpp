@@ -48,9 +48,9 @@ TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {
   int number = 201;
   for (const auto& model : models) {
     server.forget_reports();
-    start_registered(
-        number++,
-        {.image = model.image, .settings = {{"BOARD_TYPE", model.board}, {"LCD_TYPE", model.lcd}}});
+    start_registered(number++, {.image = model.image,
+                                .settings = {{"BOARD_TYPE", model.board}, {"LCD_TYPE", model.lcd}}})
+        .switch_off();
     std::string letters;
     for (const auto& request : server.reports(lab::kRegistrationRequest)) {
       letters += static_cast<char>(request.payload.at(42));
@@ -108,6 +108,19 @@ TEST_F(KpRegistration, AnAnswerThatSelectsTcpRegistersOverUdp) {
   EXPECT_EQ(server.reports(lab::kLinkTest)[0].handle(), 0x1234);
 }
 
+TEST_F(KpRegistration, ALateAnswerIsNotTakenForAnUpgradeOrderInTheOtherDialect) {
+  server.fall_silent();
+  const lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "Retry Count : 2", 60s));
+  // The telephone gives the server up while it still shows the dialect.
+  lab.run(9s);
+  server.send(address_of(201), large(1, "09"));
+  ASSERT_TRUE(comes_to_show(phone, "SYSTEM : KP", 1s));
+  server.resume();
+  EXPECT_TRUE(comes_to_register(201));
+  EXPECT_THAT(phone.history().resets, IsEmpty());
+}
+
 TEST_F(KpRegistration, TelephonesWaitTheirOwnTimeAndTheSameAtEveryStart) {
   server.fall_silent();
   const auto back_off = [&](lab::Telephone& phone) {
@@ -123,6 +136,7 @@ TEST_F(KpRegistration, TelephonesWaitTheirOwnTimeAndTheSameAtEveryStart) {
     EXPECT_THAT(wait, about(5500ms, 4800ms));
     phone.power_cycle();
     EXPECT_THAT(back_off(phone), about(wait));
+    phone.switch_off();
     waits.insert(std::chrono::round<std::chrono::seconds>(wait));
   }
   EXPECT_GT(waits.size(), 1);

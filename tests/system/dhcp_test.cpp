@@ -107,8 +107,7 @@ TEST_F(Dhcp, TakesALeaseInNatModeToo) {
 
 TEST_F(Dhcp, PlugAndPlayTakesOnlyATaggedOfferAndRegistersAtItsCallServer) {
   dhcp.setup().call_server = kServerAddress;
-  lab::Telephone& phone =
-      start_asking({{"PNP_ENABLE", "TRUE"}, {"PHONE_ID", "201"}, {"PHONE_PASS", "5873"}});
+  lab::Telephone& phone = start_asking({{"PNP_ENABLE", "TRUE"}});
   const std::function<void(DhcpMessage&)> flaws[] = {
       [](DhcpMessage& offer) { offer.remove(66); },
       [](DhcpMessage& offer) { offer.set_text(66, "VLM_ORV "); },
@@ -124,7 +123,7 @@ TEST_F(Dhcp, PlugAndPlayTakesOnlyATaggedOfferAndRegistersAtItsCallServer) {
   }
   dhcp.setup().amend = nullptr;
   EXPECT_EQ(next_request().message.type(), Type::discover);
-  EXPECT_TRUE(comes_to_register(201));
+  EXPECT_TRUE(lab.run_until([&] { return server.has_registered("00E0A6010203"); }, 10s));
   EXPECT_EQ(phone.setting("SYSTEM_IP"), "192.168.100.2");
 }
 

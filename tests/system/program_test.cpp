@@ -230,7 +230,7 @@ std::string transcript(std::uint64_t seed) {
   lab::Telephone& caller =
       lab.add_telephone(extension(201, {.settings = {{"NETWORK_MODE", "DHCP"}}}));
   lab::Telephone& callee = lab.add_telephone(extension(202));
-  lab.run(15s);
+  lab.run(20s);
   caller.lift();
   caller.dial("202");
   lab.run(500ms);

@@ -69,6 +69,7 @@ class RealPeer : public InteropTest {
   Peer& record(const Coding& coding, const std::string& wav) {
     std::ofstream sdp(file("call.sdp"));
     sdp << "v=0\nc=IN IP4 192.168.100.1\nm=audio " << kPeerPort << " RTP/AVP " << coding.payload_type << '\n';
+    if (coding.voice.codec == lab::Codec::g729a) sdp << "a=rtpmap:18 G729/8000/1\n";
     if (coding.is_secure()) sdp << "a=crypto:1 " << coding.suite() << " inline:" << kOwnKeyText << '\n';
     sdp.close();
     return spawn(lan, std::string("ffmpeg -nostdin -v warning -protocol_whitelist file,rtp,udp "
@@ -109,10 +110,9 @@ TEST_F(RealPeer, FfmpegAndTheTelephoneHearEachOtherWithEachCodecAndTagLength) {
     Peer& listener = record(coding, wav);
     ASSERT_TRUE(comes_to_listen(lan, kPeerPort));
     start_call(coding.voice);
-    const lab::Time from = lab.now();
+    const lab::Time from = lab::Sound::read(file("ear.wav")).length();
     ASSERT_TRUE(ends_well(speak(coding)));
     ASSERT_TRUE(ends_well(listener));
-    const lab::Time to = lab.now();
     order(lab::order::stop_media());
 
     const lab::Sound decoded = lab::Sound::read(wav).between(300ms, 900ms);
@@ -120,7 +120,8 @@ TEST_F(RealPeer, FfmpegAndTheTelephoneHearEachOtherWithEachCodecAndTagLength) {
     EXPECT_NEAR(decoded.level(), -20, 3);
 
     // A busy machine may tear a gap into it, so the longest stretch is judged.
-    const lab::Sound played = lab::Sound::read(file("ear.wav")).between(from, to);
+    const lab::Sound recording = lab::Sound::read(file("ear.wav"));
+    const lab::Sound played = recording.between(from, recording.length());
     const std::vector<lab::Sound::Burst> bursts = played.bursts(-35);
     ASSERT_FALSE(bursts.empty());
     const auto longest = std::ranges::max(bursts, {}, &lab::Sound::Burst::length);

@@ -3,30 +3,50 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include "base/bytes.h"
 
 namespace host::dsp {
 namespace {
 
 constexpr Position kBlockSize = kSampleRate;
-constexpr int kFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr std::size_t kHeaderSize = 44;
 
-SoundFile open_sound(const std::string& path, int flags, int mode, SF_INFO& info) {
+int open_or_throw(const std::string& path, int flags) {
   const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (descriptor < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
-  SoundFile file(sf_open_fd(descriptor, mode, &info, SF_TRUE), sf_close);
-  if (!file) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
-  return file;
+  return descriptor;
+}
+
+/// After three days the lengths no longer fit, and stay at their greatest.
+std::array<std::uint8_t, kHeaderSize> wav_header(Position samples) {
+  const auto bytes = static_cast<std::uint32_t>(std::min<Position>(2 * samples, 0xFFFFFF00));
+  std::array<std::uint8_t, kHeaderSize> header{};
+  base::ByteWriter out(header);
+  out.text("RIFF").le32(bytes + kHeaderSize - 8).text("WAVE");
+  // PCM, one channel, samples and bytes a second, bytes and bits a sample.
+  out.text("fmt ").le32(16).le16(1).le16(1).le32(kSampleRate).le32(2 * kSampleRate).le16(2).le16(16);
+  out.text("data").le32(bytes);
+  return header;
+}
+
+bool write_at(int descriptor, std::size_t offset, base::Bytes bytes) {
+  return pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == std::ssize(bytes);
 }
 
 }  // namespace
 
 MicrophoneFile::MicrophoneFile(const std::string& path) {
   SF_INFO info{};
-  file_ = open_sound(path, O_RDONLY, SFM_READ, info);
+  file_ = {sf_open_fd(open_or_throw(path, O_RDONLY), SFM_READ, &info, SF_TRUE), sf_close};
+  if (!file_) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
   if (info.samplerate != kSampleRate || info.channels != 1 || info.seekable == 0 ||
       (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
     throw std::runtime_error(path + ": the microphone must be an 8 kHz mono 16-bit WAV file");
@@ -52,34 +72,47 @@ void MicrophoneFile::read(Position start, std::span<Sample> out) {
   }
 }
 
-EarpieceFile::EarpieceFile(const std::string& path, Opening opening) {
-  SF_INFO info{.samplerate = kSampleRate, .channels = 1, .format = kFormat};
-  file_ = open_sound(path, O_RDWR | O_CREAT | (opening == Opening::anew ? O_TRUNC : 0), SFM_RDWR, info);
-  length_ = std::max<Position>(sf_seek(file_.get(), 0, SEEK_END), 0);
-  write_out();
+EarpieceFile::EarpieceFile(const std::string& path, Opening opening)
+    : path_(path),
+      descriptor_(open_or_throw(path, O_WRONLY | O_CREAT | (opening == Opening::anew ? O_TRUNC : 0))) {
+  if (opening == Opening::anew && !write_at(descriptor_, 0, wav_header(0))) {
+    const std::string reason = std::strerror(errno);
+    close(descriptor_);
+    throw std::runtime_error(path + ": " + reason);
+  }
 }
 
+EarpieceFile::~EarpieceFile() { close(descriptor_); }
+
 void EarpieceFile::write(Position start, std::span<const Sample> samples) {
-  while (length_ < start) {
-    const Position silence = std::min(start - length_, kBlockSize);
-    waiting_.resize(waiting_.size() + silence);
-    length_ += silence;
-    if (std::ssize(waiting_) >= kBlockSize) write_out();
+  if (start != waiting_end() || std::ssize(waiting_) >= 2 * kBlockSize) {
+    write_waiting();
+    waiting_start_ = start;
   }
-  waiting_.insert(waiting_.end(), samples.begin(), samples.end());
-  length_ += std::ssize(samples);
-  if (std::ssize(waiting_) >= kBlockSize) write_out();
+  waiting_.resize(waiting_.size() + samples.size_bytes());
+  base::ByteWriter out(std::span(waiting_).last(samples.size_bytes()));
+  for (const Sample sample : samples) out.le16(static_cast<std::uint16_t>(sample));
 }
 
 void EarpieceFile::settle(Position end) {
-  write(end, {});
-  if (!waiting_.empty()) write_out();
+  if (end == settled_) return;
+  settled_ = end;
+  // What is never written reads as zeros, so silence needs only its last sample.
+  if (waiting_end() < end) write(end - 1, std::array<Sample, 1>{});
+  write_waiting();
+  check(write_at(descriptor_, 0, wav_header(end)));
 }
 
-void EarpieceFile::write_out() {
-  sf_write_short(file_.get(), waiting_.data(), std::ssize(waiting_));
-  sf_command(file_.get(), SFC_UPDATE_HEADER_NOW, nullptr, 0);
+void EarpieceFile::write_waiting() {
+  if (waiting_.empty()) return;
+  check(write_at(descriptor_, kHeaderSize + 2 * waiting_start_, waiting_));
+  waiting_start_ = waiting_end();
   waiting_.clear();
+}
+
+void EarpieceFile::check(bool written) {
+  if (written || std::exchange(has_complained_, true)) return;
+  std::fprintf(stderr, "%s: the recording is incomplete: %s\n", path_.c_str(), std::strerror(errno));
 }
 
 }  // namespace host::dsp

@@ -14,8 +14,6 @@ struct sf_private_tag;
 
 namespace host::dsp {
 
-using SoundFile = std::unique_ptr<sf_private_tag, int (*)(sf_private_tag*)>;
-
 /// Begins again at its end.
 class MicrophoneFile {
  public:
@@ -24,18 +22,23 @@ class MicrophoneFile {
   void read(Position start, std::span<Sample> out);
 
  private:
-  SoundFile file_{nullptr, nullptr};
+  std::unique_ptr<sf_private_tag, int (*)(sf_private_tag*)> file_{nullptr, nullptr};
   Position length_ = 0;
   /// The stretch of the file that was read last.
   Position block_start_ = 0;
   std::vector<Sample> block_;
 };
 
+/// It is made valid hundreds of times a simulated second. libsndfile seeks so much for that that it
+/// took a third of a telephone's processor time, so this writes its one fixed header itself.
 class EarpieceFile {
  public:
   enum class Opening { anew, carry_on };
 
   EarpieceFile(const std::string& path, Opening opening);
+  ~EarpieceFile();
+  EarpieceFile(const EarpieceFile&) = delete;
+  EarpieceFile& operator=(const EarpieceFile&) = delete;
 
   /// What was passed over since the last samples is silence.
   void write(Position start, std::span<const Sample> samples);
@@ -44,12 +47,17 @@ class EarpieceFile {
   void settle(Position end);
 
  private:
-  void write_out();
+  [[nodiscard]] Position waiting_end() const { return waiting_start_ + std::ssize(waiting_) / 2; }
+  void write_waiting();
+  void check(bool written);
 
-  SoundFile file_{nullptr, nullptr};
-  /// Of the file with what is waiting to be written.
-  Position length_ = 0;
-  std::vector<Sample> waiting_;
+  std::string path_;
+  int descriptor_;
+  bool has_complained_ = false;
+  Position settled_ = position_now();
+  Position waiting_start_ = settled_;
+  /// Samples, as the file holds them, that have yet to be written.
+  std::vector<std::uint8_t> waiting_;
 };
 
 }  // namespace host::dsp

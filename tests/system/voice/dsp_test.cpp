@@ -72,7 +72,7 @@ TEST_F(DspBoot, ADeadDspStaysSoThroughAResetButNotThroughAPowerCycle) {
   lab::Telephone& phone = start();
   ASSERT_TRUE(comes_to_print(phone, kDownloaded));
   phone.fault("dsp-dead");
-  phone.shell("reboot");
+  phone.shell("app_hw_reset");
   EXPECT_TRUE(comes_to_print(phone, kGivenUp));
   phone.history().console.clear();
   phone.power_cycle();

@@ -32,13 +32,21 @@ std::array<std::uint8_t, kHeaderSize> wav_header(Position samples) {
   base::ByteWriter out(header);
   out.text("RIFF").le32(bytes + kHeaderSize - 8).text("WAVE");
   // PCM, one channel, samples and bytes a second, bytes and bits a sample.
-  out.text("fmt ").le32(16).le16(1).le16(1).le32(kSampleRate).le32(2 * kSampleRate).le16(2).le16(16);
+  out.text("fmt ")
+      .le32(16)
+      .le16(1)
+      .le16(1)
+      .le32(kSampleRate)
+      .le32(2 * kSampleRate)
+      .le16(2)
+      .le16(16);
   out.text("data").le32(bytes);
   return header;
 }
 
 bool write_at(int descriptor, std::size_t offset, base::Bytes bytes) {
-  return pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == std::ssize(bytes);
+  return pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+         std::ssize(bytes);
 }
 
 }  // namespace
@@ -74,7 +82,8 @@ void MicrophoneFile::read(Position start, std::span<Sample> out) {
 
 EarpieceFile::EarpieceFile(const std::string& path, Opening opening)
     : path_(path),
-      descriptor_(open_or_throw(path, O_WRONLY | O_CREAT | (opening == Opening::anew ? O_TRUNC : 0))) {
+      descriptor_(
+          open_or_throw(path, O_WRONLY | O_CREAT | (opening == Opening::anew ? O_TRUNC : 0))) {
   if (opening == Opening::anew && !write_at(descriptor_, 0, wav_header(0))) {
     const std::string reason = std::strerror(errno);
     close(descriptor_);
@@ -82,7 +91,9 @@ EarpieceFile::EarpieceFile(const std::string& path, Opening opening)
   }
 }
 
-EarpieceFile::~EarpieceFile() { close(descriptor_); }
+EarpieceFile::~EarpieceFile() {
+  close(descriptor_);
+}
 
 void EarpieceFile::write(Position start, std::span<const Sample> samples) {
   if (start != waiting_end() || std::ssize(waiting_) >= 2 * kBlockSize) {
@@ -90,7 +101,7 @@ void EarpieceFile::write(Position start, std::span<const Sample> samples) {
     waiting_start_ = start;
   }
   waiting_.resize(waiting_.size() + samples.size_bytes());
-  base::ByteWriter out(std::span(waiting_).last(samples.size_bytes()));
+  base::ByteWriter out(base::MutableBytes{waiting_}.last(samples.size_bytes()));
   for (const Sample sample : samples) out.le16(static_cast<std::uint16_t>(sample));
 }
 
@@ -112,7 +123,8 @@ void EarpieceFile::write_waiting() {
 
 void EarpieceFile::check(bool written) {
   if (written || std::exchange(has_complained_, true)) return;
-  std::fprintf(stderr, "%s: the recording is incomplete: %s\n", path_.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "%s: the recording is incomplete: %s\n", path_.c_str(),
+               std::strerror(errno));
 }
 
 }  // namespace host::dsp

@@ -37,6 +37,7 @@ TEST_F(RealNetwork, AnswersPingAndPing6AndCarriesThePcAlsoAfterAPowerCycle) {
   EXPECT_TRUE(pings(lan, "-s 111 192.168.100.10"));
   EXPECT_TRUE(pings(lan, "-s 4000 192.168.100.10")) << "in fragments";
   EXPECT_TRUE(pings(lan, "-6 fe80::211:22ff:fe33:4455%lan0"));
+  EXPECT_TRUE(pings(lan, "-6 -s 4000 fe80::211:22ff:fe33:4455%lan0")) << "in fragments";
   EXPECT_TRUE(pings(pc, "-s 1472 -M do 192.168.100.1"));
   EXPECT_TRUE(pings(pc, "-s 333 192.168.100.10"));
 

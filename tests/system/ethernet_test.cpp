@@ -22,6 +22,11 @@ constexpr base::MacAddress kAll = base::MacAddress::broadcast();
 constexpr base::MacAddress kAuthenticators{{0x01, 0x80, 0xC2, 0x00, 0x00, 0x03}};
 constexpr lab::EthernetHeader kToPhone{kPhoneMac, kOtherMac};
 
+constexpr std::uint8_t kIcmp6 = 58;
+/// The other station's link-local address, and then the telephone's.
+constexpr std::array<std::uint8_t, 32> kLinkLocalPair{0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+    0xFE, 0x80, 0, 0, 0, 0, 0, 0, 2, 0x11, 0x22, 0xFF, 0xFE, 0x33, 0x44, 0x55};
+
 class Ethernet : public SystemTest {
  protected:
   lab::Telephone& start_connected(lab::Settings settings = {}, std::string image = "orv7750k") {
@@ -145,6 +150,42 @@ TEST_F(Ethernet, InNatModeThePortsAreApartAndDhcpClientsOfThePcSideAreListed) {
   EXPECT_EQ(sent_by({{6, 7, 8, 9, 10, 11}}, capture).size(), 250U);
 }
 
+  void put16(Frame& frame, std::size_t at, std::size_t value) {
+    base::ByteWriter(base::MutableBytes(frame).subspan(at)).be16(value);
+  }
+
+  void put_checksum(Frame& data, std::size_t at, Frame covered) {
+    put16(data, at, 0);
+    covered.insert(covered.end(), data.begin(), data.end());
+    put16(data, at, lab::internet_checksum(covered));
+  }
+
+/// From the other station to the telephone. An ICMP message is given its checksum.
+Frame ipv6_frame(std::uint8_t next_header, Frame data) {
+  if (next_header == kIcmp6) {
+    Frame covered{0, std::uint8_t(data.size()), 0, kIcmp6};
+    covered.insert(covered.end(), kLinkLocalPair.begin(), kLinkLocalPair.end());
+    put_checksum(data, 2, covered);
+  }
+  Frame packet(40 + data.size());
+  base::ByteWriter out(packet);
+  out.be32(0x60000000).be16(data.size()).u8(next_header).u8(255).bytes(kLinkLocalPair).bytes(data);
+  return to_frame(lab::EthernetFrame{kToPhone, 0x86DD, packet});
+}
+
+TEST_F(Ethernet, AnIpv6PathThatClaimsToCarryNoDataDoesNotHangTheTelephone) {
+  lab::Telephone& phone = start_connected();
+  lab.run(3s);
+  Frame echo(64);
+  echo[0] = 128;
+  Frame too_big(48);
+  base::ByteWriter(too_big).be32(0x02000000).be32(48).fill(24).bytes(base::Bytes(kLinkLocalPair).first(16));
+  for (const Frame& message : {echo, too_big, echo}) {
+    phone.inject(Port::lan, ipv6_frame(kIcmp6, message));
+  }
+  EXPECT_TRUE(answers_ping(server, kPhoneAddress));
+}
+
 /// Frames that are sound as far as some layer, and rubbish from there on.
 class Rubbish {
  public:
@@ -163,16 +204,6 @@ class Rubbish {
     Frame made(count);
     for (auto& byte : made) byte = below(3) == 0 ? below(256) : below(2) * below(7);
     return made;
-  }
-
-  static void put16(Frame& frame, std::size_t at, std::size_t value) {
-    base::ByteWriter(base::MutableBytes(frame).subspan(at)).be16(value);
-  }
-
-  static void put_checksum(Frame& data, std::size_t at, Frame covered) {
-    put16(data, at, 0);
-    covered.insert(covered.end(), data.begin(), data.end());
-    put16(data, at, lab::internet_checksum(covered));
   }
 
   Frame ipv4() {
@@ -201,20 +232,18 @@ class Rubbish {
   }
 
   Frame ipv6() {
-    const Frame addresses{0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,    1,
-                          0xFE, 0x80, 0, 0, 0, 0, 0, 0, 2, 0x11, 0x22, 0xFF, 0xFE, 0x33, 0x44, 0x55};
-    const std::uint8_t next_header = std::array{0, 6, 17, 43, 44, 58, 58, 58, 60}[below(9)];
-    Frame data = bytes(4 + below(100));
-    if (next_header == 58) {
-      put16(data, 0, (below(4) == 0 ? below(5) : 128 + below(10)) << 8U);
-      Frame covered = addresses;
-      covered.insert(covered.end(), {0, std::uint8_t(data.size()), 0, 58});
-      put_checksum(data, 2, covered);
+    const std::uint8_t next_header = std::array{0, 6, 17, 43, 44, 44, 58, 58, 58, 60, 136}[below(11)];
+    Frame data = bytes(8 + below(2) * below(8) + 8 * below(12));
+    base::ByteWriter out(data);
+    if (next_header == 0) out.u8(kIcmp6).u8(0);
+    if (next_header == 44) out.u8(kIcmp6).u8(0).be16(8 * below(12) + below(2)).be32(below(3));
+    if (next_header == kIcmp6) {
+      // Neighbour discovery names an address at 8, and an error quotes a destination at 32.
+      const base::Bytes named = base::Bytes(kLinkLocalPair).subspan(16 * below(2), 16);
+      out.u8(below(4) == 0 ? below(5) : 128 + below(10)).fill(3).be32(below(100));
+      out.bytes(named).fill(8).bytes(named);
     }
-    Frame packet(40 + data.size());
-    base::ByteWriter out(packet);
-    out.be32(0x60000000).be16(data.size()).u8(next_header).u8(255).bytes(addresses).bytes(data);
-    return to_frame(lab::EthernetFrame{kToPhone, 0x86DD, packet});
+    return ipv6_frame(next_header, data);
   }
 
   Frame other() {

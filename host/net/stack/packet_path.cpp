@@ -4,6 +4,7 @@
 #include <lwip/etharp.h>
 #include <lwip/inet_chksum.h>
 #include <lwip/ip.h>
+#include <lwip/priv/nd6_priv.h>
 #include <lwip/udp.h>
 #include <netif/ethernet.h>
 
@@ -17,6 +18,7 @@
 namespace host::net {
 namespace {
 
+constexpr std::uint16_t kLeastIpv6Mtu = 1280;
 constexpr std::uint16_t kDhcpServerPort = 67;
 constexpr std::uint16_t kDhcpClientPort = 68;
 
@@ -51,6 +53,21 @@ std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes) {
                      packet.header_size <= total_size &&
                      inet_chksum(bytes.data(), static_cast<u16_t>(packet.header_size)) == 0;
   return sound ? std::optional(packet) : std::nullopt;
+}
+
+/// The library has more protocols than the telephone needs, and is not safe from all that can
+/// arrive in them: one UDP-Lite packet can make it abort.
+constexpr bool is_spoken(std::uint8_t protocol) {
+  return protocol == IP_PROTO_ICMP || protocol == IP_PROTO_TCP || protocol == IP_PROTO_UDP;
+}
+
+/// All that IPv6 is used for: ICMP, bare, or behind a router alert, or in fragments.
+bool is_icmp6(base::Bytes packet) {
+  base::ByteReader in(packet);
+  std::uint8_t next_header = in.skip(6).u8();
+  in.seek(IP6_HLEN);
+  if (next_header == IP6_NEXTH_HOPBYHOP || next_header == IP6_NEXTH_FRAGMENT) next_header = in.u8();
+  return in.ok() && next_header == IP6_NEXTH_ICMP6;
 }
 
 bool is_whole_udp(const Ipv4Packet& packet) {
@@ -89,7 +106,7 @@ void pass_to_udp(Interface& interface, const Ipv4Packet& packet) {
 }
 
 void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
-  if (has_false_udp_length(packet)) return;
+  if (!is_spoken(packet.protocol) || has_false_udp_length(packet)) return;
   // A server may send its offer straight to the address that it offers.
   if (interface.address().is_any()) {
     if (is_udp_to(packet, kDhcpClientPort)) pass_to_udp(interface, packet);
@@ -104,6 +121,15 @@ void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
   const StackLock lock;
   ip4_input(to_pbuf(packet.bytes, PBUF_LINK).release(), &interface.lwip);
   shed_surplus_connections();
+}
+
+void receive_ipv6(Interface& interface, base::Bytes frame) {
+  const StackLock lock;
+  pass_to_lwip(interface, frame);
+  // lwIP believes any "packet too big", and never finishes cutting a packet into empty pieces.
+  for (auto& destination : std::span(destination_cache, LWIP_ND6_NUM_DESTINATIONS)) {
+    if (destination.pmtu != 0) destination.pmtu = std::max(destination.pmtu, kLeastIpv6Mtu);
+  }
 }
 
 /// Returns false for an ARP packet that is cut short, or is for other kinds of address.
@@ -138,7 +164,7 @@ void receive_frame(Interface& interface, base::Bytes frame) {
       if (check_arp(interface, parsed->payload)) pass_to_lwip(interface, frame);
       break;
     case ETHTYPE_IPV6:
-      if (interface.has_ipv6 && parsed->payload.size() >= IP6_HLEN) pass_to_lwip(interface, frame);
+      if (interface.has_ipv6 && is_icmp6(parsed->payload)) receive_ipv6(interface, frame);
       break;
     default:
       break;

@@ -24,7 +24,8 @@ constexpr lab::EthernetHeader kToPhone{kPhoneMac, kOtherMac};
 
 constexpr std::uint8_t kIcmp6 = 58;
 /// The other station's link-local address, and then the telephone's.
-constexpr std::array<std::uint8_t, 32> kLinkLocalPair{0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+constexpr std::array<std::uint8_t, 32> kLinkLocalPair{
+    0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,    1,
     0xFE, 0x80, 0, 0, 0, 0, 0, 0, 2, 0x11, 0x22, 0xFF, 0xFE, 0x33, 0x44, 0x55};
 
 class Ethernet : public SystemTest {
@@ -82,9 +83,8 @@ TEST_F(Ethernet, ACableThatIsOutStaysOutAcrossAPowerCycle) {
 
   phone.shell("bridgeConfig 0, 1, 4");
   phone.shell("eimLinkConfigShow 1");
-  EXPECT_TRUE(
-      comes_to_print(phone, "Port 1(LAN) Link UP with 10 Mbps HALF DUPLEX", 1s) &&
-      comes_to_print(phone, "Port 2(PC) Link DOWN ", 1s));
+  EXPECT_TRUE(comes_to_print(phone, "Port 1(LAN) Link UP with 10 Mbps HALF DUPLEX", 1s) &&
+              comes_to_print(phone, "Port 2(PC) Link DOWN ", 1s));
 }
 
 TEST_F(Ethernet, EapolPassesBetweenThePortsButNothingElseToItsAddress) {
@@ -112,7 +112,8 @@ TEST_F(Ethernet, AClaimOnTheAddressIsReportedAndEndsWhenTheStationAsksUnderAnoth
   EXPECT_FALSE(phone.has_printed("is using my IP address"));
 
   phone.inject(Port::lan, arp_from(kPhoneAddress, lab::Arp::Operation::reply));
-  EXPECT_TRUE(comes_to_print(phone, "arp: 00:1a:2b:3c:4d:5e is using my IP address 192.168.100.10!"));
+  EXPECT_TRUE(
+      comes_to_print(phone, "arp: 00:1a:2b:3c:4d:5e is using my IP address 192.168.100.10!"));
   EXPECT_TRUE(comes_to_show(phone, "IP CONFLICT", 1s));
 
   phone.inject(Port::lan, arp_from(kOtherAddress, lab::Arp::Operation::reply));
@@ -150,15 +151,15 @@ TEST_F(Ethernet, InNatModeThePortsAreApartAndDhcpClientsOfThePcSideAreListed) {
   EXPECT_EQ(sent_by({{6, 7, 8, 9, 10, 11}}, capture).size(), 250U);
 }
 
-  void put16(Frame& frame, std::size_t at, std::size_t value) {
-    base::ByteWriter(base::MutableBytes(frame).subspan(at)).be16(value);
-  }
+void put16(Frame& frame, std::size_t at, std::size_t value) {
+  base::ByteWriter(base::MutableBytes(frame).subspan(at)).be16(value);
+}
 
-  void put_checksum(Frame& data, std::size_t at, Frame covered) {
-    put16(data, at, 0);
-    covered.insert(covered.end(), data.begin(), data.end());
-    put16(data, at, lab::internet_checksum(covered));
-  }
+void put_checksum(Frame& data, std::size_t at, Frame covered) {
+  put16(data, at, 0);
+  covered.insert(covered.end(), data.begin(), data.end());
+  put16(data, at, lab::internet_checksum(covered));
+}
 
 /// From the other station to the telephone. An ICMP message is given its checksum.
 Frame ipv6_frame(std::uint8_t next_header, Frame data) {
@@ -179,7 +180,11 @@ TEST_F(Ethernet, AnIpv6PathThatClaimsToCarryNoDataDoesNotHangTheTelephone) {
   Frame echo(64);
   echo[0] = 128;
   Frame too_big(48);
-  base::ByteWriter(too_big).be32(0x02000000).be32(48).fill(24).bytes(base::Bytes(kLinkLocalPair).first(16));
+  base::ByteWriter(too_big)
+      .be32(0x02000000)
+      .be32(48)
+      .fill(24)
+      .bytes(base::Bytes(kLinkLocalPair).first(16));
   for (const Frame& message : {echo, too_big, echo}) {
     phone.inject(Port::lan, ipv6_frame(kIcmp6, message));
   }
@@ -232,7 +237,8 @@ class Rubbish {
   }
 
   Frame ipv6() {
-    const std::uint8_t next_header = std::array{0, 6, 17, 43, 44, 44, 58, 58, 58, 60, 136}[below(11)];
+    const std::uint8_t next_header =
+        std::array{0, 6, 17, 43, 44, 44, 58, 58, 58, 60, 136}[below(11)];
     Frame data = bytes(8 + below(2) * below(8) + 8 * below(12));
     base::ByteWriter out(data);
     if (next_header == 0) out.u8(kIcmp6).u8(0);

@@ -25,12 +25,22 @@ Frame hooked(Frame frame) {
 }
 
 TEST(SwitchDriverHooks, UntilThereIsALeaseAnOfferBecomesABroadcastAndArpIsDropped) {
-  const std::string ip = "0200000000020800" "4500001c000000004011";
-  const Frame offer = frame_of("020000000010" + ip + "3174c0a86402c0a8640a" "004300440008abcd");
-  const Frame for_all = frame_of("ffffffffffff" + ip + "5627c0a86402ffffffff" "0043004400080000");
-  const Frame other_port = frame_of("020000000010" + ip + "3174c0a86402c0a8640a" "004300450008abcd");
+  const std::string ip =
+      "0200000000020800"
+      "4500001c000000004011";
+  const Frame offer = frame_of("020000000010" + ip +
+                               "3174c0a86402c0a8640a"
+                               "004300440008abcd");
+  const Frame for_all = frame_of("ffffffffffff" + ip +
+                                 "5627c0a86402ffffffff"
+                                 "0043004400080000");
+  const Frame other_port = frame_of("020000000010" + ip +
+                                    "3174c0a86402c0a8640a"
+                                    "004300450008abcd");
   const Frame cut(offer.begin(), offer.end() - 1);
-  const Frame arp = frame_of("ffffffffffff0200000000020806" "0001080006040001");
+  const Frame arp = frame_of(
+      "ffffffffffff0200000000020806"
+      "0001080006040001");
 
   orv::main_mcb.mcb_network_mode = orv::NETWORK_MODE_DHCP;
   EXPECT_EQ(hooked(offer), for_all);

@@ -98,9 +98,23 @@ EnvValue flash_config_get_filename() {
   return kDefaultFileName;
 }
 
+ffs_fcb* flash_config_open(std::string_view mode) {
+  return ffs_fopen(flash_config_get_filename(), mode);
+}
+
+bool flash_config_erase() {
+  return ffs_remove(flash_config_get_filename()) == 0;
+}
+
+/// Writes the record into the file and closes it, which is when it reaches the flash.
+bool flash_config_write(ffs_fcb* file) {
+  const bool written = ffs_fwrite(encode_record(), kStoredSize, file) == 1;
+  return ffs_fclose(file) == 0 && written;
+}
+
 /// At most a record's worth of the file.
 std::optional<StoredRecord> flash_config_read() {
-  ffs_fcb* const file = ffs_fopen(flash_config_get_filename(), "rb");
+  ffs_fcb* const file = flash_config_open("rb");
   if (file == nullptr) return std::nullopt;
   StoredRecord stored(kStoredSize);
   stored.resize(ffs_fread2(stored, file));
@@ -109,13 +123,13 @@ std::optional<StoredRecord> flash_config_read() {
 }
 
 /// A file that exists cannot be written, so it is removed first.
-ffs_fcb* open_for_saving(std::string_view name) {
-  if (ffs_fcb* const file = ffs_fopen(name, "wb")) return file;
-  if (ffs_remove(name) != 0) {
+ffs_fcb* open_for_saving() {
+  if (ffs_fcb* const file = flash_config_open("wb")) return file;
+  if (!flash_config_erase()) {
     port::printf("APPCONFIG: Flash configuration erase failed.\n");
     return nullptr;
   }
-  ffs_fcb* const file = ffs_fopen(name, "wb");
+  ffs_fcb* const file = flash_config_open("wb");
   if (file == nullptr) {
     port::printf("APPCONFIG: Flash configuration open failed in gw_config_record.\n");
   }
@@ -179,15 +193,13 @@ void appconfig_restore_defaults() {
 
 int appConfigStore() {
   const FlashLock lock;
-  const EnvValue name = flash_config_get_filename();
   defragffs();
   // Asked while the old file is still there.
-  if (ffs_lacks_room(name, kStoredSize)) return write_failed();
+  if (ffs_lacks_room(flash_config_get_filename(), kStoredSize)) return write_failed();
 
-  ffs_fcb* const file = open_for_saving(name);
+  ffs_fcb* const file = open_for_saving();
   if (file == nullptr) return 0;
-  const bool written = ffs_fwrite(encode_record(), kStoredSize, file) == 1;
-  return ffs_fclose(file) == 0 && written ? 1 : write_failed();
+  return flash_config_write(file) ? 1 : write_failed();
 }
 
 int appConfigRestore() {

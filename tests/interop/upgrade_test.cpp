@@ -19,8 +19,8 @@ class RealUpgrade : public InteropTest {
   }
 
   [[nodiscard]] bool tftpd_comes_up() {
-    spawn(lan, "in.tftpd --foreground --user root --ipv4 --secure " +
-                   (lab.folder() / "tftp").string());
+    spawn(lan,
+          "in.tftpd --foreground --user root --ipv4 --secure " + (lab.folder() / "tftp").string());
     return comes_to_listen(lan, 69);
   }
 };
@@ -29,19 +29,20 @@ TEST_F(RealUpgrade, AFullUpgradeFromTftpdEndsInACallWithTheNewVersion) {
   lab::IpHost host(lab.lan(), kServerAddress);
   lab::CallServer server(host);
   join_lab_lan();
-  lab::Telephone& callee = start(extension(202));
+  server.order_upgrade(kLanMachine);
+  lab::Telephone& phone = start(extension(201));
   const Image application{random_code(150'000)};
-  const Image dsp = Image::dsp(dsp_code_of(callee));
+  const Image dsp = Image::dsp(dsp_code_of(phone));
   provide("loadrun.ini", "[ORV77XX] = desk\r\n");
   provide("desk/orvpath.ini", "[ORV7750K] = new\r\n");
-  provide("desk/new/orvfile.ini", "[PROGRAM]=MAINAPP,DSP\r\n[MAINAPP]=app.img\r\n[DSP]=dsp.img\r\n");
+  provide("desk/new/orvfile.ini",
+          "[PROGRAM]=MAINAPP,DSP\r\n[MAINAPP]=app.img\r\n[DSP]=dsp.img\r\n");
   provide("desk/new/app.img", application.file());
   provide("desk/new/dsp.img", dsp.file());
   ASSERT_TRUE(tftpd_comes_up());
-  ASSERT_TRUE(lab.run_until([&] { return server.has_registered("202"); }, 30s));
 
-  server.order_upgrade(kLanMachine);
-  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "COMPLETE-DSP", 60s));
+  lab::Telephone& callee = start(extension(202));
   ASSERT_TRUE(lab.run_until([&] { return server.has_registered("201"); }, 120s));
 
   EXPECT_TRUE(phone.has_shown("PROGRESS : 50%") && phone.has_shown("SUCCESS : MAIN DSP"));

@@ -118,6 +118,21 @@ TEST_F(Upgrade, OrderedByTheServerItSaysSoWhenThereIsNoFileListAndRebootsAllTheS
   EXPECT_FALSE(phone.has_shown("UPGRADE FINISH"));
 }
 
+TEST_F(Upgrade, StartedFromTheBootMenuItShowsItsProgressAsItGoes) {
+  const Image image{random_code(300'000)};
+  tftp.put("desk/k5/app.img", image.file());
+  lab::Telephone& phone =
+      start(extension(201, {.settings = {{"IPA_SVR", "192.168.100.2"}}, .hold = "setup"}));
+  lab.run(10s);
+  for (const char* key : {"DOWN", "DOWN", "DOWN", "OK", "DOWN", "OK", "OK"}) phone.press(key);
+
+  ASSERT_TRUE(comes_to_show(phone, "[UPGRADE]WRITING"));
+  ASSERT_TRUE(comes_to_show(phone, "PROGRESS : 50%"));
+  EXPECT_FALSE(holds(phone, kBank2, image.code));
+  ASSERT_TRUE(comes_to_reset(phone));
+  EXPECT_TRUE(holds(phone, kBank2, image.code));
+}
+
 TEST_F(Upgrade, EachKindOfBadImageIsRefusedWithItsReasonAndTouchesNoImageSection) {
   struct Case {
     std::string file;

@@ -18,7 +18,7 @@ struct KeptEntry {
 };
 
 /// What an image holds that is worth keeping.
-struct RamImage {
+struct RFSInfo {
   std::vector<KeptEntry> entries;
   std::uint32_t used_bytes = 0;
   bool has_garbage = false;
@@ -35,8 +35,8 @@ KeptEntry CopyFileFromFlashToRam(const ffs_entry& entry) {
   return kept;
 }
 
-RamImage read_image(FlashSection image) {
-  RamImage copy;
+RFSInfo read_image(FlashSection image) {
+  RFSInfo copy;
   FfsWalk walk(image);
   while (const auto entry = walk.next()) {
     if (entry->has(kFfsValid) && std::ranges::all_of(entry->name, allowed_in_name)) {
@@ -56,7 +56,7 @@ RamImage read_image(FlashSection image) {
   return copy;
 }
 
-void write_image(FlashSection image, RamImage& copy) {
+void write_image(FlashSection image, RFSInfo& copy) {
   const auto report = [](bool written) {
     if (!written) port::printf("ERROR: Flash write aborted\n");
   };
@@ -75,7 +75,7 @@ void ProcessFileFlashSpace(FlashSection space) {
     port::printf("ERROR: Not a valid FFS!\n");
     return;
   }
-  RamImage copy = read_image(image);
+  RFSInfo copy = read_image(image);
   if (copy.has_garbage && FWBErase(image.base, copy.used_bytes, false) != 0) {
     write_image(image, copy);
   }

@@ -55,6 +55,10 @@ const char* fail_reason_text(UpgradeFailure reason) {
   }
 }
 
+void display_fail_reason(std::string_view title, UpgradeFailure reason) {
+  show_for(5, title, fail_reason_text(reason));
+}
+
 void show_outcome(const Step& step, bool written) {
   const bool wide = sysLCD_Type_Get() == LCD_TYPE_KOR;
   const Line title =
@@ -63,7 +67,7 @@ void show_outcome(const Step& step, bool written) {
   if (written) {
     show_for(3, title, wide ? "AFTER 3 SEC, PROCESS NEXT STEP" : "AFTER 3 SEC, NEXT STEP");
   } else {
-    show_for(5, title, fail_reason_text(upgrade_param.failure));
+    display_fail_reason(title, upgrade_param.failure);
   }
 }
 
@@ -90,7 +94,8 @@ Path in_upgrade_directory(const char* name) {
 
 bool fetch_file_list(std::string_view server) {
   using enum ProvisioningFile;
-  if (config_download(server, "loadrun.ini", load_file) == ConfigResult::bad_parameter) return false;
+  if (config_download(server, "loadrun.ini", load_file) == ConfigResult::bad_parameter)
+    return false;
 
   const Path path = Path::format("%s/orvpath.ini", upgrade_param.project_directory.c_str());
   if (config_download(server, path, path_file) != ConfigResult::fetched) {

@@ -127,7 +127,7 @@ void rtp_stop_action_api() {
     main_mcb.rtp_stop_count = 0;
     rtp_set_media_signal(1);
   }
-  if (main_mcb.mcb_headset) main_mcb.headset_call = false;
+  main_mcb.headset_call = false;
 
   rtp_manager_control(RtpCommand::stop, 0, {}, {}, 0, 0, RTP_STOP_ALL);
   if (srtp_is_open()) {

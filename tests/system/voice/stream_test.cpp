@@ -122,6 +122,21 @@ TEST_F(Stream, AStopFollowedAtOnceByAStartLeavesOneOfEachTaskAndOneReportTimer) 
   for (const MediaPacket& packet : other.rtp) ASSERT_NE(packet.be32(8), old_ssrc);
 }
 
+TEST_F(Stream, RunsAfterTheShellHasStartedTheTasksAfresh) {
+  for (int task = 0; task < 5; ++task) {
+    EXPECT_THAT(phone().shell("createTask 5, " + std::to_string(task)), HasSubstr(" created..."));
+  }
+  EXPECT_THAT(phone().shell("createTask 5, 5"), HasSubstr("value = -1"));
+  far_end.echo();
+  order(start_media(far_end, {.rfc2833 = true}));
+  phone().dial("1");
+  const Span call = settle_and_listen();
+
+  EXPECT_EQ(std::ranges::count(far_end.rtp, 101U, &MediaPacket::payload_type), 11);
+  EXPECT_THAT(phone().shell("taskShow"), Not(testing::ContainsRegex("SUSPEND|\\+S")));
+  EXPECT_GT(voice_level(call), kAudible);
+}
+
 class LongService : public Stream {
  protected:
   struct Resources {

@@ -24,7 +24,8 @@ void mDTMF_InitPayload(std::uint8_t payload_type);
 /// Hands digits to the sender. It never waits: with four texts waiting, this one is dropped.
 void mDTMF_Send(std::string_view digits);
 
-/// Drops the digit that is being sent and those that wait. For the RTP transmit task only.
+/// Drops the digit that is being sent and those that wait. During a call, only the RTP transmit
+/// task may.
 void mDTMF_Flush();
 
 /// One step of the sender, for the RTP transmit task to take before each voice packet. Returns 0

@@ -61,26 +61,6 @@ port::TaskId spawn_for_slot(const char* name, std::size_t index, int priority, s
                          index);
 }
 
-void rtp_open(std::size_t index) {
-  MediaSlot& slot = manager_info[index];
-  dsp_tone_off(0);
-  initRTCPReportSR();
-  rtp_discard_received();
-
-  slot.running = true;
-  slot.rx_task = spawn_for_slot("tRTPRX", index, 3, 16384, rtp_rx_task);
-  if (slot.rx_task == port::TaskId::none) {
-    Xspy(spy(), SPY_MINOR, "RTP:rtp_open()-error in create rx task");
-    slot.running = false;
-    return;
-  }
-  slot.rtcp_task = spawn_for_slot("rtcp", index, 4, 4096, rtcp_rx_task);
-  if (slot.rtcp_task == port::TaskId::none) {
-    Xspy(spy(), SPY_MINOR, "RTP:rtcp_open()-error in create rx task");
-  }
-  rtp_tx_begin_stream();
-}
-
 void rtp_close(MediaSlot& slot) {
   slot.running = false;
   set_rtp_status(std::ranges::any_of(manager_info, &MediaSlot::running));
@@ -88,6 +68,25 @@ void rtp_close(MediaSlot& slot) {
   // on its way to the old peer.
   for (const port::TaskId task : {slot.rx_task, slot.rtcp_task}) {
     while (port::taskIdVerify(task) == port::OK) port::taskDelay(1);
+  }
+}
+
+void rtp_open(std::size_t index) {
+  MediaSlot& slot = manager_info[index];
+  dsp_tone_off(0);
+  initRTCPReportSR();
+  rtp_discard_received();
+  rtp_tx_begin_stream();
+
+  slot.running = true;
+  slot.rx_task = spawn_for_slot("tRTPRX", index, 3, 16384, rtp_rx_task);
+  if (slot.rx_task == port::TaskId::none) {
+    Xspy(spy(), SPY_MINOR, "RTP:rtp_open()-error in create rx task");
+    return rtp_close(slot);
+  }
+  slot.rtcp_task = spawn_for_slot("rtcp", index, 4, 4096, rtcp_rx_task);
+  if (slot.rtcp_task == port::TaskId::none) {
+    Xspy(spy(), SPY_MINOR, "RTP:rtcp_open()-error in create rx task");
   }
 }
 

@@ -1,6 +1,7 @@
 // Hand-built frames, and the driver that takes them.
 #include "pform/application/network/raw_frame.h"
 
+#include "base/checksum.h"
 #include "pform/bsp/board_facts.h"
 #include "pform/bsp/ethernet/drivers.h"
 
@@ -13,20 +14,8 @@ constexpr std::uint8_t kProtocolUdp = 17;
 constexpr std::size_t kIpHeaderSize = 20;
 constexpr std::size_t kUdpHeaderSize = 8;
 
-std::uint32_t sum_of_words(base::Bytes bytes) {
-  base::ByteReader reader(bytes);
-  std::uint32_t sum = 0;
-  while (reader.remaining() > 1) sum += reader.be16();
-  return reader.remaining() == 1 ? sum + (std::uint32_t{reader.u8()} << 8U) : sum;
-}
-
 std::uint32_t sum_of_words(base::Ipv4Address address) {
   return (address.value >> 16U) + (address.value & 0xFFFFU);
-}
-
-std::uint16_t complement(std::uint32_t sum) {
-  while (sum >> 16U != 0) sum = (sum >> 16U) + (sum & 0xFFFFU);
-  return static_cast<std::uint16_t>(~sum);
 }
 
 void write_ip_header(const UdpBroadcast& datagram, base::MutableBytes header) {
@@ -36,7 +25,7 @@ void write_ip_header(const UdpBroadcast& datagram, base::MutableBytes header) {
   writer.u8(datagram.time_to_live).u8(kProtocolUdp);
   base::ByteWriter checksum = writer;
   writer.be16(0).be32(datagram.source.address.value).be32(base::Ipv4Address::broadcast().value);
-  checksum.be16(complement(sum_of_words(header)));
+  checksum.be16(base::internet_checksum(header));
 }
 
 void write_udp(const UdpBroadcast& datagram, base::MutableBytes udp) {
@@ -75,7 +64,7 @@ std::uint16_t gw_utCalculateUdpCksum(base::Ipv4Address source, base::Ipv4Address
                                      base::Bytes udp) {
   const std::uint32_t pseudo_header = sum_of_words(source) + sum_of_words(destination) +
                                       kProtocolUdp + static_cast<std::uint32_t>(udp.size());
-  const std::uint16_t checksum = complement(pseudo_header + sum_of_words(udp));
+  const std::uint16_t checksum = base::internet_checksum(udp, pseudo_header);
   return checksum != 0 ? checksum : 0xFFFF;  // Zero would say that there is no checksum.
 }
 

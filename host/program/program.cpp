@@ -19,11 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// On the real clock, waking costs far more than a tick does, so ticks are run in batches: short
-// ones while there is input, which keeps a call's packets evenly spaced, and long ones otherwise.
-constexpr Time kBusyBatch = 2ms;
-constexpr Time kQuietBatch = 10ms;
-constexpr Time kBusyAfterInput = 100ms;
+// On the real clock, waking costs far more than a tick does, so ticks are run in batches. Each ends
+// just after the tick that sends what the DSP made in its last frame, which spaces packets evenly.
+constexpr Time kBatch = 10ms;
+constexpr Time kBatchPhase = 2500us;
+/// While the processor is at work, someone may be waiting for its answer.
+constexpr Time kBusyBatch = 1ms;
 /// How soon to offer again what a client had no room for.
 constexpr Time kRetrySending = 1ms;
 
@@ -118,9 +119,9 @@ class Program {
 
   [[nodiscard]] Time time_to_next_batch() const {
     const Time next = next_activity();
-    if (next <= now() && last_input_ == now()) return 0ms;
-    const Time batch = now() - last_input_ < kBusyAfterInput ? kBusyBatch : kQuietBatch;
-    return std::clamp<Time>(next, now() + batch, now() + 1h) - wall_time();
+    if (next <= now()) return last_input_ == now() ? 0ms : now() + kBusyBatch - wall_time();
+    const Time wanted = std::min<Time>(next, now() + 1h);
+    return (wanted + kBatch - kBatchPhase) / kBatch * kBatch + kBatchPhase - wall_time();
   }
 
   const Start start_;

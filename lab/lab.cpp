@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 /// For so long after a contact, its consequences are awaited in the shortest steps.
 constexpr Time kAlert = 500ms;
 /// After that a step is this fraction of the further quiet.
-constexpr int kQuietPerStride = 16;
+constexpr int kQuietPerStride = 8;
+/// A broadcast is mostly of no concern. Whoever it does concern answers within this time.
+constexpr Time kTimeToAnswer = 3ms;
 constexpr Time kLongestUnasked = 100ms;
 constexpr Time kLongestStep = 60s;
 
@@ -125,8 +127,12 @@ void Lab::draw_level() {
 Time Lab::stride() const {
   const auto running = std::ranges::count_if(telephones_, &Telephone::is_on);
   if (running <= 1) return kLongestStep;
-  const Time quiet = now() - last_contact_ - kAlert;
-  return std::max(std::min(quiet / kQuietPerStride, setup_.slack), 1ms);
+  const Time quiet = now() < answers_until_ ? 0ms : now() - last_contact_ - kAlert;
+  return std::max({std::min(quiet / kQuietPerStride, setup_.slack), setup_.finest_step, 1ms});
+}
+
+void Lab::note_broadcast() {
+  answers_until_ = std::max(now(), horizon_) + kTimeToAnswer;
 }
 
 void Lab::follow(Time limit) {

@@ -24,6 +24,8 @@ struct LabSetup {
   /// while anything passes between them or a hand is on one, and take longer steps, up to this, the
   /// longer all is quiet. The frame that ends a quiet spell may so come late; none comes early.
   Time slack{100};
+  /// Their shortest step. A longer one makes hundreds of calls affordable, and their frames late.
+  Time finest_step{1};
 };
 
 /// Servers, stations and timers must go before their lab does.
@@ -75,6 +77,7 @@ class Lab {
   [[nodiscard]] Time stride() const;
   [[nodiscard]] Time wall_time() const;
   void note_contact() { last_contact_ = now(); }
+  void note_broadcast();
 
   LabSetup setup_;
   Folder folder_;
@@ -82,6 +85,7 @@ class Lab {
   Lan lan_;
   std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
   Time last_contact_{};
+  Time answers_until_{};
   Time horizon_{};
   std::map<int, std::function<void()>> watched_;
   std::vector<std::unique_ptr<Telephone>> telephones_;

@@ -172,7 +172,12 @@ void Telephone::carry_out() {
 void Telephone::carry_in(Port port, base::Bytes frame) {
   if (!is_on()) return;
   // An answer to its own frame finds a telephone waiting for it, however long the lab's steps are.
-  if (last_sent_ != lab_.now()) lab_.note_contact();
+  const bool is_answer = last_sent_ == lab_.now();
+  if (base::MacAddress{base::ByteReader(frame).array<6>()}.is_group()) {
+    lab_.note_broadcast();
+  } else if (!is_answer) {
+    lab_.note_contact();
+  }
   remote_->ask(frame_request(port, frame));
 }
 

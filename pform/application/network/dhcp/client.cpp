@@ -135,7 +135,7 @@ std::optional<dhcp_state> extend(const Extension& how, std::uint32_t seconds) {
   DhcpMsgSend = mkDhcpRequestMsg(DhcpMsgSend.mac, random_number(), lease.address, std::nullopt);
   BackOff back_off;
   for (std::uint32_t sent_at = 0; seconds > 0; seconds = less(seconds, seconds_since(sent_at))) {
-    const std::uint32_t wait = back_off.next();
+    const std::uint32_t wait = back_off.getNextTimeout();
     sent_at = port::tickGet();
     trace(how.sending);
     if (how.broadcast) {
@@ -203,14 +203,14 @@ dhcp_state DHCP_bound() {
   // On its own address, the socket does not gather the replies that are broadcast to others.
   dhcpMsgInit(lease.address);
   const std::uint32_t elapsed = seconds_since(ReqSentTime);
-  const std::uint32_t renew_in = std::max<std::uint32_t>(less(terms.renew_time, elapsed), 1);
+  const std::uint32_t renew_in = std::max<std::uint32_t>(less(terms.RenewTime, elapsed), 1);
   Xspy(spy_key, SPY_EVENT, "DHCPC: Bound - renew in %u seconds, rebind in %u seconds", renew_in,
-       std::max(less(terms.rebind_time, elapsed), terms.renew_time));
+       std::max(less(terms.RebindTime, elapsed), terms.RenewTime));
   return sit_out(renew_in) ? DHCP_RENEWING : start_over();
 }
 
 dhcp_state DHCP_renewing() {
-  const std::uint32_t seconds = less(terms.rebind_time, terms.renew_time);
+  const std::uint32_t seconds = less(terms.RebindTime, terms.RenewTime);
   Xspy(spy_key, SPY_EVENT, "DHCPC: Renewing. Rebinding timeout is %u", seconds);
   if (const auto next = extend(kRenewing, seconds)) return *next;
   trace("DHCPC: RENEWING: renew timer expired, Start REBINDING");
@@ -218,7 +218,7 @@ dhcp_state DHCP_renewing() {
 }
 
 dhcp_state DHCP_rebinding() {
-  const std::uint32_t seconds = less(terms.lease_time, terms.rebind_time);
+  const std::uint32_t seconds = less(terms.LeaseTime, terms.RebindTime);
   Xspy(spy_key, SPY_EVENT, "DHCPC: REBINDING timeout %u", seconds);
   if (const auto next = extend(kRebinding, seconds)) return *next;
   return start_over("DHCPC: REBINDING, Was Reset or Lease time expired. Retry DISCOVER");
@@ -293,7 +293,7 @@ SHELL_ROUTINE(dhcpc_start);
 SHELL_ROUTINE(dhcpc_reset);
 SHELL_ROUTINE(get_current_dhcp_status);
 SHELL_ROUTINE(sec_2_ticks);
-SHELL_ROUTINE_AS(gw_dhcpGetRebindTime, [] { return terms.rebind_time; });
+SHELL_ROUTINE_AS(gw_dhcpGetRebindTime, [] { return terms.RebindTime; });
 SHELL_ROUTINE_AS(get_NumOfDnsAddr, [] { return lease.dns_count; });
 SHELL_ROUTINE_AS(updateDhcpTime, [](std::int32_t delta) { time_delta = delta; });
 SHELL_ROUTINE_AS(DHCP_set_Ethernet_route, [] { return DHCP_set_Ethernet_route(terms); });

@@ -97,7 +97,7 @@ bool fits(const Reply& reply, Awaited awaited) {
 
 }  // namespace
 
-std::uint32_t BackOff::next() {
+std::uint32_t BackOff::getNextTimeout() {
   seconds_ = seconds_ == 0 || seconds_ == kLongestWait ? kShortestWait : 2 * seconds_;
   return seconds_ - 1 + static_cast<std::uint32_t>(port::rand() / kHalfOfRand);
 }
@@ -140,7 +140,7 @@ std::optional<Reply> rcvAndCheckDhcpMsg(const Query& query, Awaited awaited,
 std::optional<Reply> waitChkReXmitMsg(const Query& query, Awaited awaited, int tries) {
   BackOff back_off;
   for (int attempt = 1;; ++attempt) {
-    const auto reply = rcvAndCheckDhcpMsg(query, awaited, back_off.next());
+    const auto reply = rcvAndCheckDhcpMsg(query, awaited, back_off.getNextTimeout());
     if (reply || attempt >= tries) return reply;
     Xspy(spy_key, SPY_EVENT, "DHCPC: Sending AGAIN");
     send_ifgateway(query);

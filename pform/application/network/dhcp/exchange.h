@@ -15,7 +15,7 @@ inline SpyKey spy_key = 0;
 /// Waits of 4, 8, 16, 32 and 64 seconds and then from the start again, each perhaps a second less.
 class BackOff {
  public:
-  std::uint32_t next();
+  std::uint32_t getNextTimeout();
 
  private:
   std::uint32_t seconds_ = 0;

@@ -35,7 +35,7 @@ bool add_router(Ipv4Address router) {
 }
 
 std::span<const Ipv4Address> routers_of(const Terms& terms) {
-  return std::span(terms.routers).first(terms.router_count);
+  return std::span(terms.MY_Routers).first(terms.NumOfRouters);
 }
 
 Ipv4Address first_host(const network_data& data) {

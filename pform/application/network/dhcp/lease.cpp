@@ -53,8 +53,8 @@ std::size_t read_list(const Reply& offer, const AddressList& list, std::span<Ipv
 Ipv4Address class_mask(const Terms& terms) {
   const std::uint32_t address = terms.data.address.value;
   int bits = 8 * (std::min(std::countl_one(address), 3) + 1);
-  if (bits == 32 && terms.router_count > 0)
-    bits = std::countl_zero(address ^ terms.routers[0].value);
+  if (bits == 32 && terms.NumOfRouters > 0)
+    bits = std::countl_zero(address ^ terms.MY_Routers[0].value);
   return Ipv4Address(bits == 0 ? 0 : ~std::uint32_t{0} << static_cast<unsigned>(32 - bits));
 }
 
@@ -79,8 +79,8 @@ void read_time_offset(const Reply& offer, network_data& data) {
 }
 
 void read_subnet(const Reply& offer, Terms& terms) {
-  terms.router_count = read_list(offer, kRouters, terms.routers);
-  terms.data.gateway = terms.router_count > 0 ? terms.routers[0] : Ipv4Address();
+  terms.NumOfRouters = read_list(offer, kRouters, terms.MY_Routers);
+  terms.data.gateway = terms.NumOfRouters > 0 ? terms.MY_Routers[0] : Ipv4Address();
   const auto mask = offer.address(Option::subnet_mask);
   terms.data.subnet_mask = mask.value_or(class_mask(terms));
   if (!mask) return trace("DHCPC: Missing Subnet Mask address", SPY_MINOR);
@@ -112,8 +112,8 @@ std::optional<Ipv4Address> tftp_server_of(const Reply& ack) {
 bool read_offer(const Reply& offer, Terms& terms) {
   trace("DHCPC: Received DHCP-OFFER");
   terms.data.server = offer.address(Option::server_identifier).value_or(Ipv4Address::broadcast());
-  terms.lease_time = offer.number(Option::lease_time).value_or(0);
-  Xspy(spy_key, SPY_EVENT, "DHCPC: Setting (*) GW Leased time : %u", terms.lease_time);
+  terms.LeaseTime = offer.number(Option::lease_time).value_or(0);
+  Xspy(spy_key, SPY_EVENT, "DHCPC: Setting (*) GW Leased time : %u", terms.LeaseTime);
   terms.data.address = offer.yiaddr();
   if (offer.yiaddr().is_any()) {
     trace("DHCPC: Missing GW IP address");
@@ -129,11 +129,11 @@ bool read_offer(const Reply& offer, Terms& terms) {
 
 void setDhcpInfo(const Reply& ack, Terms& terms) {
   terms.data.server = ack.address(Option::server_identifier).value_or(terms.data.server);
-  terms.lease_time = ack.number(Option::lease_time).value_or(terms.lease_time);
-  terms.renew_time = ack.number(Option::renewal_time).value_or(terms.lease_time / 2);
-  terms.rebind_time = ack.number(Option::rebinding_time).value_or(terms.lease_time / 8 * 7);
+  terms.LeaseTime = ack.number(Option::lease_time).value_or(terms.LeaseTime);
+  terms.RenewTime = ack.number(Option::renewal_time).value_or(terms.LeaseTime / 2);
+  terms.RebindTime = ack.number(Option::rebinding_time).value_or(terms.LeaseTime / 8 * 7);
   Xspy(spy_key, SPY_EVENT, "DHCPC: Setting info : RenewTime = %u , RebindTime = %u",
-       terms.renew_time, terms.rebind_time);
+       terms.RenewTime, terms.RebindTime);
 }
 
 void read_granted_boot_file(const Reply& ack, Terms& terms) {

@@ -12,12 +12,12 @@ namespace orv::dhcp {
 /// What has been offered so far. It takes effect only when it is recorded.
 struct Terms {
   network_data data;
-  std::size_t router_count = 0;
-  std::array<base::Ipv4Address, 5> routers{};
+  std::size_t NumOfRouters = 0;
+  std::array<base::Ipv4Address, 5> MY_Routers{};
   // In seconds from when the lease was asked for.
-  std::uint32_t lease_time = 0;
-  std::uint32_t renew_time = 0;
-  std::uint32_t rebind_time = 0;
+  std::uint32_t LeaseTime = 0;
+  std::uint32_t RenewTime = 0;
+  std::uint32_t RebindTime = 0;
 };
 
 /// False for an offer of no address. The TFTP server, the boot file and the call server stay as

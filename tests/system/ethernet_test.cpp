@@ -281,6 +281,8 @@ TEST_F(Ethernet, RuntsAndGiantsAreDroppedAndRubbishOnEitherPortDoesNoHarm) {
     lab.run(100ms);
   }
   EXPECT_TRUE(answers_ping(server, kPhoneAddress));
+  // Stray fragments age out, so whatever the leak checker then finds is really lost.
+  lab.run(65s);
   EXPECT_THAT(phone.history().resets, IsEmpty());
 }
 

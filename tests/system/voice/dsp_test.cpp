@@ -63,7 +63,7 @@ TEST_F(DspBoot, DamagedCodeConvertsButNeverRuns) {
 }
 
 TEST_F(DspBoot, AWrongSizeSettingEndsTheStartUp) {
-  for (const char* size : {"20", "1000", "4000000000"}) {
+  for (const char* size : {"20", "1000", "3000000", "4000000000"}) {
     expect_no_start(start({.settings = {{"DSP_SIZE", size}}}), "Failed to convert dsp Image");
   }
 }

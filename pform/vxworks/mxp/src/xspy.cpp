@@ -7,6 +7,7 @@
 #include "pform/application/core/main_mcb.h"
 #include "pform/vxworks/mxp/src/calendar.h"
 #include "pform/vxworks/mxp/src/partition.h"
+#include "pform/vxworks/mxp/src/debug_shell.h"
 #include "port/console.h"
 #include "port/shell.h"
 
@@ -54,7 +55,7 @@ int queue_line(std::string_view indent, const char* format, std::va_list argumen
   base::FixedText<kLongestMessage> message(indent);
   message.append(base::FixedText<kLongestMessage>::vformat(format, arguments));
   auto* const line = new (buffer) TraceLine{mxpSpyDiscardCount, {}};
-  std::snprintf(line->text.data(), line->text.size(), "%s : %s\r\n", time_xspy_show().c_str(),
+  Xsprintf(line->text, "%s : %s\r\n", time_xspy_show().c_str(),
                 message.c_str());
 
   if (XqPost(lines, reinterpret_cast<mxp_word>(line)) != MXP_OK) {

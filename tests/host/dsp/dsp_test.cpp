@@ -206,6 +206,22 @@ TEST_F(Dsp, PlaysPacketsWithEveryHeaderOptionAndDropsDamagedOnes) {
   EXPECT_EQ(statistics(1).long_at(16), 1) << "invalid payload types";
 }
 
+TEST_F(Dsp, RecoversWithoutComplaintFromPacketsOfAnyLengthAndTime) {
+  open_channel();
+  start_voice();
+  std::minstd_rand random(1);
+  testing::internal::CaptureStderr();
+  echo(60'000, [&](Octets& packet) {
+    packet.resize(12 + random() % 500, 0x55);
+    packet[6] += random() % 16;
+    packet[7] = random();
+    return std::vector(random() % 3, static_cast<int>(random() % 200));
+  });
+  echo(2000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NEAR(echo_level(), 0, 1);
+}
+
 TEST_F(Dsp, GainsMuteAndSidetoneChangeTheSamples) {
   open_channel();
   port::write32(0xA5080344, 0x80 + 8 * 3 + 7);

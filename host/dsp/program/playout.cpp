@@ -21,7 +21,13 @@ void configure(JitterBuffer* buffer, int setting, spx_int32_t value) {
 
 }  // namespace
 
-struct Playout::Concealer : plc_state_t {};
+struct Playout::Concealer : plc_state_t {
+  /// The library would straighten its ring itself, but by a `memcpy` between ranges that overlap.
+  void straighten_history() {
+    std::ranges::rotate(history, std::next(std::begin(history), buf_ptr));
+    buf_ptr = 0;
+  }
+};
 
 Playout::Playout()
     : buffer_(jitter_buffer_init(kFrameSize), jitter_buffer_destroy),
@@ -97,6 +103,7 @@ void Playout::conceal(std::size_t count) {
     // A whole frame of room, because the concealer writes its fade-in however little is asked for.
     Frame made{};
     const std::size_t piece = std::min(count, kFrameSize);
+    concealer_->straighten_history();
     plc_fillin(concealer_.get(), made.data(), static_cast<int>(piece));
     ready_.insert(ready_.end(), made.begin(), made.begin() + piece);
     count -= piece;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "lab/panel/drawing.h"
 #include "lab/panel/terminal.h"
@@ -111,19 +112,22 @@ void Panel::on_power_key(int key) {
   }
 }
 
+// A quick click comes as one key with two events behind it, the newest first.
 void Panel::on_mouse() {
-  MEVENT event{};
-  if (getmouse(&event) != OK) return;
-  if ((event.bstate & BUTTON1_RELEASED) != 0) {
-    for (Seat& seat : seats_) seat.release();
+  std::vector<MEVENT> events;
+  for (MEVENT event{}; getmouse(&event) == OK;) events.insert(events.begin(), event);
+  for (const MEVENT& event : events) {
+    if ((event.bstate & BUTTON1_PRESSED) != 0) on_click(event.y, event.x);
+    if ((event.bstate & BUTTON1_RELEASED) != 0) chosen().release();
   }
-  const auto under = static_cast<std::size_t>(event.x / kFaceWidth);
-  if ((event.bstate & BUTTON1_PRESSED) == 0 || mode_ == Mode::console || under >= seats_.size()) {
-    return;
-  }
+}
+
+void Panel::on_click(int row, int column) {
+  const auto under = static_cast<std::size_t>(column / kFaceWidth);
+  if (mode_ == Mode::console || under >= seats_.size()) return;
   chosen_ = under;
   for (const Cap* cap : chosen().caps()) {
-    if (cap->covers(event.y, event.x % kFaceWidth)) chosen().hold(*cap);
+    if (cap->covers(row, column % kFaceWidth)) chosen().hold(*cap);
   }
 }
 

@@ -30,6 +30,7 @@ class Panel {
   void on_console_key(int key);
   void on_power_key(int key);
   void on_mouse();
+  void on_click(int row, int column);
   void draw();
   [[nodiscard]] std::string_view notice() const;
   [[nodiscard]] Seat& chosen() { return seats_[chosen_]; }

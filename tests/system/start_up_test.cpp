@@ -124,6 +124,14 @@ TEST_F(StartUp, OldVlanSettingsAreConvertedInTheOrderOfTheImageThatWroteThem) {
   }
 }
 
+TEST_F(StartUp, AVlanWithAnIdThatCannotBeUsedLeavesBothPathsUntagged) {
+  start_connected({.settings = {{"VLAN_ENABLE_LAN2VIRT", "1"},
+                                {"VLAN_ID_LAN2VIRT", "100"},
+                                {"VLAN_ENABLE_LAN2PC", "1"},
+                                {"VLAN_ID_LAN2PC", "1"}}});
+  EXPECT_TRUE(answers_ping(lab.lan(), {192, 168, 1, 3}));
+}
+
 TEST_F(StartUp, InNatModeThePcSideHasTheNextMacAddressExceptOnTheModelWithoutOne) {
   lab::Settings settings = static_address({10, 0, 0, 5});
   settings.insert({{"NET_NAT_MODE", "TRUE"}, {"HWA_0", "00-11-22-33-44-FF"}});

@@ -25,13 +25,19 @@ constexpr std::size_t kBufferBytes = 512;
 constexpr port::Ticks kPauseBetweenDatagrams = 2;
 constexpr port::Ticks kPauseWithoutLink = 50;
 
-void dump(base::Bytes datagram) {
+/// From its byte 52 on, an audio order holds the call's keys.
+std::size_t printable_bytes(const kp_msg_header& header) {
+  const bool is_audio = header.family == FAMILY_LARGE && header.id == LARGE_AUDIO_CTRL;
+  return is_audio ? kSignalHeaderBytes + 52 : kBufferBytes;
+}
+
+void dump(base::Bytes datagram, std::size_t printable) {
   constexpr const char* kRule = "-------------------------------------------------------";
   Xspy(kp_mcb.spy_key, SPY_INFO, "Receive MSG DATA");
   port::printf("      00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n%s", kRule);
   for (unsigned offset = 0; offset < datagram.size(); ++offset) {
     if (offset % 16 == 0) port::printf("\n%04x  ", offset);
-    port::printf("%02x ", datagram[offset]);
+    offset < printable ? port::printf("%02x ", datagram[offset]) : port::printf("** ");
   }
   port::printf("\n%s\n", kRule);
 }
@@ -41,7 +47,7 @@ void accept(base::Bytes datagram, base::Ipv4Address source) {
   if (upgrade_param.busy || datagram.size() >= kBufferBytes || source.is_any()) return;
   const std::optional<ServerMessage> message = ServerMessage::parse(datagram, source);
   if (!message) return;
-  if (LOW_RX_MESSEAGE_DEBUG) dump(datagram);
+  if (LOW_RX_MESSEAGE_DEBUG) dump(datagram, printable_bytes(message->header()));
 
   if (is_primary_server_answer(*message)) {
     note_primary_server_answer();

@@ -216,6 +216,9 @@ TEST_F(KpOrders, OnlyWholeDatagramsBelow512BytesWithTheMagicCount) {
   EXPECT_FALSE(phone().has_printed("0b a0 77"));
   EXPECT_TRUE(phone().has_printed("0000  7e 80 00 00 00 14 00 00 00 00 77 01 a0 a1 a2 a3"));
   EXPECT_TRUE(phone().has_printed("0010  a4 a5 a6 a7"));
+
+  order(start_media(Dialect::kp, {.srtp = lab::Srtp::tag80}, {kServerAddress, 9100}));
+  EXPECT_TRUE(phone().has_printed("0040  ** ** ")) << "but never a key";
 }
 
 TEST_F(KpOrders, SrtpKeysComeOnlyFromAnOrderThatHoldsThem) {

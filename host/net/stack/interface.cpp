@@ -36,6 +36,13 @@ err_t set_up_ethernet(netif* lwip) {
   return ERR_OK;
 }
 
+err_t set_up_point_to_point(netif* lwip) {
+  lwip->mtu = kEthernetMtu;
+  lwip->flags = NETIF_FLAG_LINK_UP;
+  lwip->output = send_ipv4;
+  return ERR_OK;
+}
+
 constexpr base::Ipv4Address class_mask(base::Ipv4Address address) {
   if (address.octet(0) < 128) return {255, 0, 0, 0};
   if (address.octet(0) < 192) return {255, 255, 0, 0};
@@ -57,6 +64,16 @@ Interface* find_interface(std::string_view name) {
 
 bool is_own_address(base::Ipv4Address address) {
   return !address.is_any() && std::ranges::count(interfaces(), address, &Interface::address) != 0;
+}
+
+Interface& attach_point_to_point(std::string_view name, std::function<void(base::Bytes)> send) {
+  const StackLock lock;
+  Interface& interface = interfaces().emplace_back(Interface{std::string(name)});
+  interface.send_to_peer = std::move(send);
+  netif_add_noaddr(&interface.lwip, &interface, set_up_point_to_point, netif_input);
+  netif_set_up(&interface.lwip);
+  port::ifMaskSet(name, base::Ipv4Address::broadcast());
+  return interface;
 }
 
 void detach_interface(const port::EndDevice& device) {

@@ -153,12 +153,16 @@ bool check_arp(const Interface& interface, base::Bytes packet) {
 
 }  // namespace
 
+void receive_packet(Interface& interface, base::Bytes packet) {
+  if (const auto parsed = parse_ipv4(packet)) receive_ipv4(interface, *parsed);
+}
+
 void receive_frame(Interface& interface, base::Bytes frame) {
   const auto parsed = EthernetFrame::parse(frame);
   if (!parsed) return;
   switch (parsed->ether_type) {
     case ETHTYPE_IP:
-      if (const auto packet = parse_ipv4(parsed->payload)) receive_ipv4(interface, *packet);
+      receive_packet(interface, parsed->payload);
       break;
     case ETHTYPE_ARP:
       if (check_arp(interface, parsed->payload)) pass_to_lwip(interface, frame);
@@ -172,6 +176,10 @@ void receive_frame(Interface& interface, base::Bytes frame) {
 }
 
 err_t send_ipv4(netif* lwip, pbuf* packet, const ip4_addr_t* destination) {
+  if (const Interface& link = Interface::of(*lwip); link.is_point_to_point()) {
+    link.send_to_peer(to_bytes(*packet));
+    return ERR_OK;
+  }
   const base::Ipv4Address target = from_lwip(*destination);
   if (Interface::of(*lwip).is_broadcast(target) || ip4_addr_ismulticast(destination)) {
     return etharp_output(lwip, packet, destination);

@@ -149,6 +149,10 @@ void Control::lamp(std::string_view name, int colour) {
 
 void Control::reset(ResetCause cause) {
   report(protocol::reset_event(cause));
+  // The lamps go out with the pins that drive them, and the next start will not know they were lit.
+  for (const auto& [name, colour] : lamps_) {
+    if (colour != 0) report(protocol::lamp_event(name, 0));
+  }
 }
 
 void Control::report(const std::string& event) {

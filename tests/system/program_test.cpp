@@ -135,6 +135,13 @@ TEST_F(Program, AResetKeepsTheClockAndTheSettingsButNotTheVariables) {
   EXPECT_EQ(phone.setting("COLOUR"), "green");
 }
 
+TEST_F(Program, LitLampsGoOutAtAReset) {
+  lab::Telephone& phone = start();
+  ASSERT_TRUE(lab.run_until([&] { return phone.lamp("F01") != 0; }, 5s));
+  phone.power_cycle();
+  EXPECT_EQ(phone.lamp("F01"), 0);
+}
+
 /// The control socket itself, with no `lab::Telephone` to keep the requests well-formed.
 class ControlSocket : public SystemTest {
  protected:

@@ -6,8 +6,8 @@
 
 #include "pform/application/core/main_mcb.h"
 #include "pform/vxworks/mxp/src/calendar.h"
-#include "pform/vxworks/mxp/src/partition.h"
 #include "pform/vxworks/mxp/src/debug_shell.h"
+#include "pform/vxworks/mxp/src/partition.h"
 #include "port/console.h"
 #include "port/shell.h"
 
@@ -55,8 +55,7 @@ int queue_line(std::string_view indent, const char* format, std::va_list argumen
   base::FixedText<kLongestMessage> message(indent);
   message.append(base::FixedText<kLongestMessage>::vformat(format, arguments));
   auto* const line = new (buffer) TraceLine{mxpSpyDiscardCount, {}};
-  Xsprintf(line->text, "%s : %s\r\n", time_xspy_show().c_str(),
-                message.c_str());
+  Xsprintf(line->text, "%.13s : %s\r\n", time_xspy_show().c_str(), message.c_str());
 
   if (XqPost(lines, reinterpret_cast<mxp_word>(line)) != MXP_OK) {
     ++mxpSpyDiscardCount;

@@ -84,10 +84,11 @@ constexpr auto dim_tdb_pf16_table = [] {
   constexpr double kHalfDecibelDown = 0.9440608762859234;
   std::array<std::uint16_t, 167> table{};
   double level = 32767;
-  for (auto entry = table.rbegin(); entry != table.rend(); ++entry) {
-    *entry = static_cast<std::uint16_t>((static_cast<unsigned>(2 * level) + 1) / 2);
+  for (std::uint16_t& entry : table) {
+    entry = static_cast<std::uint16_t>((static_cast<unsigned>(2 * level) + 1) / 2);
     level *= kHalfDecibelDown;
   }
+  std::ranges::reverse(table);
   return table;
 }();
 

@@ -14,8 +14,9 @@ constexpr std::size_t kMaxPort = 8;
 
 }  // namespace
 
-std::string_view multi_tap_cycle(std::uint8_t digit) {
-  return kCycles[digit];
+char key_dial_digit_to_ascii(std::uint8_t digit, std::size_t earlier_taps) {
+  const std::string_view cycle = kCycles[digit];
+  return cycle[earlier_taps % cycle.size()];
 }
 
 InputText masked(std::string_view text) {
@@ -33,16 +34,16 @@ bool InputLine::type(Editor editor, std::uint8_t key) {
 }
 
 bool InputLine::erase() {
-  if (value_.empty()) return false;
-  value_.truncate(value_.size() - 1);
-  committed_ = value_;
+  if (Dspy_char.empty()) return false;
+  Dspy_char.truncate(Dspy_char.size() - 1);
+  Addr_char = Dspy_char;
   return true;
 }
 
 InputText InputLine::shown(bool secret) const {
-  const bool choosing = value_.size() > committed_.size();
-  InputText text = secret ? masked(committed_) : committed_;
-  if (choosing) text.push_back(chosen_);
+  const bool choosing = Dspy_char.size() > Addr_char.size();
+  InputText text = secret ? masked(Addr_char) : Addr_char;
+  if (choosing) text.push_back(Cur_char);
   return text;
 }
 
@@ -51,37 +52,36 @@ bool InputLine::type_plain(Editor editor, std::uint8_t key) {
   if (numberpad_key(key)) c = static_cast<char>('0' + key);
   if (editor == Editor::address && key == UIU_KEY_STAR) c = '.';
   if (editor == Editor::spaced && key == model().menu_keys.commit) c = ' ';
-  if (c == '\0' || !value_.push_back(c)) return false;
-  committed_ = value_;
+  if (c == '\0' || !Dspy_char.push_back(c)) return false;
+  Addr_char = Dspy_char;
   return true;
 }
 
 bool InputLine::tap(std::uint8_t digit, std::size_t limit) {
-  const bool moves_on = digit != last_key_ && numberpad_key(last_key_);
-  if ((moves_on ? value_ : committed_).size() >= limit) return false;
-  if (moves_on) committed_ = value_;
-  if (digit != last_key_) taps_ = 0;
-  last_key_ = digit;
-  const std::string_view cycle = multi_tap_cycle(digit);
-  chosen_ = cycle[taps_++ % cycle.size()];
-  value_ = committed_;
-  return value_.push_back(chosen_);
+  const bool moves_on = digit != INPUT_KEY && numberpad_key(INPUT_KEY);
+  if ((moves_on ? Dspy_char : Addr_char).size() >= limit) return false;
+  if (moves_on) Addr_char = Dspy_char;
+  if (digit != INPUT_KEY) key_shift_flag = 0;
+  INPUT_KEY = digit;
+  Cur_char = key_dial_digit_to_ascii(digit, key_shift_flag++);
+  Dspy_char = Addr_char;
+  return Dspy_char.push_back(Cur_char);
 }
 
 bool InputLine::commit(std::size_t limit) {
-  if (chosen_ != '\0' && committed_.size() < limit) committed_.push_back(chosen_);
-  value_ = committed_;
+  if (Cur_char != '\0' && Addr_char.size() < limit) Addr_char.push_back(Cur_char);
+  Dspy_char = Addr_char;
   // So a second commit types a blank.
-  chosen_ = ' ';
-  last_key_ = kNoKey;
+  Cur_char = ' ';
+  INPUT_KEY = kNoKey;
   return true;
 }
 
 bool InputLine::add_dot(std::size_t limit) {
-  if (value_.size() >= limit) return false;
-  committed_ = value_;
-  last_key_ = kNoKey;
-  return committed_.push_back('.');
+  if (Dspy_char.size() >= limit) return false;
+  Addr_char = Dspy_char;
+  INPUT_KEY = kNoKey;
+  return Addr_char.push_back('.');
 }
 
 }  // namespace orv

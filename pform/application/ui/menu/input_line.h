@@ -24,8 +24,8 @@ constexpr bool numberpad_key(std::uint8_t key) {
   return key < 10;
 }
 
-/// The characters that a digit key steps through.
-std::string_view multi_tap_cycle(std::uint8_t digit);
+/// The character that a digit key gives when it has just been tapped that many times.
+char key_dial_digit_to_ascii(std::uint8_t digit, std::size_t earlier_taps);
 
 /// One "*" for each character.
 InputText masked(std::string_view text);
@@ -33,14 +33,14 @@ InputText masked(std::string_view text);
 class InputLine {
  public:
   InputLine() = default;
-  explicit InputLine(std::string_view text) : value_(text), committed_(text) {}
+  explicit InputLine(std::string_view text) : Dspy_char(text), Addr_char(text) {}
 
   /// Returns false, and changes nothing, for a key that types nothing in this editor.
   bool type(Editor editor, std::uint8_t key);
   /// Deletes the last character. Returns false when there is none.
   bool erase();
 
-  [[nodiscard]] const InputText& value() const { return value_; }
+  [[nodiscard]] const InputText& value() const { return Dspy_char; }
   /// What the display shows. Of a secret, only a character that is still being chosen is clear.
   [[nodiscard]] InputText shown(bool secret) const;
 
@@ -52,13 +52,13 @@ class InputLine {
   bool commit(std::size_t limit);
   bool add_dot(std::size_t limit);
 
-  /// In multi-tap entry, `value_` is `committed_` and the character being chosen. A dot is the
+  /// In multi-tap entry, `Dspy_char` is `Addr_char` and the character being chosen. A dot is the
   /// other way round: it is committed, and joins the value with the next character.
-  InputText value_;
-  InputText committed_;
-  std::uint8_t last_key_ = kNoKey;
-  std::size_t taps_ = 0;
-  char chosen_ = '\0';
+  InputText Dspy_char;
+  InputText Addr_char;
+  std::uint8_t INPUT_KEY = kNoKey;
+  std::size_t key_shift_flag = 0;
+  char Cur_char = '\0';
 };
 
 }  // namespace orv

@@ -15,8 +15,8 @@ using MenuAction = void (*)();
 
 /// The two lines of a list that are on the display.
 struct ListWindow {
-  std::uint8_t first = 0;  ///< The index of the item on the first line.
-  bool mark_on_first = true;
+  std::uint8_t CURSOR_POSITION = 0;  ///< The index of the item on the first line.
+  bool CURSOR_UP = true;             ///< The mark is on the first line.
 };
 
 struct MenuPosition {

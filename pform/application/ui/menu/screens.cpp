@@ -44,7 +44,8 @@ Lines lines_of(const ListScreen& list, ListWindow window) {
                              list.items[index % list.items.size()].text);
   };
   if (list.items.size() == 1) return {line(0, true)};
-  return {line(window.first, window.mark_on_first), line(window.first + 1U, !window.mark_on_first)};
+  return {line(window.CURSOR_POSITION, window.CURSOR_UP),
+          line(window.CURSOR_POSITION + 1U, !window.CURSOR_UP)};
 }
 
 /// The mark goes to that line, and when it is there already the window moves.
@@ -52,10 +53,11 @@ void move_mark(const ListScreen& list, bool up) {
   ListWindow& window = menu_position.window;
   const std::size_t count = list.items.size();
   if (count == 1) return;
-  if (window.mark_on_first == up) {
-    window.first = static_cast<std::uint8_t>((window.first + (up ? count - 1 : 1)) % count);
+  if (window.CURSOR_UP == up) {
+    window.CURSOR_POSITION =
+        static_cast<std::uint8_t>((window.CURSOR_POSITION + (up ? count - 1 : 1)) % count);
   }
-  window.mark_on_first = up;
+  window.CURSOR_UP = up;
   draw(lines_of(list, window), false);
 }
 
@@ -65,7 +67,8 @@ void press(const ListScreen& list, std::uint8_t key) {
   if (key == keys.up || key == keys.down) {
     move_mark(list, key == keys.up);
   } else if (key == keys.confirm) {
-    take_step(list.items[(window.first + (window.mark_on_first ? 0 : 1)) % list.items.size()].step);
+    take_step(
+        list.items[(window.CURSOR_POSITION + (window.CURSOR_UP ? 0 : 1)) % list.items.size()].step);
   } else if (numberpad_key(key) && key >= 1 && key <= list.items.size()) {
     take_step(list.items[key - 1].step);
   } else if (is_back_key(key)) {

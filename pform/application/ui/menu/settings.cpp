@@ -56,10 +56,17 @@ void set_wan_boot_lines(const char* address, const char* netmask, const char* ga
   }
 }
 
+/// A new telephone has none of the three yet, and with a boot line that lacks its address it would
+/// never start again.
+EnvValue address_or(std::string_view name, const char* factory_value) {
+  return env_address(name) ? env_text(name) : factory_value;
+}
+
 int set_own_address(std::string_view name, std::string_view text) {
   const int result = sys_setenv(name, ip_check(text));
-  set_wan_boot_lines(env_text("IPA").c_str(), env_text("SUBNET_MASK").c_str(),
-                     env_text("IPA_GATEWAY").c_str());
+  set_wan_boot_lines(address_or("IPA", kFactoryAddress).c_str(),
+                     address_or("SUBNET_MASK", kFactoryNetmask).c_str(),
+                     address_or("IPA_GATEWAY", kFactoryGateway).c_str());
   return result;
 }
 

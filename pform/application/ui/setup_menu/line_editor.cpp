@@ -78,8 +78,7 @@ void LineEditor::tap(std::uint8_t key) {
   } else {
     taps_ = 0;
   }
-  const std::string_view cycle = multi_tap_cycle(key);
-  tapped_key_ = text_.push_back(cycle[taps_++ % cycle.size()]) ? key : kNoKey;
+  tapped_key_ = text_.push_back(key_dial_digit_to_ascii(key, taps_++)) ? key : kNoKey;
 }
 
 void LineEditor::trace(std::uint8_t key) const {

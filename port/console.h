@@ -13,6 +13,10 @@ void console_write(std::string_view text);
 [[gnu::format(printf, 1, 2)]] int printf(const char* format, ...);
 [[gnu::format(printf, 1, 0)]] int vprintf(const char* format, std::va_list arguments);
 
+/// Has the serial driver pass each character that it sends to `hook`, which must neither wait nor
+/// print. Null removes it.
+void console_transmit_hook(void (*hook)(char sent));
+
 /// Prints the text with the reason for the calling task's last failure.
 void perror(const char* text);
 

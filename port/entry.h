@@ -8,7 +8,7 @@ namespace port {
 struct Image {
   /// "ORV7750K" or "ORV7730M". It also says which board the image is made for.
   std::string_view name;
-  /// Runs first, with interrupts locked and before there is any task.
+  /// Runs first, with interrupts locked. It must not wait.
   void (*hardware_init)();
   /// The body of the first task, "tRootTask".
   void (*root_task)();

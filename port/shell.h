@@ -48,6 +48,10 @@ struct ShellSymbol {
 /// Starts "tShell".
 int shellInit(std::size_t stack_bytes);
 
+/// The flags that the boot loader started the system with.
+std::uint32_t sysBootFlags();
+inline constexpr std::uint32_t kBootFlagNoLogin = 0x20;
+
 /// Makes the shell ask for this login first. `password_hash` is in the form that `crypt` writes.
 void shellLoginInstall(std::string_view user, std::string_view password_hash);
 

@@ -39,7 +39,7 @@ int taskPrioritySet(TaskId task, int priority);
 /// Returns ERROR for a task that does not exist.
 int taskPriorityGet(TaskId task);
 
-/// `none` at interrupt level, and before the first task.
+/// `none` at interrupt level.
 TaskId taskIdSelf();
 TaskId taskNameToId(std::string_view name);
 int taskIdVerify(TaskId task);

@@ -47,8 +47,8 @@ void spend(Time duration);
 /// Latches a request on an interrupt line.
 void raise_interrupt(int line);
 
-/// Starts the processor at the time `start`: `hardware_init` runs with interrupts locked, and then
-/// `root_task` as "tRootTask" at priority 0. Nothing happens until the first `run_until`.
+/// Starts the processor at the time `start`. "tRootTask", at priority 0, runs `hardware_init` with
+/// interrupts locked and then `root_task`. Nothing happens until the first `run_until`.
 void power_on(Time start, void (*hardware_init)(), void (*root_task)());
 
 /// Runs the telephone until `now()` is `limit`. The processor may then be in mid-task.

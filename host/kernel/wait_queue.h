@@ -10,10 +10,9 @@ struct Task;
 /// Tasks that wait for the same thing. A waiter that is deleted or restarted leaves by itself.
 class WaitQueue {
  public:
-  enum class Order { arrival, priority };
   enum class Outcome { woken, timed_out, destroyed };
 
-  explicit WaitQueue(Order order = Order::arrival) : order_(order) {}
+  WaitQueue() = default;
   /// Ends every wait with `destroyed`; those tasks must not touch the queue's owner again.
   ~WaitQueue();
   WaitQueue(const WaitQueue&) = delete;
@@ -27,14 +26,13 @@ class WaitQueue {
   void wake_one();
   void wake_all();
 
-  /// The task that `wake_one` would wake, or null.
-  [[nodiscard]] Task* front() const;
+  /// The task that has waited longest, which `wake_one` would wake; or null.
+  [[nodiscard]] Task* front() const { return first_; }
 
   /// Takes a task off the queue without waking it.
   void remove(Task& task);
 
  private:
-  Order order_;
   Task* first_ = nullptr;
 };
 

@@ -1,0 +1,82 @@
+// The 4 MB NOR flash chip: its command sequences, its status polling and its faults.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "host/board/bus.h"
+
+namespace host {
+
+/// A 16-bit chip with eight blocks of 8 KB at the bottom and blocks of 64 KB above them.
+///
+/// A program or an erase changes the content at once and then keeps the chip busy, showing status
+/// in place of data. A program that would have to set a bit fails, as it does on the real chip.
+class NorFlash : public BusDevice {
+ public:
+  static constexpr port::Address kBase = 0xB000'0000;
+  static constexpr std::uint32_t kSize = 0x40'0000;
+  static constexpr Time kProgramTime = std::chrono::microseconds(9);
+  static constexpr Time kEraseTime = std::chrono::milliseconds(400);
+
+  /// `content` is `kSize` bytes and outlives the chip.
+  explicit NorFlash(base::MutableBytes content);
+
+  /// Calls `cut` once that many more programs or erases have taken effect; for 0, as the next one is
+  /// about to. No other takes effect until `reset`.
+  void cut_power_after(std::uint64_t operations, std::function<void()> cut);
+  /// What is left of that count.
+  [[nodiscard]] std::optional<std::uint64_t> operations_to_cut() const {
+    return cut_ ? std::optional(cut_at_ - operations_) : std::nullopt;
+  }
+
+  /// Every program and erase now fails and changes nothing, until `reset`.
+  void stick() { stuck_ = true; }
+
+  /// As at power-on: reading, and with no fault.
+  void reset();
+
+  /// The programs and erases that were started.
+  [[nodiscard]] std::uint64_t operations() const { return operations_; }
+
+  std::optional<std::uint32_t> read(std::uint32_t offset, Width width) override;
+  bool write(std::uint32_t offset, Width width, std::uint32_t value) override;
+  bool read_block(std::uint32_t offset, base::MutableBytes out) override;
+
+ private:
+  /// How far a command sequence has come.
+  enum class Step {
+    reading,
+    unlocking,
+    unlocked,
+    program,
+    erase_armed,
+    erase_unlocking,
+    erase_unlocked,
+  };
+
+  [[nodiscard]] bool shows_status() const { return failed_ || now() < busy_until_; }
+  [[nodiscard]] bool works() const { return powered_ && !stuck_; }
+  [[nodiscard]] Step step_after(std::uint32_t offset, std::uint16_t value) const;
+  std::uint16_t status();
+  void program(std::uint32_t offset, std::uint16_t word);
+  void erase(std::uint32_t offset);
+  void begin_operation(Time duration, std::uint16_t target, bool succeeds);
+
+  base::MutableBytes content_;
+  Step step_ = Step::reading;
+
+  Time busy_until_{};
+  std::uint16_t target_ = 0;  ///< What the word will read when the operation has ended.
+  unsigned polls_ = 0;
+  bool failed_ = false;
+
+  bool stuck_ = false;
+  bool powered_ = true;
+  std::uint64_t operations_ = 0;
+  std::uint64_t cut_at_ = 0;
+  std::function<void()> cut_;
+};
+
+}  // namespace host

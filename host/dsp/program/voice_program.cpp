@@ -1,0 +1,117 @@
+// The DSP's program: it takes the host's commands and packets from the FIFOs, and answers there.
+#include "host/dsp/program/voice_program.h"
+
+#include <optional>
+#include <vector>
+
+#include "host/dsp/program_code.h"
+
+namespace host::dsp {
+namespace {
+
+constexpr std::size_t kMessageHeaderSize = 8;
+constexpr std::size_t kPacketHeaderSize = 4;
+constexpr std::uint16_t kRestartIndication = 100;
+
+/// Both kinds of record begin with their length and a channel word.
+struct Record {
+  int channel;
+  base::Bytes rest;
+};
+
+/// Nothing for an impossible length, after which no further record can be found.
+std::optional<Record> next_record(base::ByteReader& in, std::size_t header_size) {
+  constexpr unsigned kChannelMask = 0x07FF;
+  const std::size_t length = in.be16();
+  const int channel = static_cast<int>(in.be16() & kChannelMask) - 1;
+  if (length < header_size) return std::nullopt;
+  const base::Bytes rest = in.bytes(length - 4);
+  if (!in.ok()) return std::nullopt;
+  in.skip(-length % 4);
+  return Record{channel, rest};
+}
+
+}  // namespace
+
+VoiceProgram::VoiceProgram(const Fifos& fifos, Sound& sound)
+    : fifos_(fifos),
+      machine_{Mixer(sound),
+               [this](int channel, const Answer& answer) { send(channel, answer); },
+               [this](int channel, base::Bytes packet) { return send_packet(channel, packet); }} {}
+
+void VoiceProgram::start() {
+  Answer restart(kRestartIndication, kCapabilities.size());
+  for (std::size_t word = 0; word < kCapabilities.size(); ++word) restart.set(word, kCapabilities[word]);
+  send(kNoChannel, restart);
+  serve_fifos();
+}
+
+void VoiceProgram::serve_fifos() {
+  machine_.mixer.catch_up();
+  take_commands(fifos_.control_in.take());
+  take_packets(fifos_.voice_in.take());
+  machine_.mixer.resume();
+}
+
+void VoiceProgram::set_sidetone(std::uint32_t codec_register) {
+  machine_.mixer.catch_up();
+  machine_.mixer.sidetone = codec_register;
+  machine_.mixer.resume();
+}
+
+void VoiceProgram::take_commands(base::Bytes messages) {
+  for (base::ByteReader in(messages); in.remaining() != 0;) {
+    const std::optional<Record> record = next_record(in, kMessageHeaderSize);
+    if (!record) {
+      ++machine_.traffic.bad_lengths;
+      send(kNoChannel, error_indication(0, Error::invalid_message));
+      return;
+    }
+    base::ByteReader message(record->rest);
+    const std::uint16_t code = message.be16();
+    std::vector<std::uint16_t> payload(message.skip(2).remaining() / 2);
+    for (std::uint16_t& word : payload) word = message.be16();
+    ++machine_.traffic.messages_taken;
+    carry_out(machine_, record->channel, code, payload);
+  }
+}
+
+void VoiceProgram::take_packets(base::Bytes records) {
+  for (base::ByteReader in(records); in.remaining() != 0;) {
+    const std::optional<Record> record = next_record(in, kPacketHeaderSize);
+    if (!record) {
+      ++machine_.traffic.bad_lengths;
+      send(kNoChannel, error_indication(0, Error::invalid_packet_size));
+      return;
+    }
+    Channel* channel = machine_.channel(record->channel);
+    if (channel == nullptr) {
+      ++machine_.traffic.bad_channels;
+    } else if (channel->state == Channel::State::closed) {
+      ++machine_.traffic.packets_for_closed_channels;
+    } else if (!channel->stream) {
+      ++channel->counts.rx_unwanted;
+    } else {
+      channel->stream->receive(record->rest, position_now());
+    }
+  }
+}
+
+void VoiceProgram::send(int channel, const Answer& answer) {
+  std::vector<std::uint8_t> message(kMessageHeaderSize + answer.words().size_bytes());
+  base::ByteWriter out(message);
+  out.be16(message.size()).be16(channel + 1).be16(answer.code()).be16(0);
+  for (const std::uint16_t word : answer.words()) out.be16(word);
+  Traffic& traffic = machine_.traffic;
+  ++(fifos_.control_out.put(message) ? traffic.messages_sent : traffic.messages_dropped);
+}
+
+bool VoiceProgram::send_packet(int channel, base::Bytes packet) {
+  std::vector<std::uint8_t> record(kPacketHeaderSize + packet.size());
+  base::ByteWriter(record).be16(record.size()).be16(channel + 1).bytes(packet);
+  const bool sent = fifos_.voice_out.put(record);
+  if (!sent) ++machine_.traffic.packets_dropped;
+  return sent;
+}
+
+}  // namespace host::dsp

@@ -1,0 +1,34 @@
+// The DSP's program: it takes the host's commands and packets from the FIFOs, and answers there.
+#pragma once
+
+#include <cstdint>
+
+#include "host/dsp/fifo.h"
+#include "host/dsp/program/commands.h"
+
+namespace host::dsp {
+
+class VoiceProgram {
+ public:
+  VoiceProgram(const Fifos& fifos, Sound& sound);
+
+  /// Sends the restart indication, once the host has cleared the FIFOs.
+  void start();
+
+  /// Takes and carries out all that the host has written.
+  void serve_fifos();
+
+  void catch_up() { machine_.mixer.catch_up(); }
+  void set_sidetone(std::uint32_t codec_register);
+
+ private:
+  void take_commands(base::Bytes messages);
+  void take_packets(base::Bytes records);
+  void send(int channel, const Answer& answer);
+  bool send_packet(int channel, base::Bytes packet);
+
+  Fifos fifos_;
+  Machine machine_;
+};
+
+}  // namespace host::dsp

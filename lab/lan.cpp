@@ -1,0 +1,99 @@
+// Switching, delaying, losing and recording frames.
+#include "lab/lan.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <stdexcept>
+
+namespace lab {
+
+Lan::Lan(Agenda& agenda, std::uint64_t seed)
+    : agenda_(agenda), random_(seed), timer_(agenda, [this] { deliver_due(); }) {}
+
+void Lan::accept(const Plug& sender, base::Bytes frame) {
+  Time due = agenda_.now();
+  if (!impairment_.only || impairment_.only(frame)) {
+    if (impairment_.loss > 0 && std::bernoulli_distribution(impairment_.loss)(random_)) return;
+    due += impairment_.delay + Time(random_() % (impairment_.jitter.count() + 1));
+  }
+  in_flight_.emplace(due, InFlight{&sender, Frame(frame.begin(), frame.end())});
+  timer_.start(in_flight_.begin()->first - agenda_.now());
+}
+
+void Lan::deliver_due() {
+  while (!in_flight_.empty() && in_flight_.begin()->first <= agenda_.now()) {
+    deliver(in_flight_.extract(in_flight_.begin()).mapped());
+  }
+  if (!in_flight_.empty()) timer_.start(in_flight_.begin()->first - agenda_.now());
+}
+
+void Lan::deliver(const InFlight& flight) {
+  base::ByteReader reader(flight.frame);
+  const base::MacAddress destination{reader.array<6>()};
+  const base::MacAddress source{reader.array<6>()};
+  if (reader.ok() && !source.is_group() && flight.sender != nullptr)
+    learnt_[source] = flight.sender;
+
+  const auto known = learnt_.find(destination);
+  std::vector<const Plug*> receivers = mirrors_;
+  if (known == learnt_.end()) {
+    receivers.insert(receivers.end(), plugs_.begin(), plugs_.end());
+  } else if (std::ranges::find(mirrors_, known->second) == mirrors_.end()) {
+    receivers.push_back(known->second);
+  }
+  std::erase(receivers, flight.sender);
+
+  // A receiver may pull any plug, and `unplug` then takes it out of this round.
+  round_ = std::move(receivers);
+  for (const Plug* const& plug : round_) {
+    if (plug != nullptr) plug->receiver_(flight.frame);
+  }
+}
+
+void Lan::unplug(const Plug& plug) {
+  std::erase(plugs_, &plug);
+  std::erase(mirrors_, &plug);
+  std::ranges::replace(round_, &plug, nullptr);
+  std::erase_if(learnt_, [&](const auto& entry) { return entry.second == &plug; });
+  for (auto& [due, flight] : in_flight_) {
+    if (flight.sender == &plug) flight.sender = nullptr;
+  }
+}
+
+Plug::Plug(Lan& lan, Receiver receiver, Kind kind) : lan_(lan), receiver_(std::move(receiver)) {
+  (kind == Kind::mirror ? lan_.mirrors_ : lan_.plugs_).push_back(this);
+}
+
+Plug::~Plug() {
+  lan_.unplug(*this);
+}
+
+Station::Station(Lan& lan, Plug::Kind kind)
+    : plug_(
+          lan,
+          [this, &agenda = lan.agenda()](base::Bytes frame) {
+            frames_.push_back({agenda.now(), Frame(frame.begin(), frame.end())});
+          },
+          kind) {}
+
+void Capture::write_pcap(const std::filesystem::path& file) const {
+  constexpr std::uint32_t kMagic = 0xA1B2C3D4;
+  constexpr std::uint32_t kLongestFrame = 65535;
+  constexpr std::uint32_t kEthernet = 1;
+
+  std::ofstream out(file, std::ios::binary);
+  std::array<std::uint8_t, 24> header{};
+  base::ByteWriter(header).be32(kMagic).be16(2).be16(4).fill(8).be32(kLongestFrame).be32(kEthernet);
+  out << base::as_text(header);
+  for (const auto& [at, bytes] : frames()) {
+    const auto ms = static_cast<std::uint32_t>(at.count());
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    base::ByteWriter record(header);
+    record.be32(ms / 1000).be32(ms % 1000 * 1000).be32(size).be32(size);
+    out << base::as_text(record.written()) << base::as_text(bytes);
+  }
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace lab

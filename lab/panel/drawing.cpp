@@ -1,0 +1,141 @@
+// Drawing telephones, the key help and the console.
+#include "lab/panel/drawing.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+
+namespace lab {
+namespace {
+
+// Pairs 1 to 3 are the lamp colours, under the numbers that the telephone gives them.
+enum Colour : short { kFirstLamp = 1, kSecondLamp, kBothLamps, kGlass, kKey, kAccent };
+
+constexpr int kGlassRow = 2;
+constexpr int kGlassWidth = 24;
+constexpr int kGlassColumn = (kFaceWidth - kGlassWidth) / 2;
+constexpr Cap kRingLamp = {"RING", 1, 33, 0, true};
+
+// Between the bars stands a key of the keyboard.
+constexpr std::string_view kHelp[] = {
+    "|Space| handset  |0-9 * #| dial  |Tab| other telephone  |`| console  |p| power  |q| quit",
+    "|s|peaker  |h|old  |t|ransfer  con|f|erence  |r|edial  |+ -| volume  |l| long press next",
+    "|m|enu  |c|all  |e|nd  |Enter| OK  |Backspace| CANCEL  |arrows|  |[ = ]| L1 CENTER R1",
+    "|/| SCROLL  |F1-F12|, with |Shift| F13-F21: function keys.  Or use the mouse.",
+};
+
+void put(std::string_view text, attr_t style = A_NORMAL) {
+  attrset(style);
+  addnstr(text.data(), static_cast<int>(text.size()));
+}
+
+void put_at(int row, int column, std::string_view text, attr_t style = A_NORMAL) {
+  if (move(row, column) == OK) put(text, style);
+}
+
+void draw_box(int top, int left, int height, int width, attr_t style) {
+  std::string edge;
+  for (int column = 2; column < width; ++column) edge += "─";
+  put_at(top, left, "╭" + edge + "╮", style);
+  for (int row = top + 1; row < top + height - 1; ++row) {
+    put_at(row, left, "│", style);
+    put_at(row, left + width - 1, "│", style);
+  }
+  put_at(top + height - 1, left, "╰" + edge + "╯", style);
+}
+
+void draw_lamp(const Seat& seat, const Cap& cap, int left) {
+  const int colour = seat.phone().lamp(cap.name);
+  put_at(cap.row, left + cap.column, colour != 0 ? "●" : "○",
+         colour != 0 ? COLOR_PAIR(colour) | A_BOLD : A_DIM);
+}
+
+void draw_cap(const Seat& seat, const Cap& cap, int left) {
+  const bool active = &cap == seat.pressed() || (&cap == &kHandset && seat.is_lifted());
+  const attr_t style = COLOR_PAIR(kKey) | (active ? A_REVERSE | A_BOLD : A_NORMAL);
+  if (cap.has_lamp) {
+    draw_lamp(seat, cap, left);
+    put(cap.name, style);
+  } else {
+    put_at(cap.row, left + cap.column, " " + std::string(cap.name) + " ", style);
+  }
+}
+
+void draw_glass(const Screen& lines, int left) {
+  draw_box(kGlassRow, left + kGlassColumn - 1, 4, kGlassWidth + 2, A_DIM);
+  int row = kGlassRow;
+  for (const std::string& line : lines) {
+    put_at(++row, left + kGlassColumn, std::string(kGlassWidth, ' '), COLOR_PAIR(kGlass));
+    put_at(row, left + kGlassColumn, line, COLOR_PAIR(kGlass));
+  }
+}
+
+// As much of a terminal as a serial console needs: line ends, backspace and long lines.
+std::vector<std::string> console_lines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  for (const char c : text) {
+    std::string& line = lines.back();
+    if (c == '\b' && !line.empty()) line.pop_back();
+    if (c == '\t') line.resize(line.size() / 8 * 8 + 8, ' ');
+    if (c >= ' ' && c <= '~') line += c;
+    if (c == '\n' || line.size() >= width) lines.emplace_back();
+  }
+  return lines;
+}
+
+}  // namespace
+
+void define_colours() {
+  constexpr short kDefault = -1;
+  constexpr short kDarkGrey = 238;
+  init_pair(kFirstLamp, COLOR_RED, kDefault);
+  init_pair(kSecondLamp, COLOR_GREEN, kDefault);
+  init_pair(kBothLamps, COLOR_YELLOW, kDefault);
+  init_pair(kGlass, COLOR_BLACK, COLOR_GREEN);
+  init_pair(kKey, COLOR_WHITE, COLORS > kDarkGrey ? kDarkGrey : COLOR_BLUE);
+  init_pair(kAccent, COLOR_CYAN, kDefault);
+}
+
+void draw_face(const Seat& seat, int left, bool chosen) {
+  const attr_t frame = chosen ? COLOR_PAIR(kAccent) | A_BOLD : A_DIM;
+  draw_box(0, left, kFaceHeight, kFaceWidth, frame);
+  put_at(0, left + 2, (chosen ? " ▶ " : " ") + seat.title() + " ", frame);
+  if (const std::string status = seat.status(); !status.empty()) {
+    put_at(0, left + kFaceWidth - 4 - static_cast<int>(status.size()), " " + status + " ", frame);
+  }
+
+  draw_glass(seat.phone().lcd(), left);
+  for (const Cap* cap : seat.caps()) draw_cap(seat, *cap, left);
+  put_at(kHandset.row, left + kHandset.column + kHandset.width() + 1,
+         seat.is_lifted() ? "lifted" : "on hook");
+  draw_lamp(seat, kRingLamp, left);
+  put(kRingLamp.name);
+}
+
+void draw_help(std::string_view notice) {
+  int row = kFaceHeight;
+  put_at(row, 1, notice, A_BOLD);
+  for (std::string_view line : kHelp) {
+    if (move(++row, 1) != OK) return;
+    for (bool is_key = false; !line.empty(); is_key = !is_key) {
+      put(base::take_field(line, '|'), is_key ? COLOR_PAIR(kAccent) | A_BOLD : A_NORMAL);
+    }
+  }
+}
+
+void draw_console(const Seat& seat) {
+  std::string heading = " Console of " + seat.title() + ".  ` or Esc: back to the panel";
+  heading.resize(static_cast<std::size_t>(COLS), ' ');
+  put_at(0, 0, heading, A_REVERSE);
+
+  const auto lines = console_lines(seat.phone().console(), static_cast<std::size_t>(COLS));
+  const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(LINES - 1));
+  int row = 0;
+  for (const std::string& line : std::span(lines).last(shown)) put_at(++row, 0, line);
+}
+
+}  // namespace lab

@@ -1,0 +1,9 @@
+// The notices that the application takes from inside the IP stack.
+#pragma once
+
+namespace orv {
+
+/// From now on, a station that claims the telephone's address is reported to the main task.
+void stack_hooks_install();
+
+}  // namespace orv

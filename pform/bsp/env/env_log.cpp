@@ -1,0 +1,257 @@
+// The section ENV as a log of records: walking it, appending to it and writing it afresh.
+#include "pform/bsp/env/env_log.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "pform/bsp/flash/nor_driver.h"
+
+namespace orv {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view envVersion = "TIENV0.4\0"sv;
+
+constexpr std::uint32_t kFlagsOffset = 1;
+constexpr std::uint32_t kUnitsOffset = 4;
+constexpr std::uint32_t kHeadSize = 5;
+constexpr std::uint8_t kLiveFlag = 0x01;
+constexpr std::uint8_t kPreDefinedFlag = 0x02;
+constexpr std::uint8_t kNamedFlags = kErasedByte ^ kPreDefinedFlag;
+
+struct PreDefined {
+  std::uint8_t id;
+  const char* name;
+};
+
+constexpr PreDefined env_ns[] = {
+    {1, "CPUFREQ"},        {2, "MEMSZ"},         {3, "FLASHSZ"},      {4, "MODETTY0"},
+    {5, "MODETTY1"},       {6, "PROMPT"},        {7, "BOOTCFG"},      {8, "HWA_0"},
+    {9, "HWA_1"},          {10, "HWA_RNDIS"},    {11, "IPA"},         {12, "IPA_SVR"},
+    {19, "IPA_GATEWAY"},   {20, "SUBNET_MASK"},  {13, "BLINE_MAC0"},  {14, "BLINE_MAC1"},
+    {15, "BLINE_RNDIS"},   {16, "USB_PID"},      {17, "USB_VID"},     {18, "USB_EPPOLLI"},
+    {21, "BLINE_ESWITCH"}, {22, "USB_SERIAL"},   {23, "HWA_HRNDIS"},  {24, "MTD0"},
+    {25, "MTD1"},          {26, "REMOTE_USER"},  {27, "REMOTE_PASS"}, {28, "REMOTE_DIR"},
+    {29, "SYSFREQ"},       {30, "LINK_TIMEOUT"}, {31, "MAC_PORT"},    {32, "PATH"},
+    {33, "HOSTNAME"},      {34, "TFTPCFG"},
+};
+
+/// Steps through the records. It ends at erased flash, and at a length that cannot be true.
+class Walk {
+ public:
+  std::optional<env_block> next_live() {
+    while (const auto block = next()) {
+      if ((block->flags & kLiveFlag) != 0) return block;
+    }
+    return std::nullopt;
+  }
+
+  [[nodiscard]] port::Address position() const { return position_; }
+
+ private:
+  std::optional<env_block> next() {
+    if (position_ >= section_.end()) return std::nullopt;
+    std::array<std::uint8_t, kHeadSize> head{};
+    port::read_block(position_, head);
+    const env_block block{position_, head[kUnitsOffset] * kEnvUnit, head[0], head[kFlagsOffset]};
+    if (block.id == kErasedByte || block.size == 0 || block.size > section_.end() - position_) {
+      return std::nullopt;
+    }
+    position_ += block.size;
+    return block;
+  }
+
+  FlashSection section_ = GetEnvBaseAndSize();
+  port::Address position_ = section_.base + kEnvUnit;
+};
+
+bool is_named(const env_block& block) {
+  return (block.flags & kPreDefinedFlag) == 0;
+}
+
+/// Reads texts out of a record's body, never beyond it.
+class BodyReader {
+ public:
+  explicit BodyReader(const env_block& block)
+      : position_(block.address + kHeadSize), end_(block.address + block.size) {}
+
+  /// Gives each character of the next text to `take`, for as long as that returns true. Returns
+  /// whether it came to the text's NUL.
+  template <class Take>
+  bool text(Take take) {
+    while (position_ < end_) {
+      const auto c = static_cast<char>(port::read8(position_++));
+      if (c == '\0') return true;
+      if (!take(c)) return false;
+    }
+    return false;
+  }
+
+  bool text_equals(std::string_view expected) {
+    std::size_t matched = 0;
+    return text([&](char c) { return matched < expected.size() && c == expected[matched++]; }) &&
+           matched == expected.size();
+  }
+
+  bool text_into(std::string& out) {
+    return text([&out](char c) {
+      out.push_back(c);
+      return true;
+    });
+  }
+
+ private:
+  port::Address position_;
+  port::Address end_;
+};
+
+std::optional<EnvSetting> GetNameAndValueFromEnvVar(const env_block& block) {
+  EnvSetting setting{.block = block};
+  BodyReader body(block);
+  if (is_named(block)) {
+    // A pre-defined name is only ever looked up by its id.
+    if (!body.text_into(setting.name) || IsPreDefinedVar(setting.name) != 0) return std::nullopt;
+  } else if (const char* const name = GetPreDefinedVarName(block.id)) {
+    setting.name = name;
+  } else {
+    return std::nullopt;
+  }
+  if (!body.text_into(setting.value)) return std::nullopt;
+  return setting;
+}
+
+bool program_text(port::Address& address, std::string_view text) {
+  const port::Address start = address;
+  address += static_cast<std::uint32_t>(text.size()) + 1;
+  return flash_program(start, base::as_bytes(text)) && flash_program(address - 1, 0);
+}
+
+constexpr std::size_t whole_units(std::size_t bytes) {
+  return (bytes + kEnvUnit - 1) / kEnvUnit;
+}
+
+}  // namespace
+
+FlashSection GetEnvBaseAndSize() {
+  return FMMGetSectionInfo("ENV").value_or(FlashSection{});
+}
+
+std::uint8_t IsPreDefinedVar(std::string_view name) {
+  const auto* const row = std::ranges::find(env_ns, name, &PreDefined::name);
+  return row == std::end(env_ns) ? 0 : row->id;
+}
+
+const char* GetPreDefinedVarName(int id) {
+  const auto* const row = std::ranges::find(env_ns, id, &PreDefined::id);
+  return row == std::end(env_ns) ? nullptr : row->name;
+}
+
+std::vector<const char*> env_predefined_names() {
+  std::vector<const char*> names;
+  for (const PreDefined& row : env_ns) names.push_back(row.name);
+  return names;
+}
+
+std::optional<std::string_view> env_find_value(std::string_view name, std::span<char> buffer) {
+  const std::uint8_t id = IsPreDefinedVar(name);
+  Walk walk;
+  while (const auto block = walk.next_live()) {
+    BodyReader body(*block);
+    if (is_named(*block) ? id != 0 || !body.text_equals(name) : id == 0 || id != block->id)
+      continue;
+
+    std::size_t length = 0;
+    const bool whole = body.text([&](char c) {
+      if (length < buffer.size()) buffer[length++] = c;
+      return true;
+    });
+    if (whole) return std::string_view(buffer.data(), length);
+  }
+  return std::nullopt;
+}
+
+EnvLog env_read_log() {
+  EnvLog log;
+  std::set<std::string> names;
+  Walk walk;
+  while (const auto block = walk.next_live()) {
+    auto setting = GetNameAndValueFromEnvVar(*block);
+    if (!setting) continue;
+    if (names.insert(setting->name).second) {
+      log.settings.push_back(std::move(*setting));
+    } else {
+      log.shadowed.push_back(*block);
+    }
+  }
+  log.end = walk.position();
+  return log;
+}
+
+std::size_t env_record_size(std::string_view name, std::string_view value) {
+  const std::size_t stored_name = IsPreDefinedVar(name) != 0 ? 0 : name.size() + 1;
+  return whole_units(kHeadSize + stored_name + value.size() + 1) * kEnvUnit;
+}
+
+bool env_append(port::Address end, std::string_view name, std::string_view value) {
+  const std::uint8_t id = IsPreDefinedVar(name);
+  const auto units = static_cast<std::uint8_t>(env_record_size(name, value) / kEnvUnit);
+  port::Address body = end + kHeadSize;
+
+  if (!flash_program(end + kUnitsOffset, units)) return false;
+  if (id == 0 && !(flash_program(end + kFlagsOffset, kNamedFlags) && program_text(body, name))) {
+    return false;
+  }
+  // Byte 0 goes last: until it is programmed, a reader takes this record for the end of the log.
+  return program_text(body, value) && flash_program(end, id);
+}
+
+bool EnvMakeGarbage(const env_block& block) {
+  return flash_program(block.address + kFlagsOffset,
+                       static_cast<std::uint8_t>(block.flags & ~kLiveFlag));
+}
+
+bool env_seal_torn_record(EnvLog& log) {
+  const port::Address section_end = GetEnvBaseAndSize().end();
+  const auto erased_from = [section_end](port::Address address) {
+    return flash_is_erased(address, std::min(section_end - address, kEnvLargestRecord + kEnvUnit));
+  };
+  if (erased_from(log.end)) return true;
+
+  // A record's length is programmed first, so it covers whatever else got there. Turning it into an
+  // empty garbage record needs no erase, which a second power cut could make fatal.
+  std::array<std::uint8_t, kHeadSize> head{};
+  flash_read(log.end, head);
+  const std::uint32_t size = head[kUnitsOffset] * kEnvUnit;
+  if (head[0] != kErasedByte || size == 0 || size > section_end - log.end) return false;
+  if (!erased_from(log.end + size)) return false;
+
+  const auto flags = static_cast<std::uint8_t>(head[kFlagsOffset] & kNamedFlags);
+  const std::array<std::uint8_t, 2> no_name_and_no_value{};
+  if (!EnvMakeGarbage({.address = log.end, .flags = flags}) ||
+      !flash_program(log.end + kHeadSize, no_name_and_no_value) || !flash_program(log.end, 0)) {
+    return false;
+  }
+  log.end += size;
+  return true;
+}
+
+bool env_rewrite(std::span<const EnvSetting> settings) {
+  const FlashSection section = GetEnvBaseAndSize();
+  if (FWBErase(section.base, section.size, false) == 0) return false;
+
+  port::Address end = section.base + kEnvUnit;
+  for (const EnvSetting& setting : settings) {
+    if (!env_append(end, setting.name, setting.value)) return false;
+    end += static_cast<std::uint32_t>(env_record_size(setting.name, setting.value));
+  }
+  // The version text goes last: its absence tells the boot loader that settings were lost.
+  return flash_program(section.base, base::as_bytes(envVersion));
+}
+
+bool env_is_formatted() {
+  return flash_holds(GetEnvBaseAndSize().base, base::as_bytes(envVersion));
+}
+
+}  // namespace orv

@@ -1,0 +1,145 @@
+// The DSP image converter, on chains that are whole and on chains that are damaged.
+#include "pform/application/dsp/loader/converter.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "host/dsp/factory_image.h"
+#include "host/program/events.h"
+
+namespace orv {
+namespace {
+
+using testing::HasSubstr;
+using Octets = std::vector<std::uint8_t>;
+
+class Converter : public testing::Test, host::Events {
+ protected:
+  // Where things stand in an image of `chain`.
+  static constexpr std::size_t kOverlayTable = 32;
+  static constexpr std::size_t kPage = 64;
+  static constexpr std::size_t kText = 114;
+  static constexpr std::size_t kCore = 120;
+  static constexpr std::size_t kImageSize = 144;
+
+  Converter() { host::report_events_to(this); }
+  ~Converter() override { host::report_events_to(nullptr); }
+
+  /// Images with mu-law and T.38 over RTP, a core of two words, and a raw overlay.
+  static Octets chain(unsigned images) {
+    Octets bytes(images * kImageSize);
+    base::ByteWriter out(bytes);
+    for (unsigned id = 1; id <= images; ++id) {
+      out.be32(0x04300000).be32(id).be32(2).be32(kOverlayTable).be32(kPage).be32(0).be32(kText);
+      out.be32(id < images ? kImageSize : 0);
+      out.be32(7).be32(1).be32(kCore + 20).be32(4);
+      out.be32(0).be32(0).be32(kCore).be32(20);
+      out.be16(0x8000).fill(18).be16(0x0002).fill(16).be16(0x0008).fill(10);
+      out.text("a\nb\nc", 6);
+      out.be16(2).be16(0).be16(0x0A00).be16(0).be16(0).be16(0x1234).be16(0x00FF);
+      out.be32(0).be16(0x12CB).fill(4);
+    }
+    return bytes;
+  }
+
+  static Octets with(Octets bytes, std::size_t offset, std::uint32_t value) {
+    base::ByteWriter(std::span(bytes).subspan(offset)).be32(value);
+    return bytes;
+  }
+
+  static Octets behind_header(std::uint32_t offset, std::uint32_t options) {
+    Octets bytes = with(with(with(Octets(40), 0, 0xFF544E49), 8, offset), 32, options);
+    const Octets image = chain(1);
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
+  }
+
+  int convert(Octets bytes) {
+    printed.clear();
+    code_ = std::move(bytes);
+    return dspld_convert_images(list, code_);
+  }
+
+  dspld_images list;
+  std::string printed;
+
+ private:
+  void console(std::string_view text) override { printed += text; }
+
+  Octets code_;
+};
+
+TEST_F(Converter, DescribesEveryImageOfAChain) {
+  ASSERT_EQ(convert(chain(3)), 1);
+  ASSERT_EQ(list.items().size(), 3);
+  const dspld_image_desc& image = list.items()[2];
+  EXPECT_EQ(image.id, 3);
+  EXPECT_EQ(image.core.offset, 2 * kImageSize + kCore);
+  ASSERT_EQ(image.overlays.items().size(), 1);
+  EXPECT_EQ(image.overlays.items()[0].id, 7);
+
+  std::vector<std::pair<int, int>> codecs;
+  for (const auto& codec : image.codecs.items()) codecs.emplace_back(codec.codec_type, codec.encapsulation);
+  EXPECT_EQ(codecs, (decltype(codecs){{0x09, 3}, {0x90, 3}, {0x81, 3}, {0x81, 4}}));
+
+  dspi_display_image(image, 4);
+  EXPECT_THAT(printed, HasSubstr("Image ID=0x00000003 a Build:? Rel:0.0.0.0, KV2E, C542"));
+  EXPECT_THAT(printed, HasSubstr("Section addr=00001400 size=00000004 code/data=0"));
+  EXPECT_THAT(printed, HasSubstr("Calc Chksum=12CB  Read ChkSum=12CB"));
+}
+
+TEST_F(Converter, HonoursTheOptionalHeader) {
+  EXPECT_EQ(convert(behind_header(40, 4)), 1);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(convert(behind_header(40, 6)), 1);
+  EXPECT_THAT(printed, HasSubstr("Warning: DSP Image is not marked as a DSP image"));
+  EXPECT_EQ(convert(behind_header(40, 5)), 0);
+  EXPECT_THAT(printed, HasSubstr("Error: DSP Image is compressed"));
+  EXPECT_EQ(convert(behind_header(0xFFFFFFF0, 4)), 0);
+  EXPECT_THAT(printed, HasSubstr("Error: DSP Image header does not appear correct"));
+}
+
+TEST_F(Converter, RefusesWhateverLeadsOutside) {
+  const struct {
+    const char* what;
+    std::size_t offset;
+    std::uint32_t value;
+    int image;
+  } damages[] = {
+      {"magic", 0, 0x04310000, 2},
+      {"overlay count", 8, 0x10000000, 2},
+      {"overlay table", 12, 0xFFFFFFFF, 2},
+      {"capability page", 16, 2 * kImageSize - 48, 2},
+      {"micro page", 20, 0x1000, 2},
+      {"text", 24, 2 * kImageSize, 2},
+      {"a chain back to the first", 28, -static_cast<std::uint32_t>(kImageSize), 3},
+      {"overlay offset", kOverlayTable + 8, 0xFFFFFFFE, 2},
+      {"core size", kOverlayTable + 28, 0xFFFFFFFF, 2},
+      {"section length", kCore, 0x00028000, 2},
+      {"section address", kCore + 4, 0x00008000, 2},
+      {"end of the sections", kCore + 14, 0x00010000, 2},
+  };
+  for (const auto& [what, offset, value, image] : damages) {
+    ASSERT_EQ(convert(chain(1)), 1);
+    EXPECT_EQ(convert(with(chain(3), kImageSize + offset, value)), 0) << what;
+    EXPECT_THAT(printed, HasSubstr("header #" + std::to_string(image) + " does not appear")) << what;
+    EXPECT_TRUE(list.items().empty()) << what;
+  }
+}
+
+TEST_F(Converter, TakesTheFactoryImageWholeAndNoShorter) {
+  Octets image = host::factory_dsp_image();
+  ASSERT_EQ(convert(image), 1);
+  dspi_display_images(list, 3);
+  EXPECT_THAT(printed, HasSubstr("G729A             RTP"));
+  EXPECT_THAT(printed, testing::Not(HasSubstr("*"))) << "a checksum or a length is wrong";
+  while (!image.empty()) {
+    image.pop_back();
+    ASSERT_EQ(convert(image), 0) << image.size();
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,173 @@
+// The firmware's side of the FIFOs, with plain memory in the DSP's place.
+#include <gmock/gmock.h>
+
+#include <vector>
+
+#include "host/board/bus.h"
+#include "pform/application/dsp/api/codec_profile.h"
+#include "pform/application/dsp/api/commands.h"
+#include "pform/application/dsp/api/indications.h"
+#include "pform/application/dsp/api/rtcp_statistics.h"
+#include "pform/application/dsp/loader/fifos.h"
+#include "tests/support/in_task.h"
+
+namespace orv {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Words = std::vector<std::uint16_t>;
+
+class DspMessages : public testing::Test {
+ protected:
+  // Word addresses. Each FIFO has its in index, and its out index two words further.
+  static constexpr unsigned kHpi = 0x100;
+  static constexpr unsigned kIndicationsIn = 0x122;
+  static constexpr unsigned kCommandsIn = 0x126;
+  static constexpr unsigned kIndications = 0x200;
+  static constexpr unsigned kCommands = 0x300;
+  static constexpr unsigned kSize = 64;
+  static inline const Words kDescription = {19, 0x0100, 1, 1,     0,     0x20, 2,  //
+                                            0,  2,      0, 0x100, kSize, 0,        //
+                                            0,  4,      0, 0x200, kSize, 0};
+
+  void put(unsigned word_address, const Words& words) {
+    base::ByteWriter out(memory_.bytes().subspan(2 * word_address));
+    for (const std::uint16_t word : words) out.be16(word);
+  }
+  std::uint16_t at(unsigned word_address) {
+    return base::ByteReader(memory_.bytes()).seek(2 * word_address).be16();
+  }
+
+  void with_fifos(const std::function<void()>& body) {
+    tests::in_task([&] {
+      put(kHpi, kDescription);
+      ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
+      body();
+    });
+  }
+
+  Words take_command() {
+    Words words;
+    for (unsigned out = at(kCommandsIn + 2); out != at(kCommandsIn); out = (out + 1) % kSize) {
+      words.push_back(at(kCommands + out));
+    }
+    put(kCommandsIn + 2, {at(kCommandsIn)});
+    return words;
+  }
+
+  Words take_payload() {
+    const Words words = take_command();
+    return {words.begin() + 4, words.begin() + words.at(0) / 2};
+  }
+
+  static void receive(const Words& words) {
+    std::vector<std::uint8_t> bytes(2 * words.size());
+    base::ByteWriter out(bytes);
+    for (const std::uint16_t word : words) out.be16(word);
+    dsp_recv_msg(bytes);
+  }
+
+ private:
+  host::Memory memory_{0xA4000000, 0x20000, std::chrono::nanoseconds(100)};
+};
+
+TEST_F(DspMessages, RefusesAnInvalidDescription) {
+  with_fifos([&] {
+    const std::pair<unsigned, std::uint16_t> wrong[] = {
+        {0, 65}, {1, 2}, {2, 7}, {3, 16}, {4, 0x8000}, {6, 3}, {6, 0x0202}, {9, 0x0010}};
+    for (const auto& [word, value] : wrong) {
+      put(kHpi, kDescription);
+      put(kHpi + word, {value});
+      EXPECT_EQ(dsp_hpi_mgr_init(kHpi), 0) << word;
+      EXPECT_EQ(dsp_write_sig_to_fifo(std::array<std::uint8_t, 8>{}), 0);
+    }
+  });
+}
+
+TEST_F(DspMessages, FramesCommandsAndSplitsThemAtTheEndOfTheRing) {
+  with_fifos([&] {
+    put(kCommandsIn, {kSize - 6, 0, kSize - 6});
+    dsp_tone_off(1);
+    EXPECT_EQ(at(kCommandsIn), 0);
+    EXPECT_EQ(dsp_write_sig_to_fifo(std::array<std::uint8_t, 8>{}), 0) << "it is not empty";
+    EXPECT_THAT(take_command(), ElementsAre(10, 0x0802, 9, 0, 0x1001, 0));
+
+    put(kCommandsIn, {kSize - 3, 0, kSize - 3});
+    dsp_stats_req(0, DSP_STATS_RXTX, 4, 1);
+    EXPECT_THAT(take_command(), ElementsAre(14, 0x0801, 2067, 0, 4, 2, 1, 0));
+
+    dsp_ec_config(0, 0, 0x2000, {75, -6, 4, 1, 5, 325, 16000});
+    EXPECT_EQ(take_payload(), (Words{2, 0x3FFF, 200, 5, 325, 1, 8, 0x2001, 4, 75, 0xFFFA, 0x1504, 0x1504, 20, 10, 16000,
+                                     0x0FF0, 0, 1600, 0xFFBA, 900, 1, 4, 10, 700, 1, 0, 0, 0}));
+  });
+}
+
+TEST_F(DspMessages, LeavesInTheFifoTheRecordsThatDoNotFit) {
+  with_fifos([&] {
+    put(kIndications + kSize - 4, {10, 1, 0xAAAA, 0});
+    put(kIndications, {0xBBBB, 0, 8, 1, 0xCCCC, 0});
+    put(kIndicationsIn, {6, 0, kSize - 4});
+    std::array<std::uint8_t, 16> buffer{};
+    ASSERT_EQ(dsp_read_sig_from_fifo(buffer), 12);
+    EXPECT_EQ(buffer[8], 0xBB);
+    ASSERT_EQ(dsp_read_sig_from_fifo(buffer), 8);
+    EXPECT_EQ(buffer[4], 0xCC);
+    EXPECT_EQ(dsp_read_sig_from_fifo(buffer), 0);
+    put(kIndicationsIn, {kSize});
+    EXPECT_EQ(dsp_read_sig_from_fifo(buffer), 0) << "the index is outside the ring";
+  });
+}
+
+TEST_F(DspMessages, BuildsProfilesFromTheCodecsThatTheDspAnnounces) {
+  with_fifos([&] {
+    const auto entries = [&](int codec, int packet_ms) {
+      dsp_profile_define(0, codec, packet_ms, 101);
+      const Words words = take_payload();
+      EXPECT_EQ(words.size(), 13 + 2 * (words.at(0) - 0x420));
+      EXPECT_THAT(Words(words.end() - 5, words.end()), ElementsAre(0x1065, 3, 0, 0, 0));
+      return Words(words.begin() + 8, words.end() - 5);
+    };
+    EXPECT_THAT(entries(8, 40), ElementsAre(0x0808, 16, 0x0900, 16, 0xE00D, 4));
+    EXPECT_THAT(entries(0x44, 30), ElementsAre(0x0900, 16, 0x0808, 16, 0xE00D, 4));
+
+    // A short record and its padding, the restart indication, and one that is cut off.
+    Words messages{10, 0x0801, 101, 0, 7, 0, 60, 0, 100, 0, 0x8014};
+    messages.resize(6 + 30);
+    messages[10 + 11] = 0x0004;
+    messages.insert(messages.end(), {60, 0, 100, 0, 0});
+    receive(messages);
+    const Words hw_config = take_command();
+    ASSERT_EQ(hw_config.size(), 32);
+    EXPECT_EQ(hw_config[1], 0x0800);
+    EXPECT_EQ(hw_config[4 + 14], 1) << "16 kHz";
+    EXPECT_THAT(dsp_info_str(), HasSubstr("G.711 64Kbps A-law disabled\nG.711 64Kbps u-law enabled\n"));
+    EXPECT_THAT(dsp_info_str(), HasSubstr("\nSF tone detect disabled     \n"));
+
+    EXPECT_THAT(entries(9, 20), ElementsAre(0x0900, 16, 0x5104, 12, 0x4412, 8, 0xE00D, 4));
+    EXPECT_THAT(entries(0x51, 60), ElementsAre(0x5104, 24, 0x4412, 24, 0x0900, 16, 0xE00D, 4));
+  });
+}
+
+TEST_F(DspMessages, WorksOutTheSenderReport) {
+  tests::in_task([] {
+    port::tickSet(50'000 + 1250);
+    set_last_recv_sr_ticks(1250);
+    set_last_recv_sr_ntp_sec(0x11112222);
+    set_last_recv_sr_ntp_frac(0x33334444);
+    rtcp_fill_sender_report({.rx_packets = 300, .rx_lost = 100});
+    EXPECT_EQ(orv_rtcp.ntp_seconds, 102);
+    EXPECT_EQ(orv_rtcp.ntp_fraction, 500U * 4294967);
+    EXPECT_EQ(orv_rtcp.lsr, 0x22223333);
+    EXPECT_EQ(orv_rtcp.dlsr, 6553600);
+    EXPECT_EQ(orv_rtcp.fraction_lost, 64);
+
+    rtcp_fill_sender_report({.rx_packets = 400, .rx_lost = 90});
+    EXPECT_EQ(orv_rtcp.fraction_lost, 0);
+    rtcp_fill_sender_report({.rx_packets = 10, .rx_lost = 100});
+    EXPECT_EQ(orv_rtcp.fraction_lost, 128) << "the DSP's counts have started again";
+  });
+}
+
+}  // namespace
+}  // namespace orv

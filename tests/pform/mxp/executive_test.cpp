@@ -1,0 +1,163 @@
+#include <gmock/gmock.h>
+
+#include <vector>
+
+#include "pform/vxworks/mxp/src/message_ring.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/partition.h"
+#include "tests/support/in_task.h"
+
+namespace orv {
+namespace {
+
+using testing::ElementsAre;
+
+// The test's own task has priority 100, so this one runs as soon as it can.
+mxp_tcb* start_task(std::string_view name, port::TaskEntry entry) {
+  return mvx_create_task(name, entry, 0, 50, 4096);
+}
+
+void with_executive(void (*body)()) {
+  tests::in_task([body] {
+    mvxCreate();
+    body();
+  });
+}
+
+std::vector<unsigned> seen;
+
+void note_wait(mxp_events mask, mxp_wait_mode mode, port::Ticks timeout) {
+  mxp_events bits = 0;
+  const int rc = XevWait(mask, mode, timeout, &bits);
+  seen.push_back(rc == MXP_OK ? bits : 1000U + static_cast<unsigned>(rc));
+}
+
+TEST(Executive, EventWaitsMatchAnyOrAllAndKeepALatePost) {
+  with_executive([] {
+    mxp_tcb* const task = start_task("TONEQ", [](mxp_word) {
+      note_wait(0x3, MXP_WAIT_ALL, port::WAIT_FOREVER);
+      note_wait(0x3, MXP_WAIT_ANY, port::NO_WAIT);
+      note_wait(0xC, MXP_WAIT_ANY, port::NO_WAIT);
+      note_wait(0x10, MXP_WAIT_ANY, 5);
+      note_wait(0x10, MXP_WAIT_ANY, port::NO_WAIT);
+      note_wait(0x10, MXP_WAIT_ANY, 5);
+      XtDelete(nullptr);
+    });
+    const port::TaskId id = port::taskNameToId("tMVX_TONE");
+    XevPost(task, 0x5);
+    EXPECT_TRUE(seen.empty());
+    XevPost(task, 0x2);
+
+    // The post comes after the time-out, but before the task has run again.
+    port::taskSuspend(id);
+    port::taskDelay(10);
+    XevPost(task, 0x10);
+    port::taskResume(id);
+    port::taskDelay(10);
+    EXPECT_THAT(seen, ElementsAre(0x3, 1012, 0x4, 1002, 0x10, 1002));
+    mxp_tcb* found = nullptr;
+    EXPECT_EQ(XtIdentify("TONE", &found), 1);
+  });
+}
+
+TEST(Executive, ATimerFiresAfterItsDelayAndThenAtItsReloadUntilTheQueueIsFull) {
+  with_executive([] {
+    mxp_queue* const queue = mvx_create_queue("Q", nullptr, 2, 0);
+    mxp_timer* const timer = mvx_create_timer(0, 77, &queue);
+    EXPECT_EQ(XtmrAbort(timer), 28);
+    XtmrStart(timer, 10, 3);
+    mxp_word word = 0;
+    while (seen.size() < 3 && XqWait(queue, 20, &word) == 0) seen.push_back(port::tickGet());
+    EXPECT_THAT(seen, ElementsAre(10, 13, 16));
+    EXPECT_EQ(word, 77U);
+    EXPECT_EQ(XtmrAbort(timer), 0);
+    EXPECT_EQ(XqWait(queue, 0, &word), 10);
+    EXPECT_EQ(XqWait(queue, 50, &word), 2);
+
+    XtmrStart(timer, 1, -1);
+    port::taskDelay(5);
+    EXPECT_EQ(XtmrAbort(timer), 27);
+    EXPECT_EQ(XqPost(queue, 1), 0);
+    EXPECT_EQ(XqPost(queue, 2), 9);
+  });
+}
+
+TEST(Executive, ExhaustedPoolsAnswerWithTheirCodesAndANewEnvironmentIsEmpty) {
+  with_executive([] {
+    const auto rest = [](mxp_word) { XtSleep(nullptr, port::WAIT_FOREVER); };
+    // The trace log has one task and one queue.
+    for (int count = 1; count < 30; ++count)
+      ASSERT_EQ(XtCreate({"T", 9, 999}, rest, 0, nullptr), 0);
+    EXPECT_EQ(XtCreate({"T", 9, 999}, rest, 0, nullptr), 4);
+    mxp_queue* queue = nullptr;
+    for (int count = 1; count < 70; ++count) ASSERT_EQ(XqCreate({"Q", 1}, &queue), 0);
+    EXPECT_EQ(XqCreate({"Q", 1}, &queue), 7);
+
+    mvxCreate();
+    EXPECT_EQ(port::taskNameToId("tMVX_T"), port::TaskId::none);
+    start_task("TMR", [](mxp_word) {
+      mxp_timer* timer = nullptr;
+      do {
+        seen.push_back(static_cast<unsigned>(XtmrCreate(1, nullptr, 0, &timer)));
+      } while (seen.back() == 0);
+    });
+    EXPECT_EQ(seen.size(), 150U);
+    port::taskResume(port::taskNameToId("tMVX_TMR"));
+    EXPECT_EQ(seen.back(), 25U);
+  });
+}
+
+TEST(MessageRing, RefusesWhenFullAndAReceivedMessageOutlivesItsSlot) {
+  with_executive([] {
+    MessageRing<int, 2> ring;
+    mxp_queue* const queue = mvx_create_queue("Q", nullptr, 100, 0);
+    EXPECT_FALSE(ring.post(nullptr, 0));
+    EXPECT_TRUE(ring.post(queue, 1) && ring.post(queue, 2));
+    EXPECT_EQ(ring.post(queue, 3).outcome, RingResult::Outcome::refused);
+    const std::optional<int> first = receive_message<int>(queue);
+    EXPECT_TRUE(ring.post(queue, 4));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(receive_message<int>(queue), 2);
+    EXPECT_EQ(receive_message<int>(queue), 4);
+  });
+}
+
+mxp_part* partition;
+
+// True when `misuse` of a buffer of 16 bytes ends in a fatal error.
+bool is_fatal(void (*misuse)(std::uint8_t* buffer)) {
+  static void (*act)(std::uint8_t*);
+  act = misuse;
+  mxp_tcb* const task = start_task("USER", [](mxp_word) {
+    void* buffer = nullptr;
+    XpBalloc(partition, &buffer);
+    act(static_cast<std::uint8_t*>(buffer));
+    XpBfree(partition, buffer);
+    port::taskDelay(port::WAIT_FOREVER);
+  });
+  const bool suspended = port::taskIsSuspended(port::taskNameToId("tMVX_USER"));
+  XtDelete(task);
+  return suspended;
+}
+
+TEST(Partition, FitsItsStatedSizeAndCatchesMisuse) {
+  with_executive([] {
+    alignas(8) static std::array<std::uint8_t, (16 + 8) * 2 + 64> region;
+    mxp_seg* segment = nullptr;
+    EXPECT_EQ(XsegCreate("DGSG", region, &segment), 3);
+    ASSERT_EQ(XsegCreate("SEG", region, &segment), 0);
+    EXPECT_EQ(XpCreate("P", 2, 17, segment, false, nullptr, &partition), 18);
+    ASSERT_EQ(XpCreate("P", 2, 9, segment, false, nullptr, &partition), 0);
+    EXPECT_EQ(XpBfree(partition, region.data()), 23);
+
+    EXPECT_FALSE(is_fatal([](std::uint8_t* buffer) { buffer[15] = 1; }));
+    EXPECT_TRUE(is_fatal([](std::uint8_t* buffer) { XpBfree(partition, buffer); }));
+    void* buffer = nullptr;
+    EXPECT_EQ(XpBalloc(partition, &buffer), 0);
+    EXPECT_TRUE(is_fatal([](std::uint8_t* last) { last[16] = 1; }));
+    EXPECT_EQ(XpBalloc(partition, &buffer), 18);
+  });
+}
+
+}  // namespace
+}  // namespace orv

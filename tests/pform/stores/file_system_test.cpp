@@ -1,0 +1,295 @@
+// The flash file system, and the configuration record that is kept in it.
+#include "pform/bsp/ffs/file_system.h"
+
+#include <map>
+#include <random>
+
+#include "pform/bsp/config_record.h"
+#include "tests/pform/stores/flash_bench.h"
+
+namespace tests {
+namespace {
+
+using namespace orv;
+using namespace std::string_literals;
+using testing::AnyOf;
+using testing::HasSubstr;
+
+const std::string kEmptyImage =
+    "FFS\0\x00\x00\x02\x00"
+    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0" "etc\x01\0"
+    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0" "bin\x02\0"
+    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x04\x02\0\0\0" "ttyS\x03\0"s;
+
+class Files : public FlashBench {
+ protected:
+  void mounted(const std::function<void()>& body) {
+    on_the_board([&] {
+      ffs_init();
+      body();
+    });
+  }
+
+  static bool write(std::string_view path, std::string_view data, std::string_view mode = "w") {
+    ffs_fcb* const file = ffs_fopen(path, mode);
+    ffs_fwrite(base::as_bytes(data), 1, file);
+    return ffs_fclose(file) == 0;
+  }
+
+  static std::optional<std::string> read(std::string_view path) {
+    ffs_fcb* const file = ffs_fopen(path, "r");
+    if (file == nullptr) return std::nullopt;
+    std::vector<std::uint8_t> buffer(kEnd - kFfs);
+    buffer.resize(ffs_fread2(buffer, file));
+    ffs_fclose(file);
+    return std::string(base::as_text(buffer));
+  }
+};
+
+TEST_F(Files, FormatsWhatIsNoFileSystemAndAppendsEntriesByteForByte) {
+  poke(kEnd - 4, "junk");
+  mounted([&] {
+    EXPECT_THAT(printed, HasSubstr("FlashEraseBlock(b03e0000,b03fffff);\n..\nFlash Disk Mounted"));
+    EXPECT_TRUE(peek(kFfs, kEnd - kFfs) == kEmptyImage + erased(kEnd - kFfs - 69));
+
+    printed.clear();
+    EXPECT_TRUE(write("/bin/a", "hello", "wX263"));
+    EXPECT_EQ(printed, "\n  a    rwxrwxrwx 0:0 a:  7 i:2 Jan  1, 1970 12:00:00am       5 a");
+    EXPECT_EQ(peek(kFfs + 69, 23), "\x02\0\xFF\xA1\0\0\0\0\0\0\x01\x05\0\0\x07" "ahello\xFF\xFF"s);
+
+    EXPECT_EQ(ffs_remove("/bin/a"), 0);
+    EXPECT_EQ(peek(kFfs + 71, 2), "\xFF\x21");
+    EXPECT_THAT(shell("ffs_ls", {{1}}),
+                HasSubstr("\n      drwxrwxrwx 0:0 a:  0 i:0 Jul 27, 1999  2:17:40am       2 ttyS"
+                          "\nb a    rwxrwxrwx"));
+  });
+}
+
+TEST_F(Files, OpensOnlyWhatThePathAndTheModeAllow) {
+  mounted([&] {
+    ASSERT_TRUE(write("/etc/f", "data"));
+    const std::string longest = "/etc/" + std::string(146, 'n');
+    const std::pair<std::string, const char*> refused[] = {
+        {"/etc/f", "w"}, {"/etc/f", "ra"},  {"/etc/f", "b"},   {"/etc/g", "r"},
+        {"/bin/f", "r"}, {"/none/f", "w"},  {"/etc/f/g", "w"}, {"/etc", "r"},
+        {"/", "w"},      {"//etc/f", "r"},  {"/slot1/etc/f", "r"}, {longest + "n", "w"}};
+    for (const auto& [path, mode] : refused) EXPECT_EQ(ffs_fopen(path, mode), nullptr) << path;
+    EXPECT_EQ(ffs_remove("/etc"), -1);
+    EXPECT_TRUE(write(longest, "", "rw"));
+
+    EXPECT_EQ(read("/slot0/etc/f"), "data");
+    shell("ffs_cwd", {{.text = "/etc/below"}});
+    shell("ffs_cwd", {{.text = ".."}});
+    EXPECT_EQ(read("f"), "data");
+
+    for (int i = 0; i < 5; ++i) EXPECT_NE(ffs_fopen("f", "r"), nullptr);
+    EXPECT_EQ(ffs_fopen("f", "r"), nullptr);
+  });
+}
+
+TEST_F(Files, SeeksPastTheEndOnlyWhileWriting) {
+  mounted([&] {
+    ffs_fcb* file = ffs_fopen("/f", "w");
+    EXPECT_EQ(ffs_fwrite(base::as_bytes("abcd"), 2, file), 2);
+    EXPECT_EQ(ffs_fseek(file, 2, SeekOrigin::end), 0);
+    EXPECT_EQ(ffs_fseek(file, -5, SeekOrigin::cursor), 0);
+    ffs_fwrite(base::as_bytes("B"), 1, file);
+    ffs_fclose(file);
+    EXPECT_EQ(read("/f"), "aBcd\xFF\xFF");
+
+    file = ffs_fopen("/f", "r");
+    std::array<std::uint8_t, 8> buffer{};
+    EXPECT_EQ(ffs_fseek(file, 1, SeekOrigin::start), 0);
+    EXPECT_EQ(ffs_fseek(file, 1, SeekOrigin::end), -1);
+    EXPECT_EQ(ffs_fseek(file, -2, SeekOrigin::cursor), -1);
+    EXPECT_EQ(ffs_fwrite(buffer, 1, file), 0);
+    EXPECT_EQ(ffs_fread(buffer, 2, file), 2);
+    EXPECT_EQ(buffer[0], 'B');
+  });
+}
+
+TEST_F(Files, RefusesAFileThatIsOneByteTooLong) {
+  mounted([&] {
+    constexpr std::size_t kRoom = kEnd - kFfs - 69 - 15 - 1 - 2;
+    const std::uint64_t operations = chip.operations();
+    EXPECT_FALSE(write("/f", std::string(kRoom + 1, 'x')));
+    EXPECT_THAT(printed, HasSubstr("\nInsufficient Flash Disk Space!\n"));
+    EXPECT_EQ(chip.operations(), operations);
+    EXPECT_TRUE(write("/f", std::string(kRoom, 'x')));
+  });
+}
+
+TEST_F(Files, CompactionDropsGarbageAndKeepsAlignedDataOnItsBoundary) {
+  // Behind a badly named file stands one whose two bytes begin the second block.
+  poke(kFfs, kEmptyImage + "\0\0\xFF\x81\0\0\0\0\0\0\x03\0\0\0\xFF" "a b"s +
+                 "\0\0\xFF\xC1\0\0\0\0\0\0\x01\x9B\xFF\0\xFF" "z"s);
+  poke(kFfs + 0x1'0000, "hi");
+  mounted([&] {
+    EXPECT_EQ(read("/a b"), "");
+    defragffs();
+    EXPECT_EQ(peek(kFfs, 86), kEmptyImage + "\0\0\xFF\xC1\0\0\0\0\0\0\x01\xAD\xFF\0\xFF" "z\xFF"s);
+    EXPECT_EQ(peek(kFfs + 0x1'0000, 3), "hi\xFF");
+    EXPECT_EQ(read("/z"), "hi");
+
+    const std::uint64_t operations = chip.operations();
+    defragffs();
+    EXPECT_EQ(chip.operations(), operations);
+  });
+}
+
+TEST_F(Files, AgreesWithAPlainMapThroughRandomChanges) {
+  mounted([&] {
+    std::map<std::string, std::optional<std::string>> expected{
+        {"/a", {}}, {"/ab", {}}, {"/etc/a", {}}, {"/bin/a", {}}, {"/ttyS/x.y", {}}};
+    std::mt19937 random(3);
+    for (int change = 0; change < 300 && !HasFailure(); ++change) {
+      auto& [path, data] = *std::next(expected.begin(), random() % 5);
+      if (random() % 10 == 0) defragffs();
+      EXPECT_EQ(ffs_remove(path), data ? 0 : -1);
+      data.reset();
+      if (random() % 4 != 0) data.emplace(random() % 600, static_cast<char>(random()));
+      EXPECT_TRUE(!data || write(path, *data));
+      for (const auto& [name, held] : expected) EXPECT_EQ(read(name), held) << change;
+    }
+  });
+}
+
+TEST_F(Files, NeverShowsAPartOfAFileWhereverThePowerIsCut) {
+  mounted([&] {
+    write("/etc/old", "old");
+    const auto is_still_usable = [] {
+      defragffs();
+      EXPECT_TRUE(write("/etc/next", "next"));
+      EXPECT_EQ(read("/etc/next"), "next");
+    };
+    const auto after_a_write = [&] {
+      ffs_init();
+      EXPECT_THAT(read("/etc/new"), AnyOf(std::nullopt, "whole"s));
+      is_still_usable();
+      EXPECT_EQ(read("/etc/old"), "old");
+    };
+    EXPECT_GT(cut_power_in([] { write("/etc/new", "whole"); }, after_a_write), 20);
+
+    ffs_remove("/etc/old");
+    const auto after_a_compaction = [&] {
+      ffs_init();
+      EXPECT_THAT(read("/etc/new"), AnyOf(std::nullopt, "whole"s));
+      is_still_usable();
+    };
+    EXPECT_GT(cut_power_in(defragffs, after_a_compaction), 80);
+  });
+}
+
+TEST_F(Files, StaysInsideItsSectionWhicheverByteIsDamaged) {
+  mounted([&] {
+    write("/etc/f", "data");
+    const std::string intact = peek(kFfs, kEnd - kFfs);
+    for (std::size_t at = 0; at < 92; ++at) {
+      for (const std::uint8_t damage : {0x00, 0x7F, 0xFF}) {
+        poke(kFfs, intact);
+        content[kFfs + at] = damage;
+        printed.clear();
+        ffs_init();
+        read("/etc/f");
+        defragffs();
+        write("/etc/g", "more");
+        EXPECT_THAT(printed + shell("ffs_ls", {{1}}), testing::Not(HasSubstr("us error"))) << at;
+      }
+    }
+    EXPECT_TRUE(peek(kEnv + 16, 0xFFF0) == erased(0xFFF0));
+  });
+}
+
+constexpr std::string_view kConfigFile = "/etc/gwconf";
+using Configuration = Files;
+
+std::string with(std::string file, std::initializer_list<std::pair<std::size_t, std::string>> fields) {
+  for (const auto& [offset, bytes] : fields) file.replace(offset, bytes.size(), bytes);
+  return file;
+}
+
+std::string factory_file() {
+  return with(std::string(31284, '\0'), {{0, "\3\0\3\3\x14\0\0\1\1\1\3\3\3\3"s},
+                                         {20511, "admin"},
+                                         {20531, "tovel"},
+                                         {20551, "user"},
+                                         {20571, "mirk"}});
+}
+
+TEST_F(Configuration, IsMadeAtTheFirstStartAndStoredByteForByte) {
+  mounted([&] {
+    EXPECT_EQ(appConfigRestore(), 1);
+    EXPECT_THAT(printed, HasSubstr("APPCONFIG: gw config file does not exist.\n"));
+    EXPECT_EQ(env_text("gwconfig"), "/etc/gwconf");
+    EXPECT_TRUE(read(kConfigFile) == factory_file());
+
+    ConfigRecord& record = gw_config_record;
+    record.hf_rxvol = 9;
+    record.nat_tcp[1] = {"10.0.0.1", "80"};
+    record.nat_udp[19] = {"10.0.0.2", "123456"};
+    record.dhcp_reservations[126] = {1, "10.0.0.3", "0011223344AA"};
+    record.ipsec = 1;
+    const std::string changed = with(factory_file(), {{13, "\x09"},
+                                                      {20591 + 16, "10.0.0.1"},
+                                                      {20911 + 6, "80"},
+                                                      {21031 + 19 * 16, "10.0.0.2"},
+                                                      {21351 + 19 * 6, "123456"},
+                                                      {21471 + 126 * 30, "\x01" "10.0.0.3"},
+                                                      {21471 + 126 * 30 + 17, "0011223344AA"},
+                                                      {25282, "\x01"}});
+    // More saves than the section could hold without compacting, each from what the last left.
+    for (int save = 0; save < 5; ++save) {
+      EXPECT_EQ(appConfigStore(), 1);
+      EXPECT_TRUE(read(kConfigFile) == changed);
+      record = {};
+      EXPECT_EQ(appConfigRestore(), 1);
+    }
+  });
+}
+
+TEST_F(Configuration, IsRebuiltFromWhatCanBeTrustedOfAFile) {
+  struct Case {
+    std::string stored;
+    const char* message;
+    std::string rebuilt;
+  };
+  const std::string own = with(factory_file(), {{3, "\2"}, {99, "r"}, {25281, "\1"}});
+  const Case cases[] = {
+      {own.substr(0, 100), "(0x64 != 0x7a34)", with(own, {{25281, "\0"s}})},
+      {with(own, {{1, "\1"}}), "magic number invalid", with(own, {{3, "\3"}})},
+      {"", "magic number invalid", factory_file()},
+  };
+  mounted([&] {
+    for (const Case& file : cases) {
+      ffs_remove(kConfigFile);
+      write(kConfigFile, file.stored);
+      gw_config_record = {};
+      printed.clear();
+      EXPECT_EQ(appConfigRestore(), 1);
+      EXPECT_THAT(printed, HasSubstr(file.message));
+      EXPECT_TRUE(read(kConfigFile) == file.rebuilt) << file.stored.size();
+    }
+  });
+}
+
+TEST_F(Configuration, ASaveThatFailsSaysSo) {
+  mounted([&] {
+    appConfigRestore();
+    chip.cut_power_after(100, [] {});
+    EXPECT_EQ(appConfigStore(), 0) << "the flash gave out in the middle of the file";
+    chip.reset();
+    EXPECT_EQ(appConfig_FactorySet(), 1);
+
+    chip.stick();
+    EXPECT_EQ(appConfig_FactorySet(), 0);
+    chip.reset();
+
+    write("/bin/filler", std::string(70'000, 'x'));
+    gw_config_record.vad = 1;
+    EXPECT_EQ(appConfigStore(), 0) << "there is no room";
+    EXPECT_TRUE(read(kConfigFile) == factory_file());
+  });
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,101 @@
+// What no order from outside can bring about in the voice engine.
+#include <vector>
+
+#include "host/board/bus.h"
+#include "pform/application/core/main_mcb.h"
+#include "pform/application/core/media_actions.h"
+#include "pform/application/dsp/channel/address_text.h"
+#include "pform/application/dsp/loader/fifos.h"
+#include "pform/application/dsp/rtp/rtp_manager.h"
+#include "pform/application/dsp/rtp/srtp_sessions.h"
+#include "pform/application/dsp/tone/tone_tables.h"
+#include "pform/application/signalling/kp_mcb.h"
+#include "tests/support/on_network.h"
+
+namespace orv {
+namespace {
+
+TEST(VoiceSession, DoesNotStartWhenItsSrtpSessionsCannotBeCreated) {
+  tests::in_task([] {
+    // The library has not been started, so it refuses every session.
+    kp_mcb.srtp_on = true;
+    rtp_start_action_api(3, 20, {{}, 9000}, {{10, 0, 0, 9}, 9000});
+
+    EXPECT_FALSE(main_mcb.mcb_rtp_run);
+    EXPECT_FALSE(get_rtp_status());
+    EXPECT_EQ(main_mcb.channels[0].state, ChannelState::CLOSE);
+
+    const std::array<std::uint8_t, 16> packet{0x80};
+    SrtpBuffer<16> buffer;
+    EXPECT_TRUE(protect_packet(packet, buffer).packet.empty());
+  });
+}
+
+/// Plain memory in the DSP's place, with a voice FIFO to the host and a command FIFO from it.
+class VoiceFifo : public testing::Test {
+ protected:
+  using Words = std::vector<std::uint16_t>;
+  static constexpr base::Endpoint kPeer{tests::kOwnAddress, 20000};
+
+  void start_stream() {
+    put(kHpi, {19, 0x0100, 1, 1, 0, 0x20, 2, 0, 0x8000, 0, 0x100, 200, 0, 0, 4, 0, 0x200, 200, 0});
+    ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
+    initRTPTask();
+    rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_START_NORMAL);
+  }
+
+  void dsp_writes(const Words& words) {
+    put(kVoice + in_, words);
+    in_ += words.size();
+    put(kVoiceIn, {in_});
+    port::taskDelay(10);
+  }
+
+ private:
+  static constexpr unsigned kHpi = 0x100;
+  static constexpr unsigned kVoiceIn = 0x122;
+  static constexpr unsigned kVoice = 0x200;
+
+  void put(unsigned word_address, const Words& words) {
+    base::ByteWriter out(memory_.bytes().subspan(2 * word_address));
+    for (const std::uint16_t word : words) out.be16(word);
+  }
+
+  host::Memory memory_{0xA4000000, 0x20000, std::chrono::nanoseconds(100)};
+  std::uint16_t in_ = 0;
+};
+
+TEST_F(VoiceFifo, ARecordWithAnImpossibleLengthEndsThatPassAndNoMore) {
+  std::vector<std::uint16_t> sent;
+  tests::on_network([&] {
+    const port::ScopedSocket peer(port::SocketType::udp);
+    ASSERT_EQ(port::bind(peer, kPeer), port::OK);
+    start_stream();
+    for (const std::uint16_t length : {0, 3, 4, 200, 0xFFFF}) {
+      // Three records on channel 1: a padded one that carries `length`, the bad one, and another.
+      dsp_writes({6, 1, length, 0, length, 1, 6, 1, 0xBAD, 0});
+    }
+    for (std::array<std::uint8_t, 16> packet{}; port::select(peer, port::NO_WAIT) == 1;) {
+      EXPECT_EQ(port::recvfrom(peer, packet), 2);
+      sent.push_back(base::ByteReader(packet).be16());
+    }
+  });
+  EXPECT_EQ(sent, (Words{0, 3, 4, 200, 0xFFFF}));
+}
+
+TEST(ToneLevels, FollowTheDecibelScaleAndStopAtItsEnds) {
+  const std::pair<int, int> cases[] = {{-9999, 2}, {-800, 2},   {-120, 5827}, {-116, 5827},
+                                       {0, 23197}, {30, 32767}, {9999, 32767}};
+  for (const auto& [tenths, level] : cases) EXPECT_EQ(dimp_tdb_to_pf16(tenths), level) << tenths;
+}
+
+TEST(TypedAddress, NeedsFourNumbersOfWhichTheLastIsNotZero) {
+  EXPECT_EQ(IPisValid("1.2.3.4"), 1);
+  EXPECT_EQ(check_ip_format("192*168*0*10"), 1);
+  for (const char* text : {"", "10.0.0.0", "1.2.3", "1.2.3.a", "1.2.3.256", "1..2.3", "1*2*3*4"}) {
+    EXPECT_EQ(IPisValid(text), 0) << text;
+  }
+}
+
+}  // namespace
+}  // namespace orv

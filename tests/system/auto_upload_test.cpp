@@ -1,0 +1,136 @@
+// The auto-upload server's dialogue, as a remote tool has it.
+#include "lab/tcp_client.h"
+#include "lab/tftp_server.h"
+#include "tests/support/registered.h"
+#include "tests/support/upgrade_files.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+class AutoUpload : public WithCallServer {
+ protected:
+  /// Connects, and returns the greeting.
+  std::string connect() {
+    client.emplace(host, base::Endpoint{address_of(201), 7400});
+    return answer();
+  }
+
+  std::string answer(lab::Time wait = 1s) {
+    lab.run(wait);
+    return std::exchange(client->received(), "");
+  }
+
+  std::string say(const std::string& line, lab::Time wait = 1s) {
+    client->send(line + "\r\n");
+    return answer(wait);
+  }
+
+  std::string log_in(const std::string& user = "jq", const std::string& password = "mxlorpade") {
+    EXPECT_EQ(say(user), "\n\rPassword:");
+    return say(password);
+  }
+
+  void come_to_the_transfer() {
+    connect();
+    log_in();
+    say("Model");
+    say("PgmVer");
+  }
+
+  lab::TftpServer tftp{host};
+  std::optional<lab::TcpClient> client;
+};
+
+TEST_F(AutoUpload, LoadsAnImageAndRebootsIntoIt) {
+  const Image image{random_code(400'000)};
+  tftp.put("ORV7750K.gz", image.file());
+  lab::Telephone& phone = start_registered(201, {.settings = {{"IMAGE1_VER", "0105"}}});
+
+  EXPECT_EQ(connect(), "\n\rUser:");
+  EXPECT_EQ(log_in(), "230 Logged in.\n\r");
+  EXPECT_EQ(say("Model?"), "215 ORV7750K \n\r");
+  EXPECT_EQ(say("\x01Pgm\xFFVer"), "211 V01.05 [2008-01-15] \n\r");
+  std::string expected = "125 Transfer Starting\n\r";
+  for (const int percent : {0, 10, 40, 50, 60, 70, 80, 90, 100}) {
+    expected += "110 Progress: " + std::to_string(percent) + "%\n\r";
+  }
+  EXPECT_EQ(say("PgmTran -a  192.168.100.2 put orv7730m.GZ unused", 25s),
+            expected + "250 Transfer Completed\n\r");
+  EXPECT_TRUE(holds(phone, kBank2, image.code));
+  EXPECT_THAT(phone.history().resets, IsEmpty());
+
+  EXPECT_EQ(say("PgmReset"), "200 Command Okay.\n\r");
+  EXPECT_TRUE(comes_to_print(phone, "starting IMG2, version 0207"));
+}
+
+TEST_F(AutoUpload, OnThe7730mItFetchesThatModelsFileAndReportsAFailure) {
+  start_registered(201, {.image = "orv7730m"});
+  connect();
+  log_in();
+  EXPECT_EQ(say("Model"), "215 ORV7730M \n\r");
+  say("PgmVer");
+  EXPECT_EQ(say("PgmTran 192.168.100.2 ORV7730M.gz"),
+            "125 Transfer Starting\n\r500 Transfer Fail\n\r");
+  EXPECT_THAT(tftp.requests(), ElementsAre("ORV7730M.gz"));
+}
+
+TEST_F(AutoUpload, ThreeWrongLoginsEndTheDialogueAndNoneIsTraced) {
+  const std::string longest(127, 'p');
+  lab::Telephone& phone =
+      start_registered(201, {.settings = {{"UPLD_USER", "fitter"}, {"UPLD_PASS", longest}}});
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy UPLD 0")");
+
+  connect();
+  EXPECT_EQ(log_in("jq", "mxlorpade"), "420 Login incorrect.\n\r\n\rUser:");
+  EXPECT_EQ(log_in("fitters", longest), "420 Login incorrect.\n\r\n\rUser:");
+  EXPECT_EQ(log_in("fitter", "p"), "420 Login incorrect.\n\r530 Login failed.\n\r\n");
+  EXPECT_TRUE(client->has_ended());
+
+  connect();
+  EXPECT_EQ(log_in("fitter", longest + "dropped"), "230 Logged in.\n\r");
+  EXPECT_EQ(say("model"), "\n");
+  EXPECT_TRUE(client->has_ended());
+
+  EXPECT_THAT(phone.console(), HasSubstr("Received String[05] = 'model'"));
+  for (const char* secret : {"fitter", "mxlorpade", "ppp"}) {
+    EXPECT_THAT(phone.console(), Not(HasSubstr(secret)));
+  }
+}
+
+TEST_F(AutoUpload, ThirtySecondsOfSilenceOrAClientThatLeavesFreeItForTheNext) {
+  start_registered(201);
+  connect();
+  client->send("half a li");
+  EXPECT_EQ(answer(28s), "");
+  EXPECT_EQ(answer(2s), "\n");
+  EXPECT_TRUE(client->has_ended());
+
+  connect();
+  client->close();
+  EXPECT_EQ(connect(), "\n\rUser:");
+  lab.run(25s);
+  EXPECT_EQ(log_in(), "230 Logged in.\n\r");
+  EXPECT_EQ(say("Model", 25s), "215 ORV7750K \n\r") << "each line has its own 30 s";
+}
+
+TEST_F(AutoUpload, TransfersNothingWhileAnotherUpgradeRuns) {
+  tftp.put("app.img", Image{}.file());
+  lab::Telephone& phone = start_registered(201);
+  come_to_the_transfer();
+  phone.type("dbgcmd \"dl tftp 1 192.168.100.99 nobody.has.it\"\n");
+  lab.run(1s);
+
+  EXPECT_EQ(say("PgmTran 192.168.100.2 app.img", 5s), "125 Transfer Starting\n\r");
+  EXPECT_THAT(tftp.requests(), IsEmpty());
+  EXPECT_THAT(say("PgmReset"), EndsWith("Okay.\n\r"));
+}
+
+}  // namespace
+}  // namespace tests

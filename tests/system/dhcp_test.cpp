@@ -1,0 +1,307 @@
+// The DHCP client against the lab's server, as the LAN and the display show it.
+#include <random>
+
+#include "base/hex.h"
+#include "lab/dhcp_server.h"
+#include "tests/support/registered.h"
+
+namespace tests {
+namespace {
+
+using base::Ipv4Address;
+using lab::DhcpMessage;
+using testing::HasSubstr;
+using Type = DhcpMessage::Type;
+using Heard = lab::DhcpServer::Heard;
+
+constexpr Ipv4Address kLeased{192, 168, 100, 100};
+constexpr Ipv4Address kRouter{192, 168, 100, 1};
+
+std::string hex(base::Bytes bytes) {
+  std::string digits(2 * bytes.size(), ' ');
+  base::to_hex(bytes, digits);
+  return digits;
+}
+
+double seconds(lab::Time time) {
+  return std::chrono::duration<double>(time).count();
+}
+
+class Dhcp : public WithCallServer {
+ protected:
+  lab::Telephone& start_asking(lab::Settings settings = {}) {
+    settings.insert({{"NETWORK_MODE", "DHCP"}, {"HWA_0", "00:e0:a6:01:02:03"}});
+    return start({.settings = settings});
+  }
+
+  lab::Telephone& start_bound(const lab::Settings& settings = {}) {
+    lab::Telephone& phone = start_asking(settings);
+    EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+    return phone;
+  }
+
+  bool answers_ping(Ipv4Address address) {
+    const int before = host.echo_replies();
+    host.ping(address);
+    return lab.run_until([&] { return host.echo_replies() > before; }, 1s);
+  }
+
+  Heard next_request(lab::Time limit = 200s) {
+    const std::size_t count = dhcp.heard().size();
+    EXPECT_TRUE(lab.run_until([&] { return dhcp.heard().size() > count; }, limit));
+    return dhcp.heard().at(count);
+  }
+
+  void amend(const std::function<void(DhcpMessage&)>& change) {
+    dhcp.setup().amend = [change](DhcpMessage& reply) {
+      change(reply);
+      return true;
+    };
+  }
+
+  void fall_silent() {
+    dhcp.setup().amend = [](DhcpMessage&) { return false; };
+  }
+
+  lab::DhcpServer dhcp{host, {.routers = {kRouter}}};
+};
+
+TEST_F(Dhcp, AsksInTheStatedFormAndAppliesTheLease) {
+  dhcp.setup().dns_servers = {{9, 0, 0, 1}, {9, 0, 0, 2}, {9, 0, 0, 3}, {9, 0, 0, 4}, {9, 0, 0, 5}};
+  const lab::Capture capture(lab.lan());
+  lab::Telephone& phone = start_bound();
+
+  std::vector<std::string> options;
+  for (const auto& [at, frame] : capture.frames()) {
+    const auto datagram = lab::read_udp(frame);
+    if (!datagram || datagram->to.port != 67) continue;
+    EXPECT_EQ(frame.size(), 342);
+    EXPECT_THAT(hex(frame), testing::StartsWith("ffffffffffff00e0a60102030800"
+                                                "45000148000000002011"));
+    EXPECT_EQ(datagram->from, (base::Endpoint{{}, 68}));
+    options.push_back(hex(datagram->payload.subspan(240)));
+  }
+  const std::string client = "3d070100e0a6010203";
+  const std::string names =
+      "0c07766f6970646576"
+      "2b07564c4d5f4f5256"
+      "370c010f03064243020421f92b80ff";
+  EXPECT_THAT(options, testing::ElementsAre(
+                           "350101740101" + client + names + std::string(24, '0'),
+                           "350103" + client + "3204c0a864643604c0a86402" + names + "000000"));
+
+  EXPECT_TRUE(answers_ping(kLeased));
+  const lab::Settings stored = {{"IPA", "192.168.100.100"},
+                                {"SUBNET_MASK", "255.255.255.0"},
+                                {"IPA_GATEWAY", "192.168.100.1"},
+                                {"DNS1", "9.0.0.1"},
+                                {"DNS2", "9.0.0.2"}};
+  for (const auto& [key, value] : stored) EXPECT_EQ(phone.setting(key), value);
+  EXPECT_THAT(phone.shell("get_NumOfDnsAddr"), HasSubstr("value = 4 "));
+}
+
+TEST_F(Dhcp, TakesALeaseInNatModeToo) {
+  start_bound({{"NET_NAT_MODE", "TRUE"}});
+  EXPECT_TRUE(answers_ping(kLeased));
+}
+
+TEST_F(Dhcp, PlugAndPlayTakesOnlyATaggedOfferAndRegistersAtItsCallServer) {
+  dhcp.setup().call_server = kServerAddress;
+  lab::Telephone& phone = start_asking({{"PNP_ENABLE", "TRUE"}});
+  const std::function<void(DhcpMessage&)> flaws[] = {
+      [](DhcpMessage& offer) { offer.remove(66); },
+      [](DhcpMessage& offer) { offer.set_text(66, "VLM_ORV "); },
+      [](DhcpMessage& offer) { offer.remove(128); },
+      [](DhcpMessage& offer) { offer.set(128, {}); },
+      [](DhcpMessage& offer) {
+        offer.set(128, {192, 168, 100, 2, 0});
+      },
+  };
+  for (const auto& flaw : flaws) {
+    amend(flaw);
+    EXPECT_EQ(next_request().message.type(), Type::discover);
+  }
+  dhcp.setup().amend = nullptr;
+  EXPECT_EQ(next_request().message.type(), Type::discover);
+  EXPECT_TRUE(lab.run_until([&] { return server.has_registered("00E0A6010203"); }, 10s));
+  EXPECT_EQ(phone.setting("SYSTEM_IP"), "192.168.100.2");
+}
+
+TEST_F(Dhcp, IgnoresOffersThatAreNotItsOwnOrNotWhole) {
+  start_asking();
+  const std::function<void(DhcpMessage&)> flaws[] = {
+      [](DhcpMessage& offer) { ++offer.xid; },
+      [](DhcpMessage& offer) { ++offer.chaddr.bytes[5]; },
+      [](DhcpMessage& offer) { offer.is_reply = false; },
+      [](DhcpMessage& offer) { offer.yiaddr = {}; },
+      [](DhcpMessage& offer) { offer.remove(53); },
+      [](DhcpMessage& offer) { offer.set(53, {0}); },
+      [](DhcpMessage& offer) { offer.set(53, {5}); },
+      [](DhcpMessage& offer) { offer.remove(51); },
+      [](DhcpMessage& offer) {
+        offer.set(51, {0, 1, 0});
+      },
+  };
+  for (const auto& flaw : flaws) {
+    amend(flaw);
+    EXPECT_EQ(next_request().message.type(), Type::discover);
+  }
+  // The lease time comes last, and the datagram ends inside it.
+  amend([](DhcpMessage& offer) { offer.set_number(51, 3600); });
+  dhcp.setup().damage = [](auto& bytes) { bytes.resize(bytes.size() - 2); };
+  EXPECT_EQ(next_request().message.type(), Type::discover);
+  dhcp.setup().damage = nullptr;
+  EXPECT_EQ(next_request().message.type(), Type::discover);
+  EXPECT_EQ(next_request(1s).message.type(), Type::request);
+}
+
+TEST_F(Dhcp, SurvivesRandomOptions) {
+  // Each query is answered by a burst of replies to it, cut anywhere and filled with noise.
+  lab::IpHost rogue(lab.lan(), {192, 168, 100, 66});
+  std::mt19937 random(1);
+  lab::UdpSocket socket(rogue, 67, [&](const lab::Datagram& query) {
+    for (int i = 0; i < 8; ++i) {
+      lab::Frame reply(query.payload.begin(), query.payload.begin() + 240);
+      reply[0] = 2;
+      while (reply.size() < 900)
+        reply.push_back(static_cast<std::uint8_t>(random() % (i % 2 ? 70 : 255)));
+      reply.resize(random() % reply.size());
+      socket.send({Ipv4Address::broadcast(), 68}, reply);
+    }
+  });
+  host.set_running(false);
+  lab::Telephone& phone = start_asking();
+  lab.run(120s);
+  rogue.set_running(false);
+  host.set_running(true);
+  EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+}
+
+TEST_F(Dhcp, TakesTheMaskOfTheAddressClassWhenNoneIsOffered) {
+  amend([](DhcpMessage& reply) { reply.remove(1); });
+  const std::pair<Ipv4Address, std::string> classes[] = {{{10, 1, 2, 3}, "255.0.0.0"},
+                                                         {{172, 16, 5, 9}, "255.255.0.0"},
+                                                         {{192, 168, 1, 20}, "255.255.255.0"}};
+  for (const auto& [address, mask] : classes) {
+    dhcp.setup().first = address;
+    lab::Telephone& phone = start_bound();
+    EXPECT_EQ(phone.setting("SUBNET_MASK"), mask);
+    phone.switch_off();
+  }
+}
+
+TEST_F(Dhcp, RenewsWithItsServerAtHalfTheLease) {
+  dhcp.setup().lease_seconds = 80;
+  lab::Telephone& phone = start_bound();
+  lab::Time asked = dhcp.heard().front().at;
+  for (int renewal = 0; renewal < 3; ++renewal) {
+    const Heard heard = next_request();
+    EXPECT_NEAR(seconds(heard.at - asked), 40.5, 0.6);
+    EXPECT_FALSE(heard.broadcast);
+    EXPECT_EQ(heard.message.ciaddr, kLeased);
+    EXPECT_FALSE(heard.message.address(50) || heard.message.address(54));
+    asked = heard.at;
+  }
+  EXPECT_TRUE(answers_ping(kLeased));
+  EXPECT_TRUE(phone.history().resets.empty());
+}
+
+TEST_F(Dhcp, RebindsWithAnotherServerWhenItsOwnIsGone) {
+  dhcp.setup().lease_seconds = 80;
+  lab::Telephone& phone = start_bound();
+  const lab::Time asked = dhcp.heard().front().at;
+  fall_silent();
+  lab::IpHost other_host(lab.lan(), {192, 168, 100, 3});
+  lab::DhcpServer other(other_host, {.lease_seconds = 20});
+
+  // Renewals at 40 s and after some 4, 8 and 16 more; the last one's wait outlasts the 70th second.
+  ASSERT_TRUE(lab.run_until([&] { return other.leases_granted() == 2; }, 120s));
+  EXPECT_EQ(std::ranges::count(dhcp.heard(), false, &Heard::broadcast), 4);
+  EXPECT_NEAR(seconds(other.heard()[0].at - asked), 98.5, 2.6);
+  EXPECT_TRUE(other.heard()[0].broadcast);
+  EXPECT_EQ(other.heard()[0].message.ciaddr, kLeased);
+  EXPECT_FALSE(other.heard()[1].broadcast);
+  EXPECT_TRUE(phone.history().resets.empty());
+}
+
+TEST_F(Dhcp, ARefusedRenewalEndsInANewAddressAndAReboot) {
+  dhcp.setup().lease_seconds = 40;
+  lab::Telephone& phone = start_bound();
+  dhcp.setup().first = {192, 168, 100, 200};
+  const lab::Time refused = next_request().at;
+  ASSERT_TRUE(comes_to_show(phone, "IP Changed", 1s));
+  lab.run(4s);
+  ASSERT_EQ(phone.history().resets.size(), 1);
+  EXPECT_NEAR(seconds(phone.history().resets[0].at - refused), 3, 0.2);
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  EXPECT_TRUE(answers_ping({192, 168, 100, 200}));
+}
+
+TEST_F(Dhcp, ARefusedRequestStartsOverWithNoReboot) {
+  amend([](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.set(53, {6});
+  });
+  lab::Telephone& phone = start_asking();
+  ASSERT_TRUE(lab.run_until([&] { return dhcp.heard().size() == 2; }, 30s));
+  dhcp.setup().amend = nullptr;
+  EXPECT_EQ(next_request(1s).message.type(), Type::discover);
+  EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  EXPECT_TRUE(phone.history().resets.empty());
+}
+
+TEST_F(Dhcp, AnExpiredLeaseIsGivenUpAndTheNextOneReboots) {
+  dhcp.setup().lease_seconds = 24;
+  lab::Telephone& phone = start_bound();
+  const lab::Time asked = dhcp.heard().front().at;
+  fall_silent();
+  while (next_request().message.type() != Type::discover) ASSERT_LT(lab.now(), 100s);
+  EXPECT_GE(lab.now() - asked, 24s);
+  EXPECT_FALSE(answers_ping(kLeased));
+  EXPECT_EQ(phone.setting("IPA"), "0.0.0.0");
+
+  dhcp.setup().amend = nullptr;
+  EXPECT_TRUE(comes_to_show(phone, "IP Changed"));
+}
+
+TEST_F(Dhcp, KeepsAskingAndAFirstLeaseAfterNinetySecondsCompletesTheStart) {
+  fall_silent();
+  lab::Telephone& phone = start_asking();
+  lab.run(90s);
+  EXPECT_THAT(phone.lcd(), testing::ElementsAre("DHCP Error", "check network"));
+  const std::vector<Heard>& heard = dhcp.heard();
+  ASSERT_GT(heard.size(), 12);
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    const bool is_repeat = i % 2 == 1;
+    EXPECT_NEAR(seconds(heard[i].at - heard[i - 1].at), is_repeat ? 3.5 : 7.5, 0.55);
+    EXPECT_EQ(heard[i].message.xid == heard[i - 1].message.xid, is_repeat);
+  }
+  dhcp.setup().amend = nullptr;
+  EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT", 10s));
+  EXPECT_TRUE(answers_ping(kLeased));
+  EXPECT_TRUE(phone.history().resets.empty());
+}
+
+TEST_F(Dhcp, TimesBeyondTheTickCounterNeverWrapToAShortWait) {
+  // At 500 ticks a second, 8589935 s is 204 ticks more than 32 bits hold.
+  for (const std::uint32_t lease : {0xFFFFFFFFU, 2 * 8589935U}) {
+    dhcp.setup().lease_seconds = lease;
+    lab::Telephone& phone = start_bound();
+    dhcp.heard().clear();
+    lab.run(60s);
+    EXPECT_TRUE(dhcp.heard().empty());
+    phone.switch_off();
+  }
+}
+
+TEST_F(Dhcp, AWaitOfSeveralPiecesEndsOnTime) {
+  amend([](DhcpMessage& reply) {
+    reply.set_number(51, 0xFFFFFFFF);
+    reply.set_number(58, 700);
+  });
+  start_bound();
+  const lab::Time asked = dhcp.heard().front().at;
+  EXPECT_NEAR(seconds(next_request(800s).at - asked), 700.5, 0.6);
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,98 @@
+// A user logs in at a hot-desk telephone, is refused, and is logged out.
+#include "tests/system/signalling/support.h"
+
+namespace tests::signalling {
+namespace {
+
+class HotDesk : public WithCallServer {
+ protected:
+  explicit HotDesk(const lab::CallServerSetup& setup = {}) : WithCallServer(setup) {
+    server.setup().admits_anyone = false;
+    server.add_account({.number = "300", .password = "4711"});
+  }
+
+  lab::Telephone& start_desk(int place) {
+    lab::Telephone& desk = start(extension(place, {.settings = {{"HOTDESK_MODE", "1"}}}));
+    EXPECT_TRUE(comes_to_show(desk, "To Login"));
+    return desk;
+  }
+
+  static void log_in(lab::Telephone& desk, std::string_view id, std::string_view password) {
+    desk.press("OK");
+    desk.dial(id);
+    desk.press("OK");
+    desk.dial(password);
+    desk.press("OK");
+    desk.press("OK");
+  }
+};
+
+using HotDeskLogin = InEachDialect<HotDesk>;
+INSTANTIATE_TEST_SUITE_P(Both, HotDeskLogin, kDialects, dialect_name);
+
+TEST_P(HotDeskLogin, KeysBelongToTheLoginScreensUntilTheUserIsIn) {
+  lab::Telephone& desk = start_desk(201);
+  server.send(address_of(201), lab::order::show("Too early"));
+  lab.run(30s);
+  EXPECT_THAT(desk.lcd(), ElementsAre("To Login", "Press ENTER"));
+  EXPECT_THAT(server.reports(), IsEmpty());
+
+  log_in(desk, "300", "4711");
+  ASSERT_TRUE(comes_to_register(300));
+  EXPECT_TRUE(desk.shows("Extension 300"));
+  EXPECT_THAT(server.reports(lab::kEventReport), IsEmpty());
+  desk.press("OK");
+  EXPECT_EQ(server.reports(lab::kEventReport).size(), 1);
+
+  server.log_out("300");
+  lab.run(60s);
+  EXPECT_THAT(desk.lcd(), ElementsAre("To Login", "Press ENTER"));
+  EXPECT_EQ(server.reports(lab::kLogoutResponse).size(), 1);
+  log_in(desk, "300", "4711");
+  EXPECT_TRUE(comes_to_register(300));
+}
+
+TEST_F(HotDesk, AWrongLoginBlocksTheKeysForFiveSeconds) {
+  lab::Telephone& desk = start_desk(201);
+  const struct {
+    const char *id, *password, *refusal;
+  } tries[] = {{"300", "0000", "INVALID PASSWORD"}, {"301", "4711", "INVALID USER ID"}};
+  for (const auto& attempt : tries) {
+    log_in(desk, attempt.id, attempt.password);
+    ASSERT_TRUE(comes_to_show(desk, attempt.refusal));
+    const lab::Time refused = lab.now();
+    desk.press("OK");
+    EXPECT_THAT(desk.lcd(), ElementsAre(attempt.refusal, "Please try again"));
+    ASSERT_TRUE(comes_to_show(desk, "To Login"));
+    EXPECT_THAT(lab.now() - refused, about(5s));
+  }
+}
+
+TEST_F(HotDesk, EachLoginRefusalOffersTheChoice) {
+  lab::Telephone& desk = start_desk(201);
+  std::uint8_t code = 17;
+  for (const char* text :
+       {"DEFAULT PASSWORD", "USER IS BUSY", "COS_LIMIT ERROR", "CANNOT LOGOUT"}) {
+    server.refuse_with(code++);
+    log_in(desk, "300", "4711");
+    ASSERT_TRUE(comes_to_show(desk, "LOGIN:1 CANCEL:2"));
+    EXPECT_EQ(desk.lcd().front(), text);
+    desk.press("2");
+  }
+}
+
+TEST_F(HotDesk, AForcedLoginTakesTheExtensionFromAnotherDesk) {
+  lab::Telephone& first = start_desk(201);
+  lab::Telephone& second = start_desk(202);
+  log_in(first, "300", "4711");
+  ASSERT_TRUE(comes_to_register(300));
+  log_in(second, "300", "4711");
+  ASSERT_TRUE(comes_to_show(second, "DUPLICATED ID"));
+
+  second.press("1");
+  EXPECT_TRUE(comes_to_show(second, "Extension 300", 2s));
+  EXPECT_TRUE(comes_to_show(first, "To Login", 2s));
+}
+
+}  // namespace
+}  // namespace tests::signalling

@@ -1,0 +1,241 @@
+// The server's orders show on the display and the lamps.
+#include <set>
+
+#include "tests/system/signalling/support.h"
+
+namespace tests::signalling {
+namespace {
+
+using namespace lab::order;
+
+class Driven : public Registered {
+ protected:
+  explicit Driven(const lab::CallServerSetup& setup) : Registered(setup) {
+    server.setup().runs_calls = false;
+  }
+
+  void display(const std::string& stream) { order(normal(19, "00" + stream)); }
+  std::string line(std::size_t index) { return phone().lcd().at(index); }
+
+  /// The colours that a lamp takes in that time, and the time between its last two changes.
+  std::pair<std::set<int>, lab::Time> watch(const std::string& lamp, lab::Time duration) {
+    auto& changes = phone().history().lamps[lamp];
+    changes.clear();
+    std::set<int> colours{phone().lamp(lamp)};
+    lab.run(duration);
+    for (const auto& change : changes) colours.insert(change.value);
+    return {colours, changes.size() < 2 ? 0ms : changes.back().at - changes.rbegin()[1].at};
+  }
+};
+
+using Orders = InEachDialect<Driven>;
+using KpOrders = In<Driven, Dialect::kp>;
+using HxrOrders = In<Driven, Dialect::hxr>;
+INSTANTIATE_TEST_SUITE_P(Both, Orders, kDialects, dialect_name);
+
+TEST_P(Orders, DisplayStreamsWriteMoveShiftAndClear) {
+  const struct {
+    std::string stream;
+    const char *first, *second;
+  } steps[] = {
+      {"01 0805'HELLO' 00", "HELLO", ""},
+      {"1d12 0805'WORLD' 1d07 1e02'!?' 00", "HELLO  !?", "  WORLD"},
+      {"02 0804'ABCD'", "ABCD", "  WORLD"},
+      {"0601", "ACD", "  WORLD"},
+      {"0701", "ACCD", "  WORLD"},
+      {"03", "ACCD", ""},
+      // The cursor's and the controller's modes take one byte, and an empty text two.
+      {"01 04 05 09 15 17 1c 0800 0802'ON'", "ON", ""},
+      // These end a stream.
+      {"16 01", "ON", ""},
+      {"20 01", "ON", ""},
+      {"00 01", "ON", ""},
+      // A text takes its declared length, whatever it holds.
+      {"01 0805'AB'00'CD' 0801'E'", "ABE", ""},
+      {"01 0828'" + std::string(40, ' ') + "' 1d10 0804'NEXT'", "", "NEXT"},
+      // The last command may begin at byte 80, and none after that.
+      {"01 1f4c" + zeros(76) + "0802'80' 0802'84'", "80", ""},
+  };
+  for (const auto& step : steps) {
+    display(step.stream);
+    EXPECT_THAT(phone().lcd(), ElementsAre(step.first, step.second)) << step.stream;
+  }
+}
+
+TEST_P(Orders, TheClockIsSetCorrectedAndSwitched) {
+  display("01 1f06'15 JAN'");
+  order({normal(15, "0000 01 0f 01 0f 1e 00 18"), switches({kClock24, kClockOn})});
+  EXPECT_TRUE(comes_to_show(phone(), "15 JAN       15:30", 2s));
+  EXPECT_TRUE(comes_to_show(phone(), "15:31", 61s));
+
+  order({normal(15, "0000 01 0f 01 15 05 00 18"), switches({kClock12})});
+  EXPECT_TRUE(comes_to_show(phone(), "09:05", 2s));
+
+  // Eight switches are too many.
+  order(normal(18, "00 08 0f0f0f0f0f0f0f0f"));
+  EXPECT_TRUE(comes_to_show(phone(), "09:06", 61s));
+  order(switches({kClockOff}));
+  EXPECT_FALSE(comes_to_show(phone(), "09:07", 70s));
+}
+
+TEST_P(Orders, TheTerminalSetUpPlacesTheClockAndTheDuration) {
+  display("01 1f03'MON'");
+  order({normal(15, "0000 01 0f 01 0f 1e 00 18"), normal(25, zeros(18) + "09 00 00 00 13 00 00 02"),
+         switches({kClockOn}), start_duration()});
+  ASSERT_TRUE(comes_to_show(phone(), "15:30", 2s));
+  EXPECT_EQ(line(0), "  MON          15:30");
+  EXPECT_THAT(line(1), testing::StartsWith("   00:0"));
+}
+
+TEST_P(Orders, TheDurationCountsFromWhereItIsToldAndStops) {
+  display("01");
+  order({place_duration(0x14), normal(16, "00 00 12 58")});
+  EXPECT_TRUE(comes_to_show(phone(), "    13:02", 4s));
+  order(start_duration());
+  EXPECT_TRUE(comes_to_show(phone(), "    00:03", 3s));
+  order(stop_duration());
+  EXPECT_FALSE(comes_to_show(phone(), "00:05", 5s));
+}
+
+TEST_P(Orders, OnlyHxrDrawsTheVolumeBar) {
+  order({show("First", "Second"), volume(kHandsetVolume, 2)});
+  EXPECT_EQ(line(1), is_kp() ? "Second" : "L>>>_____H");
+  lab.run(1s);
+  EXPECT_EQ(line(1), "Second");
+  order(volume(3, 2));
+  EXPECT_EQ(line(1), "Second") << "the ring sound has no bar";
+}
+
+TEST_F(KpOrders, NewsScrollsUntilItIsStopped) {
+  order({show("First"), large(31, "000a 'Lunch at 1 and more'"), normal(62, "00 00 01")});
+  ASSERT_TRUE(lab.run_until([&] { return line(1) == "Lunch at 1"; }, 10s));
+  EXPECT_EQ(line(0), "First");
+  order(normal(62, "00 00 00"));
+  phone().history().screens.clear();
+  lab.run(5s);
+  EXPECT_THAT(phone().history().screens, IsEmpty());
+}
+
+TEST_F(HxrOrders, SpotsScrollAndAnEmergencyTakesTheirPlace) {
+  const auto notice = [](std::uint8_t family, std::uint8_t code, const std::string& text = "") {
+    return lab::Order{family, 0, octets(zeros(7) + text), 0x40, code};
+  };
+  order({notice(lab::kSpot, 3), notice(lab::kSpot, 11)});
+  EXPECT_TRUE(comes_to_show(phone(), "[ORV7740K/ORV775", 10s)) << "until there is news";
+  order({notice(lab::kSpot, 1, "05 'Lunch'"), notice(lab::kSpot, 2)});
+  EXPECT_TRUE(comes_to_show(phone(), "Lunch", 10s));
+  order(notice(lab::kEmergency, 1, "04 'FIRE'"));
+  EXPECT_TRUE(comes_to_show(phone(), "FIRE", 4s));
+
+  lab::Order unmarked = notice(lab::kSpot, 1, "05 'Gossip'");
+  unmarked.header_class = 0;
+  order({unmarked, large(31, "0006 'Gossip'")});
+  EXPECT_FALSE(comes_to_show(phone(), "Gos", 30s));
+}
+
+TEST_P(Orders, LampsLightInTheirColoursAndFlickerAtTheirRates) {
+  const auto set = [&](std::uint8_t index, std::uint8_t attribute) {
+    Octets all(128, 0x08);
+    all[index] = attribute;
+    order({lab::kLarge, 30, is_kp() ? all : Octets{index, attribute}});
+  };
+  const struct {
+    const char* lamp;
+    std::uint8_t index, attribute;
+    int colour;
+  } steps[] = {
+      {"F01", 0, 0x07, 1},      {"F08", 7, 0x87, 2},   {"F21", 20, 0x47, 3},
+      {"SPEAKER", 38, 0x07, 1}, {"HOLD", 39, 0x07, 1}, {"TRANSFER", 40, 0x07, 1},
+      {"RING", 94, 0x87, 2},    {"F01", 0, 0x08, 1},   {"F01", 0, 0x00, 0},
+      {"F08", 7, 0xC7, 0},      {"RING", 94, 0x00, 0},
+  };
+  for (const auto& step : steps) {
+    set(step.index, step.attribute);
+    EXPECT_EQ(phone().lamp(step.lamp), step.colour) << step.lamp << " " << int{step.attribute};
+  }
+  EXPECT_EQ(phone().lamp("F21"), 3) << "no later order touched it";
+
+  for (const auto& [rate, half_period] : {std::pair{1, 960ms}, {2, 480ms}, {4, 120ms}}) {
+    set(1, 0x80 | rate);
+    const auto [colours, pace] = watch("F02", 3s);
+    EXPECT_THAT(colours, ElementsAre(0, 2));
+    EXPECT_THAT(pace, about(half_period, 25ms));
+  }
+}
+
+TEST_F(KpOrders, TheRingLampShowsARingThenBusyThenAMessage) {
+  order(lamps(Dialect::kp, {{kMessageLamp, kLit, 1}}));
+  EXPECT_EQ(phone().lamp("RING"), 1);
+  order(lamps(Dialect::kp, {{kBusyLamp, kLit, 2}}));
+  EXPECT_EQ(phone().lamp("RING"), 2);
+
+  order({ring(7), normal(34, "00 01 7f")});
+  order(lamps(Dialect::kp, {{kMessageLamp, kLit, 1}}));
+  const auto [colours, pace] = watch("RING", 5s);
+  EXPECT_THAT(colours, ElementsAre(0, 3));
+  EXPECT_THAT(pace, about(1s, 50ms)) << "the ring's cadence";
+
+  order({ring(0), normal(34, "00 00 7f")});
+  EXPECT_THAT(watch("RING", 3s).first, ElementsAre(2));
+  order(lamps(Dialect::kp, {{kBusyLamp, kDark}}));
+  EXPECT_EQ(phone().lamp("RING"), 1);
+  order(lamps(Dialect::kp, {{kMessageLamp, kDark}}));
+  EXPECT_EQ(phone().lamp("RING"), 0);
+}
+
+TEST_F(HxrOrders, TheRingLampOrderIsNotForHxr) {
+  order({ring(7), normal(34, "00 01 7f")});
+  EXPECT_THAT(watch("RING", 5s).first, ElementsAre(0));
+}
+
+TEST_P(Orders, TheVoiceValuesMarkTheSignalling) {
+  order(voice_values(20, 0xB8));
+  phone().press("1");
+  EXPECT_EQ(server.reports(lab::kEventReport).at(0).tos, 0xB8);
+}
+
+TEST_F(KpOrders, OnlyWholeDatagramsBelow512BytesWithTheMagicCount) {
+  const auto shows_when = [&](std::size_t length, std::uint8_t magic) {
+    display("01");
+    Octets datagram = lab::to_datagram(show("Seen"));
+    datagram.resize(length);
+    datagram[1] = magic;
+    server.send_bytes(address_of(201), datagram);
+    return comes_to_show(phone(), "Seen", 500ms);
+  };
+  EXPECT_TRUE(shows_when(511, 0x80));
+  EXPECT_FALSE(shows_when(512, 0x80));
+  EXPECT_FALSE(shows_when(1400, 0x80));
+  EXPECT_FALSE(shows_when(100, 0x81));
+
+  // The dump shows what gets as far as the source filter.
+  phone().shell("kp_show_status 0, 1");
+  server.send_bytes(address_of(201), octets("7e80 0000 000c 0000 0ba0 77"));
+  server.send_bytes(address_of(201), octets("7e80 0000 0014 0000 0000 7701 a0a1a2a3 a4a5a6a7"));
+  lab.run(100ms);
+  EXPECT_FALSE(phone().has_printed("0b a0 77"));
+  EXPECT_TRUE(phone().has_printed("0000  7e 80 00 00 00 14 00 00 00 00 77 01 a0 a1 a2 a3"));
+  EXPECT_TRUE(phone().has_printed("0010  a4 a5 a6 a7"));
+
+  order(start_media(Dialect::kp, {.srtp = lab::Srtp::tag80}, {kServerAddress, 9100}));
+  EXPECT_TRUE(phone().has_printed("0040  ** ** ")) << "but never a key";
+}
+
+TEST_F(KpOrders, SrtpKeysComeOnlyFromAnOrderThatHoldsThem) {
+  const auto rtp_bytes_after = [&](std::size_t datagram_bytes) {
+    std::size_t length = 0;
+    const lab::UdpSocket peer(host, 9100, [&](const auto& rtp) { length = rtp.payload.size(); });
+    Octets datagram =
+        lab::to_datagram(start_media(Dialect::kp, {.srtp = lab::Srtp::tag80}, peer.local()));
+    datagram.resize(datagram_bytes);
+    server.send_bytes(address_of(201), datagram);
+    lab.run(500ms);
+    order(stop_media());
+    return length;
+  };
+  EXPECT_EQ(rtp_bytes_after(100), 12 + 80);
+  EXPECT_EQ(rtp_bytes_after(126), 12 + 80 + 10);
+}
+
+}  // namespace
+}  // namespace tests::signalling

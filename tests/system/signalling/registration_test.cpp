@@ -1,0 +1,208 @@
+// A telephone finds out its server's dialect, registers, is refused, and keeps the link alive.
+#include <set>
+
+#include "tests/system/signalling/support.h"
+
+namespace tests::signalling {
+namespace {
+
+using Registration = InEachDialect<WithCallServer>;
+using KpRegistration = In<WithCallServer, Dialect::kp>;
+using HxrRegistration = In<WithCallServer, Dialect::hxr>;
+INSTANTIATE_TEST_SUITE_P(Both, Registration, kDialects, dialect_name);
+
+const lab::Settings kKnownTelephone{
+    {"HWA_0", "00:11:22:aa:bb:cc"}, {"IMAGE1_VER", "0123"}, {"PHONE_PASS", "secret"}};
+const std::string kAddresses = "c0a86402 c0a86415 001122aabbcc";
+
+TEST_P(Registration, AsksInHxrFormFirstAndThenInTheServersDialect) {
+  const lab::Telephone& phone = start_registered(201, {.settings = kKnownTelephone});
+
+  const auto requests = server.reports(lab::kRegistrationRequest);
+  ASSERT_EQ(requests.size(), is_kp() ? 2 : 1);
+  EXPECT_EQ(requests[0].from, (base::Endpoint{address_of(201), 6000}));
+  EXPECT_EQ(requests[0].header, octets("7e80 ffff 005c 078b1011 29 01"));
+  EXPECT_EQ(requests[0].payload,
+            octets("01 17" + kAddresses + zeros(26) + "'B' 01" +
+                   "'secret' 0000 'secret' 0000 0000 01 00 '201'" + zeros(13)));
+  if (is_kp()) {
+    EXPECT_THAT(gaps(requests), ElementsAre(about(2s)));
+    EXPECT_EQ(requests[1].header, octets("7e80 ffff 0048 06101011 29 01"));
+    EXPECT_EQ(requests[1].payload, octets("0123" + kAddresses + "0000 '201'" + zeros(13) +
+                                          "'secret' 0000 'K' 01" + zeros(16)));
+  }
+  EXPECT_TRUE(phone.has_shown("V01.23-Connect"));
+  EXPECT_TRUE(phone.has_shown(is_kp() ? "SYSTEM : KP" : "SYSTEM : HXR"));
+  EXPECT_TRUE(phone.shows("Extension 201"));
+  EXPECT_FALSE(phone.has_printed("secret"));
+}
+
+TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {
+  const struct {
+    const char *image, *board, *lcd, *letters;
+  } models[] = {
+      {"orv7750k", "7750K", "ENG", "BK"}, {"orv7750k", "7750K", "KOR", "EM"},
+      {"orv7750k", "7740K", "ENG", "CL"}, {"orv7750k", "7740K", "KOR", "FN"},
+      {"orv7730m", "7750K", "ENG", "LA"}, {"orv7730m", "7750K", "KOR", "MD"},
+  };
+  int number = 201;
+  for (const auto& model : models) {
+    server.forget_reports();
+    start_registered(number++, {.image = model.image,
+                                .settings = {{"BOARD_TYPE", model.board}, {"LCD_TYPE", model.lcd}}})
+        .switch_off();
+    std::string letters;
+    for (const auto& request : server.reports(lab::kRegistrationRequest)) {
+      letters += static_cast<char>(request.payload.at(42));
+    }
+    EXPECT_EQ(letters, model.letters) << model.image << " " << model.board << " " << model.lcd;
+  }
+}
+
+TEST_P(Registration, PlugAndPlayLogsInWithTheMacAddress) {
+  server.setup().admits_anyone = false;
+  server.add_account({.number = "201", .login = "001122AABBCC"});
+  start(extension(201, {.settings = {{"HWA_0", "00:11:22:aa:bb:cc"}, {"PNP_ENABLE", "TRUE"}}}));
+  EXPECT_TRUE(comes_to_register(201));
+}
+
+TEST_P(Registration, EachRefusalShowsItsReasonAndTheRequestsGoOn) {
+  const std::vector<std::string> reasons =
+      is_kp() ? std::vector<std::string>{"PHONEID",  "MAXPHONE", "REGERROR", "DUPLICATE", "REGLOCK",
+                                         "PASSWORD", "PSWDCHG",  "USER ID",  "MACERROR",  "MSGSIZE"}
+              : std::vector<std::string>{"DB NOT COMPLETE", "NOT IN DB",      "NO_DUP MAC_MIS",
+                                         "IP DUPLICATE",    "MAX REG EXCEED", "PASS MISMATCH"};
+  const lab::Telephone& phone = start(extension(201));
+  std::uint8_t code = is_kp() ? 2 : 1;
+  for (const std::string& reason : reasons) {
+    server.refuse_with(code++);
+    ASSERT_TRUE(comes_to_show(phone, reason)) << reason;
+    EXPECT_THAT(phone.lcd(), ElementsAre("INVALID", " " + reason));
+  }
+  EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
+  server.refuse_with(0);
+  EXPECT_TRUE(comes_to_register(201));
+}
+
+TEST_F(HxrRegistration, ALinkTestPeriodOfAllOnesIsARefusal) {
+  server.setup().link_test_seconds = 0xFFFF;
+  server.setup().runs_calls = false;
+  const lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, " SYSTEM DATA"));
+  EXPECT_EQ(phone.lcd().front(), "DUPLICATE");
+  EXPECT_FALSE(comes_to_register(201, 30s));
+}
+
+TEST_F(KpRegistration, AServerAddressWithLeadingZerosIsDecimal) {
+  start(extension(201, {.settings = {{"SYSTEM_IP", "192.168.100.002"}}}));
+  ASSERT_TRUE(comes_to_register(201));
+  EXPECT_TRUE(lab.telephones().front()->shows("Extension 201"));
+}
+
+TEST_F(KpRegistration, AnAnswerThatSelectsTcpRegistersOverUdp) {
+  server.refuse_with(2);
+  ASSERT_TRUE(comes_to_show(start(extension(201)), "PHONEID"));
+  server.send(address_of(201), large(1, zeros(8) + "1234" + zeros(14) + "02"));
+  lab.run(1s);
+  ASSERT_EQ(server.reports(lab::kLinkTest).size(), 1);
+  EXPECT_EQ(server.reports(lab::kLinkTest)[0].handle(), 0x1234);
+}
+
+TEST_F(KpRegistration, ALateAnswerIsNotTakenForAnUpgradeOrderInTheOtherDialect) {
+  server.fall_silent();
+  const lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "Retry Count : 2", 60s));
+  // The telephone gives the server up while it still shows the dialect.
+  lab.run(9s);
+  server.send(address_of(201), large(1, "09"));
+  ASSERT_TRUE(comes_to_show(phone, "SYSTEM : KP", 1s));
+  server.resume();
+  EXPECT_TRUE(comes_to_register(201));
+  EXPECT_THAT(phone.history().resets, IsEmpty());
+}
+
+TEST_F(KpRegistration, TelephonesWaitTheirOwnTimeAndTheSameAtEveryStart) {
+  server.fall_silent();
+  const auto back_off = [&](lab::Telephone& phone) {
+    EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+    const lab::Time network_up = lab.now();
+    EXPECT_TRUE(comes_to_show(phone, "-Connect"));
+    return lab.now() - network_up - 1500ms;
+  };
+  std::set<std::chrono::seconds> waits;
+  for (int number = 201; number <= 204; ++number) {
+    lab::Telephone& phone = start(extension(number));
+    const lab::Time wait = back_off(phone);
+    EXPECT_THAT(wait, about(5500ms, 4800ms));
+    phone.power_cycle();
+    EXPECT_THAT(back_off(phone), about(wait));
+    phone.switch_off();
+    waits.insert(std::chrono::round<std::chrono::seconds>(wait));
+  }
+  EXPECT_GT(waits.size(), 1);
+}
+
+TEST_P(Registration, LinkTestsAlternateBetweenTheSocketsOnceACallHasOpenedTheSecond) {
+  start_registered(201, {.settings = kKnownTelephone});
+  server.send(address_of(201), {lab::order::start_media(GetParam(), {}, {kServerAddress, 9100}),
+                                lab::order::stop_media()});
+  server.setup().link_test_seconds = 30;
+  lab.run(11s);
+  server.forget_reports();
+  lab.run(120s);
+
+  const auto tests = server.reports(lab::kLinkTest);
+  EXPECT_THAT(gaps(tests), ElementsAre(about(30s), about(30s), about(30s)));
+  ASSERT_GE(tests.size(), 2);
+  EXPECT_NE(tests[0].from.port, tests[1].from.port);
+  for (const lab::Report& test : tests) {
+    const bool on_media = test.from.port == 9000;
+    if (is_kp()) {
+      EXPECT_EQ(test.to.port, on_media ? 9000 : 6000);
+      EXPECT_EQ(test.header, octets("7e80 0101 0014 06101011 29 36"));
+      EXPECT_EQ(test.payload, octets("0101 001122aabbcc"));
+    } else {
+      EXPECT_EQ(test.to.port, 6000);
+      EXPECT_EQ(test.header, octets("7e80 0101 0022 078b1011 29 36"));
+      EXPECT_EQ(test.payload, octets(std::string("00010100 0000 0101 c0a86415 00") +
+                                     (on_media ? "01" : "00") + "0117" + zeros(6)));
+    }
+  }
+}
+
+TEST_F(HxrRegistration, EventsGoToTheAddressThatTheAnswerNamesAndLinkTestsEchoIt) {
+  lab::IpHost other_host(lab.lan(), {192, 168, 100, 3});
+  const lab::CallServer other(other_host);
+  server.fall_silent();
+  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  server.send(address_of(201),
+              {large(0, "00"), large(1, zeros(24) + "0000 5a" + zeros(5) + "0777 00 a5" +
+                                            zeros(16) + "'192.168.100.3'")});
+  lab.run(8s);
+  phone.press("5");
+  server.send(address_of(201), {large(0, "00"), large(114, "")});
+  lab.run(1s);
+
+  // The initial download is asked for only before the first registration.
+  ASSERT_EQ(server.reports(lab::kDataRequest).size(), 1);
+  EXPECT_EQ(server.reports(lab::kDataRequest)[0].payload, octets("00 09"));
+  const Octets test = server.reports(lab::kLinkTest).at(0).payload;
+  EXPECT_EQ(Octets(test.begin() + 4, test.begin() + 13), octets("5a00 0777 c0a86415 a5"));
+  ASSERT_EQ(other.reports().size(), 2);
+  EXPECT_EQ(other.reports()[0].header, octets("7e80 0777 000e 028b1011 27 00"));
+  EXPECT_EQ(other.reports()[1].header, octets("7e80 0777 000e 078b1011 29 72"));
+  EXPECT_EQ(other.reports()[1].payload, octets("01 ff"));
+}
+
+TEST_P(Registration, AnUpgradeThatWritesNothingSaysSoAndReboots) {
+  server.order_upgrade({192, 168, 100, 9});
+  const lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "NOW REBOOTING ...", 300s));
+  EXPECT_EQ(phone.lcd().front(), "UPGRADE FAIL");
+  EXPECT_TRUE(comes_to_register(201));
+  EXPECT_EQ(phone.history().resets.size(), 1);
+}
+
+}  // namespace
+}  // namespace tests::signalling

@@ -1,0 +1,228 @@
+// From power-on to "NETWORK CONNECT": the lines, the screens, the boot keys and the settings.
+#include "lab/ip_host.h"
+#include "tests/support/system_test.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+using testing::Optional;
+
+constexpr base::Ipv4Address kAddress{192, 168, 100, 10};
+
+class StartUp : public SystemTest {
+ protected:
+  lab::Telephone& start_connected(const lab::TelephoneSetup& setup) {
+    lab::Telephone& phone = start(setup);
+    EXPECT_TRUE(comes_to_print(phone, "[BOOTMSG] RTP: Task created."));
+    return phone;
+  }
+
+  static void expect_in_order(const lab::Telephone& phone, std::vector<std::string> lines) {
+    std::size_t position = 0;
+    for (const std::string& line : lines) {
+      position = phone.console().find(line, position);
+      ASSERT_NE(position, std::string::npos) << line;
+    }
+  }
+
+  static void expect_settings(lab::Telephone& phone, const lab::Settings& expected) {
+    for (const auto& [key, value] : expected)
+      EXPECT_THAT(phone.setting(key), Optional(value)) << key;
+  }
+
+  bool answers_ping(lab::Lan& lan, base::Ipv4Address address) {
+    lab::IpHost neighbour(lan, base::Ipv4Address(address.value ^ 0x80U));
+    neighbour.ping(address);
+    return lab.run_until([&] { return neighbour.echo_replies() == 1; }, 1s);
+  }
+};
+
+TEST_F(StartUp, ANewFlashPrintsItsStepsAndComesUpAtTheBuiltInAddress) {
+  lab::Telephone& phone = start_connected({});
+  expect_in_order(
+      phone, {"[BOOTMSG] No Parameter : SYSTEM_IP", "watchdog_timer create success[ret=0]",
+              "BSP version 4.1/0.3.", "ESWITCH Bootline NULL",
+              "bring esw3 inet add 192.168.1.3 netmask 0xfffffe00 up.",
+              "[BOOTMSG] Attached TCP/IP interface to esw unit 3", "USER_APPLICATION... run",
+              "[BOOTMSG] MXP environment is created.", "[BOOTMSG] Parameter empty : PNP_ENABLE",
+              "[BOOTMSG] DSP: Success to download dsp Image.",
+              "[BOOTMSG] IPV6: Success initalized(SWTICH Mode).",
+              "[BOOTMSG] Operation mode is Static", "[BOOTMSG] Shell priority set to low !!!"});
+  EXPECT_TRUE(phone.has_shown("NETWORK CONNECT"));
+  EXPECT_TRUE(answers_ping(lab.lan(), {192, 168, 1, 3}));
+
+  std::vector<int> colours;
+  for (const auto& change : phone.history().lamps["F01"]) colours.push_back(change.value);
+  EXPECT_THAT(colours, ElementsAre(1, 2, 0));
+
+  expect_settings(phone, {{"IPA", "192.168.1.3"},
+                          {"SUBNET_MASK", "255.255.254.0"},
+                          {"IPA_GATEWAY", "192.168.1.1"},
+                          {"ADSL_ID", "Anonymous"},
+                          {"SYSTEM_IP_4", "0.0.0.0"},
+                          {"VLAN_ID_LAN2PC", "2"},
+                          {"TOS_VALUE", "30"},
+                          {"CURRENT_SVR", "1"},
+                          {"HOTDESK_ID", "0"}});
+
+  phone.history().console.clear();
+  phone.power_cycle();
+  ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] RTP: Task created."));
+  EXPECT_THAT(phone.console(), Not(HasSubstr("No Parameter")));
+  EXPECT_THAT(phone.console(), Not(HasSubstr("Parameter empty : PNP_ENABLE")));
+}
+
+TEST_F(StartUp, EachModelShowsItsNameOnEitherDisplay) {
+  const std::tuple<const char*, const char*, const char*> models[] = {
+      {"orv7750k", "7750K", "ORV7750K"},
+      {"orv7750k", "7740K", "ORV7740K"},
+      {"orv7730m", "7750K", "ORV7730M"}};
+  for (const auto& [image, board, name] : models) {
+    for (const char* lcd : {"ENG", "KOR"}) {
+      lab::Telephone& phone =
+          start({.image = image, .settings = {{"BOARD_TYPE", board}, {"LCD_TYPE", lcd}}});
+      ASSERT_TRUE(comes_to_show(phone, "QUINTARELL")) << name << ' ' << lcd;
+      EXPECT_THAT(phone.lcd(), ElementsAre(name, "QUINTARELL"));
+      phone.switch_off();
+    }
+  }
+}
+
+TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {
+  lab::Telephone& phone = start_connected({.settings = {{"NETWORK_MODE", "dhcp"},
+                                                        {"NET_NAT_MODE", "yes"},
+                                                        {"8021X_ID", "vorlish"},
+                                                        {"TRAP_IP", "vorlish"},
+                                                        {"PHONE_ID_2", "77"}}});
+  expect_in_order(phone, {"[BOOTMSG] Invalid Parameter : NETWORK_MODE",
+                          "[BOOTMSG] Invalid Parameter : NET_NAT_MODE"});
+  expect_settings(phone, {{"NETWORK_MODE", "STATIC"},
+                          {"NET_NAT_MODE", "FALSE"},
+                          {"8021X_ID", "0"},
+                          {"TRAP_IP", "192.168.100.20"},
+                          {"PHONE_ID_2", "77"}});
+}
+
+TEST_F(StartUp, OldVlanSettingsAreConvertedInTheOrderOfTheImageThatWroteThem) {
+  const std::pair<const char*, lab::Settings> cases[] = {
+      {"335",
+       {{"VLAN_ENABLE_LAN2VIRT", "1"}, {"VLAN_ID_LAN2VIRT", "100"}, {"VLAN_PRI_LAN2VIRT", "3"}}},
+      {"334",
+       {{"VLAN_ENABLE_LAN2VIRT", "100"}, {"VLAN_ID_LAN2VIRT", "3"}, {"VLAN_PRI_LAN2VIRT", "1"}}}};
+  for (const auto& [version, expected] : cases) {
+    lab::Telephone& phone = start_connected(
+        {.settings = {
+             {"IMAGE2_VER", version}, {"VLAN_LAN_PORT", "100 3 1"}, {"VLAN_TAG_LAN2VIRT", "1"}}});
+    expect_settings(phone, expected);
+    EXPECT_EQ(phone.setting("VLAN_LAN_PORT"), std::nullopt);
+    EXPECT_EQ(phone.setting("VLAN_TAG_LAN2VIRT"), std::nullopt);
+    EXPECT_TRUE(phone.has_printed("LAN2VIRT(1), LAN2PC(0)"));
+    phone.switch_off();
+  }
+}
+
+TEST_F(StartUp, AVlanWithAnIdThatCannotBeUsedLeavesBothPathsUntagged) {
+  start_connected({.settings = {{"VLAN_ENABLE_LAN2VIRT", "1"},
+                                {"VLAN_ID_LAN2VIRT", "100"},
+                                {"VLAN_ENABLE_LAN2PC", "1"},
+                                {"VLAN_ID_LAN2PC", "1"}}});
+  EXPECT_TRUE(answers_ping(lab.lan(), {192, 168, 1, 3}));
+}
+
+TEST_F(StartUp, InNatModeThePcSideHasTheNextMacAddressExceptOnTheModelWithoutOne) {
+  lab::Settings settings = static_address({10, 0, 0, 5});
+  settings.insert({{"NET_NAT_MODE", "TRUE"}, {"HWA_0", "00-11-22-33-44-FF"}});
+  lab::Telephone& phone = start_connected({.settings = settings});
+  const lab::Capture pc_side(phone.pc());
+  EXPECT_TRUE(answers_ping(lab.lan(), {10, 0, 0, 5}));
+  ASSERT_TRUE(answers_ping(phone.pc(), {192, 168, 100, 1}));
+  EXPECT_EQ(lab::read_ethernet(pc_side.frames().back().bytes)->ethernet.source.text(),
+            "00:11:22:33:44:00");
+  phone.switch_off();
+
+  const lab::Telephone& small = start_connected({.image = "orv7730m", .settings = settings});
+  EXPECT_TRUE(answers_ping(lab.lan(), {10, 0, 0, 5}));
+  EXPECT_THAT(small.console(), Not(HasSubstr("cpmac1")));
+}
+
+TEST_F(StartUp, ASwitchThatCannotBeAttachedSendsTheBoardBackToTheBootLoader) {
+  for (const char* line :
+       {"esw(2,0)host:file e=10.0.0.5:ff000000", "esw(3,0)host:file e=10.0.0", "esw 3"}) {
+    lab::Telephone& phone = start({.settings = {{"BLINE_ESWITCH", line}}});
+    ASSERT_TRUE(lab.run_until([&] { return !phone.history().resets.empty(); }, 10s)) << line;
+    EXPECT_TRUE(phone.has_printed("[BOOTMSG] sysNetInit() Error"));
+    EXPECT_FALSE(phone.has_printed("USER_APPLICATION"));
+    phone.switch_off();
+  }
+}
+
+TEST_F(StartUp, TheBootLinePasswordIsNeitherPrintedNorReadAsFields) {
+  const lab::Telephone& phone =
+      start_connected({.settings = {{"NET_NAT_MODE", "TRUE"}, {"BOOTLINE_PASS", "two words"}}});
+  EXPECT_TRUE(answers_ping(lab.lan(), {192, 168, 1, 3}));
+  EXPECT_THAT(phone.console(), Not(HasSubstr("words")));
+}
+
+TEST_F(StartUp, EachRebootNamesItsCause) {
+  lab::Telephone& phone = start();
+  for (const auto& [call, cause] : {std::pair{"Reset_by_EXWatchdog", "watchdog"},
+                                    {"reset_reason \"test\"", "chip"},
+                                    {"app_hw_reset", "chip"}}) {
+    ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] RTP: Task created."));
+    phone.history() = {};
+    phone.shell(call);
+    ASSERT_EQ(phone.history().resets.size(), 1U) << call;
+    EXPECT_EQ(phone.history().resets[0].value, cause);
+  }
+}
+
+struct HeldKey {
+  const char* name;
+  const char* image;
+  const char* key;
+  const char* nat;
+  const char* banner;
+  const char* first_screen;
+};
+
+class BootKeys : public StartUp, public testing::WithParamInterface<HeldKey> {};
+
+TEST_P(BootKeys, ShowTheirMenuAndStartNoCallTasks) {
+  const HeldKey& held = GetParam();
+  lab::Settings settings = static_address(kAddress);
+  settings["IPA"] = "1.2.3.4";
+  settings["NET_NAT_MODE"] = held.nat;
+  lab::Telephone& phone = start({.image = held.image, .settings = settings, .hold = held.key});
+  ASSERT_TRUE(comes_to_show(phone, held.banner));
+  EXPECT_EQ(phone.lcd()[1], "  WAIT A MOMENT");
+  ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] Shell priority set to low"));
+  lab.run(5s);
+  EXPECT_TRUE(phone.shows(held.first_screen));
+  EXPECT_FALSE(phone.has_printed("RTP: Task created"));
+  EXPECT_TRUE(answers_ping(lab.lan(), kAddress));
+  expect_settings(phone, {{"IPA", "1.2.3.4"}});
+}
+
+constexpr HeldKey kHeldKeys[] = {
+    {"Diagnose", "orv7750k", "diagnose", "FALSE", "!! BOOT DIAGNOSE MENU !!", "SELF TEST START"},
+    {"Setup", "orv7750k", "setup", "FALSE", "!! BOOT SETUP MENU !!", "SYSTEM EASY WIZARD"},
+    {"SetupInNat", "orv7750k", "setup", "TRUE", "!! BOOT SETUP MENU !!", "SYSTEM EASY WIZARD"},
+    {"Setup7730M", "orv7730m", "setup", "FALSE", "!! BOOT SETUP MENU !!", "SYSTEM EASY WIZARD"},
+    {"LinkTest", "orv7750k", "linktest", "TRUE", "!! BOOT EIM MENU !!", "SELECT SPEED, DUPLEX"},
+};
+INSTANTIATE_TEST_SUITE_P(Held, BootKeys, testing::ValuesIn(kHeldKeys),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(StartUp, TheBootKeyOfTheOtherNetworkTypeIsIgnored) {
+  for (const auto& [key, nat] : {std::pair{"linktest", "FALSE"}, {"diagnose", "TRUE"}}) {
+    lab::Telephone& phone = start({.settings = {{"NET_NAT_MODE", nat}}, .hold = key});
+    EXPECT_TRUE(comes_to_show(phone, "QUINTARELL")) << key;
+    phone.switch_off();
+  }
+}
+
+}  // namespace
+}  // namespace tests

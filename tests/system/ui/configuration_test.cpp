@@ -1,0 +1,231 @@
+// The configuration menu: its lists, its information, and every setting that it edits.
+#include "lab/tftp_server.h"
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+const Variant k7750k{"7750K"};
+const Variant k7730m{"7730M", "KOR"};
+
+struct Entry {
+  std::string setting;
+  /// The keys from the top list.
+  std::string path;
+  std::string title;
+  std::string before;
+  /// Keys for a value that is refused, and the refusal.
+  std::string wrong;
+  std::string refusal;
+  /// Keys for a good value, and what is then stored.
+  std::string right;
+  std::string after;
+  /// The first line of the list that the entry leads back to.
+  std::string list;
+  std::string mode = "STATIC";
+
+  [[nodiscard]] std::string shown(const std::string& value) const {
+    const bool secret = setting.find("PASS") != std::string::npos || setting == "8021X_PWD";
+    return secret ? std::string(value.size(), '*') : value;
+  }
+
+  friend std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+    return out << entry.setting;
+  }
+};
+
+std::vector<Entry> every_entry() {
+  // clang-format off
+  std::vector<Entry> entries{
+      {"IPA", "32", "INPUT IP ADDR & PRESS OK", "10.1.1.1", "10.1.1.256",
+       "INVALID IP ADDR PLEASE RETRY", "010.2.3.4", "10.2.3.4", ">2. IP ADDRESS SETUP"},
+      {"SUBNET_MASK", "33", "INPUT NETMASK & PRESS OK", "255.255.255.0", "255.255.0",
+       "INVALID NETMASK PLEASE RETRY", "255.0.0.0", "255.0.0.0", ">3. NETMASK SETUP"},
+      {"IPA_GATEWAY", "34", "INPUT GATEWAY & PRESS OK", "10.1.1.9", "1.2.3.4.",
+       "INVALID GATEWAY PLEASE RETRY", "1.2.3.4", "1.2.3.4", ">4. GATEWAY SETUP"},
+      {"ADSL_ID", "32", "INPUT PPPoE ID", "old", "", "INVALID PPPoE ID, RETRY",
+       "22 RIGHT 2 00 . 77777 RIGHT RIGHT 1", "A2@.S 1", ">2. PPPoE ID SETUP", "PPPD"},
+      {"ADSL_PASS", "33", "INPUT PPPoE PASSWD", "secret", "", "INVALID PPPoE PW, RETRY",
+       "99999999 22222222", "y2", ">3. PPPoE PASS SETUP", "PPPD"},
+      {"TOS_VALUE", "316", "INPUT TOS VALUE", "8", "256", "INVALID TOS VALUE, RETRY", "255", "255",
+       ">6. TOS"},
+      {"8021X_ENABLE", "3171", "802.1X En(1)/Disable(0)", "0", "2", "INVALID Value, RETRY", "1", "1",
+       ">1. 802.1X En/Disable"},
+      {"8021X_ID", "3172", "802.1X ID", "me", "", "INVALID Value, RETRY", "33 44", "DG",
+       ">2. 802.1X ID"},
+      {"8021X_PWD", "3173", "802.1X PASSWORD", "mine", "", "INVALID Value, RETRY", "5 66", "5M",
+       ">3. 802.1X PASSWORD"},
+      {"IPA_SVR", "41", "INPUT TFTP SVR IP ADDR", "10.1.1.7", "1..2.3", "INVALID TFTP ADDR RETRY",
+       "10.1.1.08", "10.1.1.08", ">1. UPGRADE TFTP SERVER"},
+      {"HOTDESK_MODE", "61", "IDLE MODE En(1)/Dis(0)", "0", "2", "INVALID Value, RETRY", "1", "1",
+       ">1. IDLE MODE"},
+  };
+  for (const auto& [trunk, path] : lab::Settings{{"LAN2VIRT", "314"}, {"LAN2PC", "315"}}) {
+    entries.insert(entries.end(), {
+        {"VLAN_ENABLE_" + trunk, path + "1", "Enable(1)/Disable(0)", "0", "99999999999",
+         "INVALID VALUE, RETRY", "1", "1", ">1. VLAN En/Disable"},
+        {"VLAN_ID_" + trunk, path + "2", "ID(2 - 4094)", "7", trunk == "LAN2PC" ? "1" : "4095",
+         "INVALID ID, RETRY", "4094", "4094", ">2. VLAN ID"},
+        {"VLAN_PRI_" + trunk, path + "3", "Priority(0 - 7)", "3", "8", "INVALID PRIORITY, RETRY",
+         "7", "7", ">3. VLAN Priority"}});
+  }
+  const std::string names[] = {"PRIMARY SERVER", "SECONDARY 1st", "SECONDARY 2nd", "SECONDARY 3rd"};
+  for (int slot = 1; slot <= 4; ++slot) {
+    const std::string suffix = slot == 1 ? "" : '_' + std::to_string(slot);
+    const std::string path = '5' + std::to_string(slot);
+    const std::string title = "INPUT " + names[slot - 1];
+    const std::string item = names[slot - 1] + (slot == 1 ? "" : ".");
+    entries.insert(entries.end(), {
+        {"SYSTEM_IP" + suffix, path + "1", title + " IP", "10.1.1.2", "192.168.1",
+         slot == 1 ? "INVALID SYSTEM IP, RETRY" : "INVALID SERVER IP, RETRY",
+         "010.001.001.010", "10.1.1.10", ">1. " + item + " IP"},
+        {"PHONE_ID" + suffix, path + "2", title + " ID", "301", "", "INVALID SERVER ID, RETRY",
+         "4*02", "402", ">2. " + item + " ID"},
+        {"PHONE_PASS" + suffix, path + "3", title + " PASS", "90210", "", title + " PASS",
+         "777 LEFT", "77", ">3. " + item + " PASS"}});
+  }
+  // clang-format on
+  return entries;
+}
+
+class Setting : public MenuTest, public testing::WithParamInterface<Entry> {};
+
+TEST_P(Setting, IsRefusedBackedOutOfEnteredAndKept) {
+  const Entry& entry = GetParam();
+  const MenuUser user =
+      boot_setup_menu(k7750k, {{entry.setting, entry.before}, {"NETWORK_MODE", entry.mode}});
+  user.press(entry.path);
+  EXPECT_TRUE(user.sees(entry.title, entry.shown(entry.before)));
+
+  user.enter(entry.wrong);
+  EXPECT_TRUE(
+      user.sees(entry.refusal, entry.setting == "HOTDESK_MODE" ? "" : entry.shown(entry.before)));
+  user.press("1 END");
+  EXPECT_EQ(user->lcd()[0], user.visible(entry.list));
+  user.press("OK");
+  EXPECT_TRUE(user.sees(entry.title, entry.shown(entry.before)));
+
+  user.enter(entry.right);
+  EXPECT_EQ(user->lcd()[0], user.visible(entry.list));
+  user->power_cycle();
+  user->history().console.clear();
+  EXPECT_EQ(stored(*user, entry.setting), entry.after);
+  EXPECT_TRUE(comes_to_print(*user, "USER_APPLICATION")) << "it must still start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Setting, testing::ValuesIn(every_entry()),
+                         testing::PrintToStringParamName());
+
+using Configuration = MenuTest;
+
+TEST_F(Configuration, ListsGoRoundAndRememberTheWayBack) {
+  const MenuUser user = boot_setup_menu(k7730m, {{"NETWORK_MODE", "DHCP"}});
+  user.press("UP");
+  EXPECT_TRUE(user.sees(">8. REBOOT", " 1. SYSTEM EASY WIZARD"));
+  user.press("DOWN");
+  EXPECT_TRUE(user.sees(" 8. REBOOT", ">1. SYSTEM EASY WIZARD"));
+  user.press("OK");
+  EXPECT_TRUE(user.sees("SYSTEM EASY SETUP START", "PRESS OK WHEN SELECTED"));
+  user.press("CANCEL CANCEL 9 0 3 DOWN");
+  EXPECT_TRUE(user.sees(">1. NETWORK MODE SETUP")) << "DHCP has no addresses to set";
+  user.press("1 5 1");
+  EXPECT_TRUE(user.sees("Not Support PC Port", "Press speaker"));
+  user.press("OK");
+  EXPECT_TRUE(user.sees(">5. VLAN(LAN <--> PC)", " 6. TOS"));
+  user.press("3");
+  EXPECT_TRUE(user.sees("PPPoE NETWORK", "SELECTED"));
+  user.press("OK CANCEL");
+  EXPECT_TRUE(user.sees(">1. NETWORK MODE SETUP", " 2. PPPoE ID SETUP"));
+  EXPECT_EQ(user->setting("PNP_ENABLE"), "FALSE");
+}
+
+TEST_F(Configuration, ShowsWhatTheTelephoneIs) {
+  const MenuUser user = boot_setup_menu(k7750k, {{"IMAGE_INDEX", "2"},
+                                                 {"IMAGE2_VER", "102"},
+                                                 {"IMAGE2_DATE", "24.01.15"},
+                                                 {"NETWORK_MODE", "DHCP"},
+                                                 {"PNP_ENABLE", "TRUE"},
+                                                 {"HWA_0", "02:00:00:0a:0b:0c"}});
+  user.press("2 1 2");
+  EXPECT_TRUE(user.sees("SOFTWARE VERSION", "VER. 01.02(24.01.15)"));
+  user.press("END END 2 1");
+  EXPECT_TRUE(user.sees("SYSTEM NETWORK MODE", "PNP(DHCP)"));
+  user.press("OK CANCEL 4");
+  EXPECT_TRUE(user.sees("SYSTEM MAC ADDRESS", "02-00-00-0a-0b-0c"));
+  user.press("CANCEL");
+  EXPECT_TRUE(user.sees(">4. MAC ADDRESS INFO", " 1. VERSION INFO"));
+}
+
+TEST_F(Configuration, ShowsOfAPasswordOnlyTheCharacterBeingChosen) {
+  const MenuUser user = boot_setup_menu(k7730m, {{"8021X_PWD", "abc"}});
+  user.press("3173 22");
+  EXPECT_TRUE(user.sees("802.1X PASSWORD", "***A"));
+  user.press("3");
+  EXPECT_TRUE(user.sees("802.1X PASSWORD", "****3"));
+  user.press("RIGHT");
+  EXPECT_TRUE(user.sees("802.1X PASSWORD", "*****"));
+  user.press("LEFT");
+  EXPECT_TRUE(user.sees("802.1X PASSWORD", "****"));
+}
+
+TEST_F(Configuration, UpgradesFromTheServerThatWasEnteredOrReturnsToItsList) {
+  lab::TftpServer tftp(host);
+  const MenuUser user = boot_setup_menu(k7750k, static_address(address_of(201)));
+  user.press("4 1");
+  EXPECT_TRUE(user.sees("INPUT TFTP SVR IP ADDR", "0.0.0.0"));
+  user.enter("192.168.100.2");
+  user.press("2 OK");
+  EXPECT_TRUE(user->has_shown("NOW UPGRADE START !!!"));
+  ASSERT_TRUE(comes_to_show(*user, ">1. UPGRADE TFTP SERVER"));
+  lab.run(200ms);
+
+  tftp.put("loadrun.ini", "[ORV77XX]=desk");
+  tftp.put("desk/orvpath.ini", "[COMPANY]=Us\n[ORV7750K]=k5");
+  tftp.put("desk/k5/orvfile.ini", "[PROGRAM]=MAINAPP\n[MAINAPP]=app.img");
+  tftp.put("desk/k5/app.img", Image().file());
+  user.press("2 OK");
+  EXPECT_TRUE(comes_to_show(*user, "NOW REBOOTING ...", 120s));
+  lab.run(2s);
+  EXPECT_EQ(user->history().resets.size(), 1);
+  EXPECT_EQ(user->setting("IMAGE_INDEX"), "2");
+}
+
+TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdentity) {
+  // clang-format off
+  lab::Settings factory{
+      {"IPA", "192.168.100.10"}, {"SUBNET_MASK", "255.255.255.0"}, {"IPA_GATEWAY", "192.168.100.1"},
+      {"IPA_SVR", "192.168.100.11"}, {"NETWORK_MODE", "DHCP"}, {"TRAP_IP", "192.168.100.20"},
+      {"HOTDESK_MODE", "0"}, {"HOTDESK_ID", "0"}, {"HOTDESK_PW", "0"}, {"CURRENT_SVR", "1"},
+      {"PNP_ENABLE", "TRUE"}, {"8021X_ENABLE", "0"}, {"8021X_ID", "0"}, {"8021X_PWD", "0"},
+      {"ADSL_ID", "vorlish"}, {"ADSL_PASS", "vorlish"}, {"NET_NAT_MODE", "FALSE"}, {"TOS_VALUE", "0"},
+      {"SEND_LOG_ENABLE", "DISABLE"}, {"SEND_LOG_SERVER", "0.0.0.0"}, {"SAVE_LOG_ENABLE", "ENABLE"}};
+  // clang-format on
+  for (const std::string slot : {"", "_2", "_3", "_4"}) {
+    factory.insert(
+        {{"SYSTEM_IP" + slot, "0.0.0.0"}, {"PHONE_ID" + slot, "0"}, {"PHONE_PASS" + slot, "5873"}});
+  }
+  for (const std::string trunk : {"LAN2VIRT", "LAN2PC"}) {
+    factory.insert(
+        {{"VLAN_ENABLE_" + trunk, "0"}, {"VLAN_ID_" + trunk, "2"}, {"VLAN_PRI_" + trunk, "0"}});
+  }
+  const lab::Settings kept{{"HWA_0", "02:00:00:00:07:ff"}, {"IMAGE_INDEX", "2"}, {"DSP_VER", "77"}};
+  lab::Settings used = kept;
+  for (const auto& [name, value] : factory) used[name] = "3";
+  used.merge(static_address({10, 9, 8, 7}));
+  const MenuUser user = boot_setup_menu(k7750k, used);
+
+  user.press("7 1");
+  EXPECT_TRUE(user->has_shown("FACTORY RESET NOW"));
+  EXPECT_TRUE(comes_to_show(*user, ">1. SYSTEM EASY WIZARD"));
+  factory.insert(kept.begin(), kept.end());
+  factory.insert(
+      {{"HWA_1", "02:00:00:00:07:00"},
+       {"BLINE_MAC0", "cpmac(0,0)host:file e=192.168.100.10:ffffff00 g=192.168.100.1"},
+       {"BLINE_MAC1", "cpmac(1,0)host:file e=192.168.100.1:ffffff00"},
+       {"BLINE_ESWITCH", "esw(3,0)host:file e=192.168.100.10:ffffff00 g=192.168.100.1"}});
+  for (const auto& [name, value] : factory) EXPECT_EQ(stored(*user, name), value) << name;
+  EXPECT_THAT(user->history().resets, testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace tests

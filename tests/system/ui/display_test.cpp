@@ -1,0 +1,161 @@
+// What a call server's orders look like on each kind of display.
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+namespace order = lab::order;
+using lab::Screen;
+using testing::ElementsAre;
+
+constexpr std::chrono::sys_seconds kMonday{std::chrono::sys_days(std::chrono::year(2024) / 1 / 15)};
+/// "안녕" in KS X 1001.
+constexpr const char* kHello = "\xBE\xC8\xB3\xE7";
+
+enum DisplayCode : char { kClearLower = 3, kShiftLeft = 6, kShiftRight = 7, kText = 8, kMove = 29 };
+
+lab::Order display(const std::string& commands) {
+  const std::string payload = '\0' + commands + '\0';
+  return {lab::kNormal, 19, {payload.begin(), payload.end()}};
+}
+
+std::string text(const std::string& characters) {
+  return std::string{kText, static_cast<char>(characters.size())} + characters;
+}
+
+lab::Order ticker(std::uint8_t command, const std::string& news = {}) {
+  const std::string payload = std::string(7, '\0') + static_cast<char>(news.size()) + news;
+  return {lab::kSpot, 0, {payload.begin(), payload.end()}, 0x40, command};
+}
+
+class Display : public Registered, public testing::WithParamInterface<Variant> {
+ protected:
+  Display() : Registered({.dialect = lab::Dialect::hxr, .runs_calls = false}) {
+    phone_setup = GetParam().setup();
+  }
+
+  static bool has_font() { return GetParam().lcd == "KOR"; }
+
+  /// One line of each screen that comes in that time.
+  std::vector<std::string> watch(std::size_t line, lab::Time time) {
+    phone().history().screens.clear();
+    lab.run(time);
+    std::vector<std::string> lines;
+    for (const auto& screen : phone().history().screens) lines.push_back(screen.value[line]);
+    return lines;
+  }
+
+  void start_clock() {
+    order({order::show("Desk 201"), order::set_time(kMonday + 13h + 5min),
+           order::set_date_text(kMonday), order::switches({order::kClock12, order::kClockOn})});
+  }
+
+  static std::string clock_line(const std::string& time) {
+    return (has_font() ? "Mon 15 Jan " : "Mon 15 Jan   ") + time;
+  }
+};
+
+TEST_P(Display, ShowsAScreenAsOneChangeAndCutsWhatDoesNotFit) {
+  phone().history().screens.clear();
+  order(order::show("ABCDEFGHIJKLMNOPQRSTUVWXYZ", std::string("A ") + kHello + " 1~2"));
+  EXPECT_EQ(phone().lcd(), has_font() ? (Screen{"ABCDEFGHIJKLMNOP", "A 안녕 1→2"})
+                                      : (Screen{"ABCDEFGHIJKLMNOPQRSTUVWX", "A ���� 1~2"}));
+  EXPECT_EQ(phone().history().screens.size(), 1);
+}
+
+TEST_P(Display, DeletesAndInsertsInBothLines) {
+  const char field = has_font() ? 0x10 : 0x14;
+  const std::string indent = has_font() ? "" : "    ";
+  order({order::show("ABCDE"), display(std::string{kMove, field} + text(std::string(10, ' '))),
+         display(std::string{kMove, field} + text("1") + text("2") + text("3"))});
+  order(display({kShiftLeft, 0x01, kShiftLeft, static_cast<char>(field + 1)}));
+  EXPECT_THAT(phone().lcd(), ElementsAre("ACDE", indent + "13"));
+
+  order(display({kShiftRight, 0x02, kShiftRight, field}));
+  EXPECT_THAT(phone().lcd(), ElementsAre("ACDDE", indent + "313"));
+}
+
+TEST_P(Display, ClockBlinksItsColonAndFollowsTheServersTime) {
+  start_clock();
+  EXPECT_THAT(watch(1, 1500ms),
+              ElementsAre(clock_line("01:05"), clock_line("01 05"), clock_line("01:05")));
+
+  order(order::switches({order::kClock24}));
+  EXPECT_TRUE(comes_to_show(phone(), "13:06", 60s));
+  order({order::set_time(kMonday + 30min), order::switches({order::kClock12})});
+  EXPECT_TRUE(comes_to_show(phone(), "00:30", 1s));
+
+  order(order::switches({order::kClockOff}));
+  EXPECT_THAT(watch(1, 2s), ElementsAre());
+}
+
+TEST_P(Display, DurationCountsFromWhereTheServerSays) {
+  const lab::Order from_59_58{lab::kNormal, 16, {0, 0, 0x59, 0x58}};
+  order({order::show("Talk"), order::place_duration(has_font() ? 0x0B : 0x0F), from_59_58});
+  const std::string talk = "Talk" + std::string(has_font() ? 7 : 15, ' ');
+  EXPECT_EQ(phone().lcd()[0], talk + "59:59");
+  EXPECT_THAT(watch(0, 2s), ElementsAre(talk + "60:00", talk + "60:01"));
+
+  order(order::stop_duration());
+  EXPECT_THAT(watch(0, 2s), ElementsAre());
+}
+
+TEST_P(Display, VolumeBarCoversTheSecondLineUntilASecondAfterItsLastChange) {
+  order({order::show("Talking", "Line 2"), order::volume(order::kSpeakerVolume, 9)});
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "L>>>>>___H"));
+  order(order::volume(order::kHandsetVolume, 7));
+  lab.run(500ms);
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "L>>>>>>>>H"));
+  lab.run(200ms);
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "Line 2"));
+
+  // What the server writes meanwhile is what comes back.
+  order({order::volume(order::kHandsetVolume, 0),
+         display(std::string{kClearLower} + text("On hold"))});
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "On hold"));
+}
+
+TEST_P(Display, ClockMakesWayForTheVolumeBarAndForALostLink) {
+  start_clock();
+  order(order::volume(order::kHandsetVolume, 2));
+  EXPECT_THAT(watch(1, 500ms), ElementsAre());
+  EXPECT_TRUE(comes_to_show(phone(), "01:05", 1s));
+
+  phone().set_link(lab::Port::lan, false);
+  ASSERT_TRUE(comes_to_show(phone(), "WAN DISCONNECT", 2s));
+  EXPECT_THAT(watch(1, 1s), ElementsAre());
+  phone().set_link(lab::Port::lan, true);
+  EXPECT_TRUE(comes_to_show(phone(), "01:05", 2s));
+  EXPECT_EQ(phone().lcd()[0], "Desk 201");
+}
+
+TEST_P(Display, TickerScrollsWholeCharactersInFromTheRightAndStartsAgain) {
+  order({order::show("Idle", "Kept"), ticker(1, std::string(kHello) + "!"), ticker(3), ticker(11)});
+  const std::vector<std::string> steps = watch(0, 10s);
+
+  const std::vector<std::string> news = has_font() ? std::vector<std::string>{"안", "녕", "!"}
+                                                   : std::vector<std::string>{"��", "��", "!"};
+  const std::string first_step = std::string(15, ' ') + news[0] + (has_font() ? "" : news[1]);
+  ASSERT_EQ(steps.size(), 20);
+  EXPECT_EQ(steps[0], first_step);
+  EXPECT_EQ(steps[12], "   " + news[0] + news[1] + news[2]);
+  EXPECT_THAT(std::span(steps).subspan(16),
+              ElementsAre(news[1] + news[2], news[2], "", first_step));
+  EXPECT_EQ(phone().lcd()[1], "Kept");
+
+  order(ticker(10));
+  EXPECT_THAT(watch(0, 2s), ElementsAre());
+}
+
+TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {
+  phone().shell("lcd_report_message 6");
+  lab.run(1s);
+  order(order::show("Too late"));
+  EXPECT_THAT(phone().lcd(), ElementsAre("IP CHANGED.", "NOW REBOOT..."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Display, kBothDisplays, testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,97 @@
+// The lamps of each board: their wiring, their blinking and the ring cadence.
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+namespace order = lab::order;
+using testing::ElementsAre;
+using testing::Pair;
+
+lab::Order ring_lamp(bool on) {
+  constexpr std::uint8_t kSecondColour = 95;
+  return {lab::kNormal, 34, {0, on, kSecondColour}};
+}
+
+class Lamps : public Registered, public testing::WithParamInterface<Variant> {
+ protected:
+  Lamps() : Registered({.runs_calls = false}) { phone_setup = GetParam().setup(); }
+
+  void set(const std::vector<order::Lamp>& lamps) { order(order::lamps(lab::Dialect::kp, lamps)); }
+
+  std::map<std::string, int> lit() {
+    std::map<std::string, int> colours;
+    for (const auto& [name, changes] : phone().history().lamps) {
+      if (phone().lamp(name) != 0) colours[name] = phone().lamp(name);
+    }
+    return colours;
+  }
+
+  /// The colours that a lamp next shows from its being lit, each with its milliseconds.
+  std::vector<std::pair<int, int>> watch(const std::string& name, std::size_t count) {
+    auto& changes = phone().history().lamps[name];
+    EXPECT_TRUE(lab.run_until([&] { return phone().lamp(name) == 0; }, 10s));
+    changes.clear();
+    EXPECT_TRUE(lab.run_until([&] { return changes.size() > count; }, 20s));
+    std::vector<std::pair<int, int>> spells;
+    for (std::size_t i = 0; i < count && i + 1 < changes.size(); ++i) {
+      const lab::Time length = changes[i + 1].at - changes[i].at;
+      spells.emplace_back(changes[i].value, (length.count() + 5) / 10 * 10);
+    }
+    return spells;
+  }
+};
+
+TEST_P(Lamps, EachNumberLightsItsOwnLampInItsColour) {
+  std::map<std::uint8_t, std::string> names{{order::kSpeakerLamp, "SPEAKER"},
+                                            {order::kHoldLamp, "HOLD"},
+                                            {order::kTransferLamp, "TRANSFER"},
+                                            {order::kMessageLamp, "RING"}};
+  for (int key = 1; key <= GetParam().function_keys(); ++key) names[key - 1] = function_key(key);
+  EXPECT_EQ(phone().history().lamps.size(), names.size()) << "the start lights every lamp";
+
+  for (const auto& [index, name] : names) {
+    const bool one_colour = index >= order::kSpeakerLamp && index <= order::kTransferLamp;
+    const std::uint8_t colour = one_colour ? 1 : index % 3 + 1;
+    set({{index, order::kLit, colour}});
+    EXPECT_THAT(lit(), ElementsAre(Pair(name, colour)));
+    set({{index, order::kDark}});
+  }
+  set({{static_cast<std::uint8_t>(GetParam().function_keys()), order::kLit}});
+  EXPECT_THAT(lit(), ElementsAre());
+}
+
+TEST_P(Lamps, BlinkAtTheirRates) {
+  set({{0, 1, 1}, {1, 3, 2}, {6, 5, 3}});
+  EXPECT_THAT(watch("F01", 2), ElementsAre(Pair(1, 960), Pair(0, 960)));
+  EXPECT_THAT(watch("F02", 2), ElementsAre(Pair(2, 240), Pair(0, 240)));
+  EXPECT_THAT(watch("F07", 2), ElementsAre(Pair(3, 60), Pair(0, 60)));
+}
+
+TEST_P(Lamps, RingLampFollowsTheCadenceUntilItIsSwitchedOff) {
+  order({order::ring(4), ring_lamp(true)});
+  EXPECT_THAT(watch("RING", 4),
+              ElementsAre(Pair(2, 400), Pair(0, 4000), Pair(2, 400), Pair(0, 200)));
+
+  order({order::ring(0), ring_lamp(false)});
+  phone().history().lamps["RING"].clear();
+  lab.run(6s);
+  EXPECT_THAT(phone().history().lamps["RING"], ElementsAre());
+
+  // With the ring off there is no cadence to follow, and the lamp takes the first.
+  order(ring_lamp(true));
+  EXPECT_THAT(watch("RING", 2), ElementsAre(Pair(2, 1000), Pair(0, 2000)));
+}
+
+TEST_P(Lamps, AColourThatDoesNotExistIsDark) {
+  phone().shell("led_report_message 1, 0, 1");
+  phone().shell("led_report_message 1, 1, 7");
+  phone().shell("led_report_message 1, 128, 1");
+  lab.run(100ms);
+  EXPECT_THAT(lit(), ElementsAre(Pair("F01", 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Lamps, kEveryModel, testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace tests

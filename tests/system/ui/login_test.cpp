@@ -1,0 +1,40 @@
+// The hot-desk login screens, against the lab's call server.
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+class Login : public MenuTest, public testing::WithParamInterface<Variant> {};
+
+TEST_P(Login, LogsInCallsAndIsLoggedOut) {
+  lab::Telephone& colleague = start_registered(202);
+  server.setup().admits_anyone = false;
+  server.add_account({"202"});
+  server.add_account({"310", "1234"});
+  const MenuUser user(lab, start(extension(201, GetParam().setup("", {{"HOTDESK_MODE", "1"}}))),
+                      GetParam());
+  ASSERT_TRUE(comes_to_show(*user, "To Login", 60s));
+  const std::string prompt = GetParam().is_7730m() ? "Press SPEAKER" : "Press ENTER";
+  EXPECT_TRUE(user.sees("To Login", prompt));
+  user.press("OK OK 3109 LEFT");
+  EXPECT_TRUE(user.sees("USER ID:310", prompt));
+  user.press("OK LEFT");
+  EXPECT_TRUE(user.sees("USER ID:310", prompt));
+  user.press("OK 123 OK");
+  EXPECT_TRUE(user.sees("PASSWORD:***", prompt));
+  user.press("45 OK");
+  EXPECT_TRUE(user.sees("EXT. ID LOGIN?", prompt));
+  user.press("OK");
+  ASSERT_TRUE(comes_to_register(310));
+
+  call(*user, 202, colleague);
+  user->hang_up();
+  server.log_out("310");
+  EXPECT_TRUE(comes_to_show(*user, "To Login", 2s));
+  EXPECT_FALSE(user->has_printed("1234"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Login, kEveryModel, testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,90 @@
+// Setting up an add-on module from the telephone's menu.
+#include "lab/add_on_module.h"
+#include "lab/dhcp_server.h"
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+using Manner = lab::AddOnModule::Manner;
+
+class ModuleSetup : public MenuTest {
+ protected:
+  MenuUser open(const std::string& network_mode) {
+    lab::TelephoneSetup setup = extension(201, variant.setup("setup"));
+    setup.settings["NETWORK_MODE"] = network_mode;
+    const MenuUser user = boot(variant, setup);
+    user.press("3 1 8 OK");
+    return user;
+  }
+
+  /// For a module that uses DHCP, and with every value as it is offered.
+  static void hand_over(const MenuUser& user) {
+    user.press("2 OK OK OK OK OK");
+    EXPECT_TRUE(user.sees("IP AOM SETUP IS END", "PLEASE PRESS OK"));
+    user.press("OK");
+  }
+
+  const Variant variant{"7750K"};
+  lab::AddOnModule module{lab.lan()};
+};
+
+TEST_F(ModuleSetup, HandsOverWhatWasEnteredAndReturnsToItsOwnAddress) {
+  const MenuUser user = open("STATIC");
+  user.press("1");
+  user.enter("192.168.100.50");
+  user.press("END");
+  EXPECT_TRUE(user.sees("INPUT AOM IP ADDR & PRESS OK", "192.168.100.50"));
+  user.press("OK OK OK OK");
+  user.enter("250");
+  user.enter("1234567890");
+  user.enter("22 1");
+  EXPECT_TRUE(user.sees("INVALID PORT, RETRY", "A1"));
+  user.press("LEFT 3333 4 OK OK");
+
+  ASSERT_TRUE(comes_to_show(*user, "IP AOM SETUP SUCCESS"));
+  const lab::AddOnModule::Settings entered{
+      false, {192, 168, 100, 50}, {255, 255, 255, 0}, {192, 168, 100, 1}, kServerAddress,
+      "250", "12345678",          "0000000F"};
+  EXPECT_EQ(module.settings(), entered);
+
+  user.press("OK");
+  EXPECT_TRUE(user.sees(" 7. 802.1X", ">8. IP AOM SETUP"));
+  host.ping(address_of(201));
+  lab.run(100ms);
+  EXPECT_EQ(host.echo_replies(), 1);
+}
+
+TEST_F(ModuleSetup, TellsASilentModuleFromOneThatTakesNoSettings) {
+  module.set_manner(Manner::silent);
+  const MenuUser user = open("STATIC");
+  hand_over(user);
+  lab.run(5s);
+  user.press("OK");
+  EXPECT_TRUE(user->has_printed("AOM setup processing !!"));
+  EXPECT_TRUE(comes_to_show(*user, "IP AOM NO RESPONSE", 45s));
+  EXPECT_EQ(module.alive_requests(), 3);
+
+  module.set_manner(Manner::alive_only);
+  user.press("OK OK OK");
+  hand_over(user);
+  EXPECT_TRUE(comes_to_show(*user, "IP AOM SETUP FAIL", 45s));
+  EXPECT_EQ(module.setup_requests(), 4);
+}
+
+class ModuleSetupIn : public ModuleSetup, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ModuleSetupIn, LeavesTheTelephoneInTheModeThatItHad) {
+  const lab::DhcpServer dhcp(host);
+  const MenuUser user = open(GetParam());
+  hand_over(user);
+  ASSERT_TRUE(comes_to_show(*user, "IP AOM SETUP SUCCESS"));
+  EXPECT_TRUE(module.settings()->dhcp);
+  user.press("OK");
+  EXPECT_EQ(user->setting("NETWORK_MODE"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Other, ModuleSetupIn, testing::Values("PPPD", "DHCP"));
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,165 @@
+// The self test and the Ethernet link test.
+#include <numeric>
+#include <set>
+
+#include "lab/sound.h"
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+
+const Variant k7750k{"7750K"};
+
+class SelfTest : public MenuTest {
+ protected:
+  MenuUser show_pattern(const Variant& variant, const lab::TelephoneSetup& setup) {
+    const MenuUser user = boot(variant, setup);
+    EXPECT_TRUE(user.sees("[2LINE]SELF TEST START", "PRESS # FOR NEXT TEST"));
+    user.press("#");
+    EXPECT_TRUE(user->shows("[2LINE]LCD TEST"));
+    lab.run(3s);
+    return user;
+  }
+
+  /// The self test takes keys by their caps, and clicks for 100 ms after some.
+  void press(const MenuUser& user, const std::string& key) {
+    user->press(key);
+    lab.run(100ms);
+  }
+};
+
+class SelfTestOn : public SelfTest, public testing::WithParamInterface<Variant> {};
+
+TEST_P(SelfTestOn, FillsTheDisplayNamesEachKeyStepsEachLampAndReadsTheLinks) {
+  const Variant& variant = GetParam();
+  const MenuUser user = show_pattern(variant, variant.setup("diagnose"));
+  std::string pattern;
+  for (int i = 0; i < 24; ++i) pattern += "█";
+  if (variant.lcd == "KOR") pattern = std::string(16, '~');
+  EXPECT_THAT(user->lcd(), ElementsAre(pattern, pattern));
+
+  press(user, "#");
+  lab::Settings names{{"*", "DIGIT *"}, {"VOL+", "VOLUME UP"}, {"VOL-", "VOLUE DOWN"}};
+  for (char digit = '0'; digit <= '9'; ++digit) names[{digit}] = std::string("DIGIT ") + digit;
+  for (const char* key :
+       {"REDIAL", "CONFERENCE", "L1", "CENTER", "R1", "SCROLL", "TRANSFER", "HOLD", "SPEAKER"}) {
+    names[key] = key;
+  }
+  for (int key = 1; key <= variant.function_keys(); ++key)
+    names[function_key(key)] = function_key(key);
+  if (!variant.is_7730m()) {
+    for (const char* key : {"MENU", "CALL", "CANCEL", "END", "OK"}) names[key] = key;
+    for (const std::string key : {"UP", "DOWN", "LEFT", "RIGHT"}) names[key] = key + " ARROW";
+  }
+  for (const auto& [key, name] : names) {
+    const std::string lamp = key == "*" ? "RING" : key;
+    const bool has_lamp = user->history().lamps.contains(lamp);
+    const int colours = !has_lamp ? 1 : key == "*" || key[0] == 'F' ? 4 : 2;
+    for (int colour = 0; colour < colours; ++colour) {
+      press(user, key);
+      EXPECT_EQ(user->lamp(lamp), colour) << key;
+    }
+    EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", name + " KEY"));
+  }
+  EXPECT_EQ(user->history().lamps.size(), variant.function_keys() + 4);
+
+  user->set_link(lab::Port::lan, false);
+  press(user, "#");
+  EXPECT_EQ(user->lamp("F01"), 0);
+  press(user, "#");
+  lab.run(1s);
+  EXPECT_TRUE(user.sees("[2LINE]NETWORK LINK TEST",
+                        variant.is_7730m() ? "WAN : DOWN, PC : DISABLE" : "WAN : DOWN, PC : UP"));
+  user.press("#");
+  EXPECT_TRUE(user.sees("TEST IS FINISHED", "PRESS # FOR REBOOT"));
+  user.press("#");
+  EXPECT_EQ(user->history().resets.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, SelfTestOn, kEveryModel, testing::PrintToStringParamName());
+
+TEST_F(SelfTest, PlaysThirtyTwoSoundsRoundAndRoundAtTheChosenVolume) {
+  lab::TelephoneSetup setup = k7750k.setup("diagnose");
+  setup.earpiece = lab.folder() / "sounds.wav";
+  const MenuUser user = show_pattern(k7750k, setup);
+  press(user, "#");
+  std::vector<lab::Time> starts;
+  const auto listen_after = [&](const std::string& keys) {
+    user.press(keys);
+    starts.push_back(lab.now() - 100ms);
+    lab.run(1s);
+  };
+  listen_after("#");
+  for (int sound = 1; sound <= 32; ++sound) listen_after("*");
+  listen_after("VOL-");
+  listen_after("VOL- VOL- VOL- VOL-");
+  user->switch_off();
+
+  const lab::Sound heard = lab::Sound::read(setup.earpiece);
+  const auto sound = [&](std::size_t n) { return heard.between(starts[n], starts[n] + 1s); };
+  const auto pitch = [&](std::size_t n) { return sound(n).between(0ms, 200ms).frequency(); };
+  std::set<int> pitches;
+  for (std::size_t n = 0; n < 32; ++n) {
+    EXPECT_GT(sound(n).level(), -60) << "sound " << n;
+    pitches.insert(pitch(n) / 20);
+  }
+  EXPECT_GT(pitches.size(), 8);
+  EXPECT_NEAR(sound(32).frequency(), sound(0).frequency(), 20);
+  EXPECT_LT(sound(34).level(), sound(33).level() - 2);
+}
+
+TEST_F(SelfTest, PagesThroughTheKoreanFontAndScrolls) {
+  const Variant variant{"7750K", "KOR"};
+  const MenuUser user = show_pattern(variant, variant.setup("diagnose"));
+  const auto first_hangul =
+      ElementsAre("가각간갇갈갉갊감갑값갓갔강갖갗같", testing::StartsWith("갚갛개객"));
+  user.press("* 400 OK");
+  EXPECT_THAT(user->lcd(), first_hangul);
+  user.press("* F09 0 F08 1 OK");
+  EXPECT_THAT(user->lcd(), first_hangul) << "B0A1 is the code of the character at 0400";
+  user.press("* 1001 OK");
+  EXPECT_TRUE(user.sees("WRONG FONT ADDRESS!!", "PRESS * FOR RETURNING"));
+
+  user.press("L1 OK SPEAKER SPEAKER");
+  EXPECT_EQ(user->lcd()[0], "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_");
+  user.press("R1 OK LEFT LEFT LEFT RIGHT");
+  EXPECT_TRUE(user.sees("LMORA APPLICATION TERMINAL DEVEL", "34567890123456789012345678901234"));
+  user.press("#");
+  EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "PRESS # FOR NEXT TEST"));
+}
+
+using LinkTest = MenuTest;
+
+TEST_F(LinkTest, ForcesASpeedAndSendsFramesForTheChosenTime) {
+  lab::Settings settings = static_address(address_of(201));
+  settings["NET_NAT_MODE"] = "TRUE";
+  const MenuUser user = boot(k7750k, k7750k.setup("linktest", settings));
+  user.press("1 3");
+  EXPECT_TRUE(user.sees("10MHz & FULL DUFLEX SETECTED"));
+  lab.run(500ms);
+  EXPECT_TRUE(user->has_printed("Change Success."));
+
+  user.press("2");
+  user.enter("");
+  EXPECT_TRUE(user.sees("INVALID DURATION, RETRY"));
+  lab.run(500ms);
+  EXPECT_TRUE(user.sees("INPUT DURATION TIME(SEC)", "30"));
+  user.enter("2");
+  EXPECT_TRUE(user.sees("SEND DURATION: 2 SEC"));
+  lab.run(500ms);
+
+  const lab::Capture capture(lab.lan());
+  user.press("3 OK");
+  EXPECT_TRUE(user.sees("NOW SENDING PACKET", "WAIT A MONENT"));
+  EXPECT_TRUE(comes_to_show(*user, "SENDING IS FINISHED", 3s));
+  lab::Frame pattern(1024);
+  std::iota(pattern.begin(), pattern.end(), 0);
+  EXPECT_NEAR(std::ranges::count(capture.frames(), pattern, &lab::SeenFrame::bytes), 500, 5);
+  lab.run(600ms);
+  EXPECT_TRUE(user.sees(">1. SELECT SPEED, DUPLEX", " 2. SELECT DURATION"));
+}
+
+}  // namespace
+}  // namespace tests

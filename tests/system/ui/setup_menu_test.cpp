@@ -1,0 +1,63 @@
+// The developer's set-up menu, driven from the shell.
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+enum Key { kStar = 14, kEnd = 27, kOk, kUp, kDown, kLeft, kRight, kClear = 255 };
+
+class SetupMenu : public Registered {
+ protected:
+  SetupMenu() : Registered({.runs_calls = false}) {}
+
+  void SetUp() override {
+    Registered::SetUp();
+    phone().shell("setup_open_menu");
+  }
+
+  /// Returns what the menu printed.
+  std::string operate(std::initializer_list<int> keys) {
+    std::string printed;
+    for (const int key : keys) printed += phone().shell("setup_operate " + std::to_string(key));
+    lab.run(10ms);
+    return printed;
+  }
+};
+
+TEST_F(SetupMenu, BrowsesAndStoresOnlyValidValues) {
+  operate({8, kEnd, kUp});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">7. Reboot", " 1. System Easy Wizard"));
+
+  operate({3, 4, 1, 0, kRight, 8, kRight, 1, kOk});
+  EXPECT_EQ(phone().setting("VLAN_LAN_PORT"), std::nullopt);
+  operate({1, 0, kRight, 7, kRight, 1, kOk});
+  EXPECT_EQ(phone().setting("VLAN_LAN_PORT"), "10 7 1");
+
+  EXPECT_THAT(operate({1, 1, kStar, kOk, kLeft}), HasSubstr("str = 192.168.100.2\n"));
+  operate({5, kOk, kEnd, kEnd});
+  EXPECT_THAT(phone().setting("BLINE_ESWITCH"), testing::Optional(HasSubstr("e=192.168.100.25:")));
+  EXPECT_THAT(phone().lcd(), ElementsAre(">3. Network Setup", " 4. Load & Upgrade Setup"));
+}
+
+TEST_F(SetupMenu, WizardTakesAnAccountWithoutShowingItsPassword) {
+  operate({1, 3, kClear, 2, 2, 2, 2, kRight, 2, 0, 2, 3, kOk});
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT PPPoE PASSWD", "*******"));
+  const std::string printed = operate({kClear, 7, 7, 8, 8, kOk});
+  EXPECT_THAT(printed, HasSubstr("str = **\n"));
+  EXPECT_THAT(printed, Not(HasSubstr("PT")));
+  EXPECT_THAT(printed, Not(HasSubstr("key = 7")));
+  EXPECT_EQ(phone().setting("ADSL_ID"), "C2023");
+  EXPECT_EQ(stored(phone(), "ADSL_PASS"), "PT");
+  EXPECT_EQ(phone().setting("NETWORK_MODE"), "PPPD");
+
+  operate({kOk, kOk, kOk, kOk});
+  EXPECT_TRUE(phone().has_shown("Now rebooting....."));
+  EXPECT_EQ(phone().history().resets.size(), 1);
+}
+
+}  // namespace
+}  // namespace tests

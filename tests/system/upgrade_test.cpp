@@ -1,0 +1,357 @@
+// The software upgrade: ordered by the call server or the developer, with good and bad files.
+#include <thread>
+
+#include "lab/process.h"
+#include "lab/tftp_server.h"
+#include "tests/support/registered.h"
+#include "tests/support/upgrade_files.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+class Upgrade : public WithCallServer {
+ protected:
+  Upgrade() {
+    tftp.put("loadrun.ini", "#[ORV77XX] = retired\r\n[ORV77XX] =\tdesk\r\n");
+    tftp.put("desk/orvpath.ini", "[COMPANY]=Us\n[ORV7730M]=m\n[ORV7740K]=k4\n[ORV7750K]=k5");
+    list("MAINAPP");
+  }
+
+  void list(const std::string& programs) {
+    tftp.put("desk/k5/orvfile.ini",
+             "[PROGRAM]=" + programs + "\n[MAINAPP]=app.img\n[DSP]=dsp.img\n[BOOTROM]=boot.img\n");
+  }
+
+  /// Runs a full upgrade from the shell, which does not reboot, and returns its result.
+  static bool upgrades(lab::Telephone& phone) {
+    phone.history().screens.clear();
+    return phone.shell(R"(kp_upgrade_by_tftp "192.168.100.2")", 600s).find("value = 1 ") !=
+           std::string::npos;
+  }
+
+  static std::string download(lab::Telephone& phone, int type, const std::string& file) {
+    return phone.shell("dbgcmd \"dl tftp " + std::to_string(type) + " 192.168.100.2 " + file + '"',
+                       600s);
+  }
+
+  static bool has_shown(const lab::Telephone& phone, const lab::Screen& screen) {
+    return std::ranges::count(phone.history().screens, screen, &lab::Stamped<lab::Screen>::value) >
+           0;
+  }
+
+  /// The first two bytes of the last registration request are the running image's version.
+  [[nodiscard]] lab::Octets registered_version() const {
+    const lab::Octets request = server.reports(lab::kRegistrationRequest).back().payload;
+    return {request[0], request[1]};
+  }
+
+  bool comes_to_reset(const lab::Telephone& phone, lab::Time limit = 600s) {
+    const std::size_t resets = phone.history().resets.size();
+    return lab.run_until([&] { return phone.history().resets.size() > resets; }, limit);
+  }
+
+  lab::TftpServer tftp{host};
+};
+
+TEST_F(Upgrade, OrderedByTheServerItWritesEveryImageThroughLossAndThenMakesACall) {
+  const Image application{random_code(200'000)};
+  const Image boot = Image::boot(random_code(20'000));
+  lab::Telephone& phone = start(extension(201));
+  const Image dsp = Image::dsp(dsp_code_of(phone));
+  const std::string bank1 = flash_of(phone, kBank1);
+  list("MAINAPP, BOOTROM, DSP");
+  tftp.put("desk/k5/app.img", application.file());
+  tftp.put("desk/k5/boot.img", boot.file());
+  tftp.put("desk/k5/dsp.img", dsp.file());
+
+  lab.lan().impair({.loss = 0.05, .only = [](base::Bytes frame) {
+                      const auto datagram = lab::read_udp(frame);
+                      return datagram && datagram->from.port != lab::kSignallingPort;
+                    }});
+  server.order_upgrade(kServerAddress);
+  ASSERT_TRUE(comes_to_reset(phone));
+  lab.lan().impair({});
+
+  EXPECT_TRUE(holds(phone, kBank2, application.code));
+  EXPECT_TRUE(holds(phone, kBootSection, boot.code));
+  EXPECT_TRUE(holds(phone, kDspSection, dsp.file().substr(25, dsp.code.size())));
+  EXPECT_TRUE(flash_of(phone, kBank1) == bank1);
+  for (const lab::Screen& screen :
+       std::vector<lab::Screen>{{"[UPGRADE]DOWNLOADING", "PROGRESS : 80%"},
+                                {"[UPGRADE]ERASING", "PROGRESS : 90%"},
+                                {"[UPGRADE]WRITING", "PROGRESS : 50%"},
+                                {"COMPLETE-MAINAPP", "AFTER 3 SEC, NEXT STEP"},
+                                {"SUCCESS : MAIN DSP BOOT", "FAIL :"},
+                                {"UPGRADE FINISHED", "NOW REBOOTING ..."}}) {
+    EXPECT_TRUE(has_shown(phone, screen)) << screen[0];
+  }
+
+  ASSERT_TRUE(comes_to_register(201));
+  EXPECT_THAT(registered_version(), ElementsAre(0x02, 0x07));
+  EXPECT_TRUE(phone.has_printed("starting IMG2, version 0207"));
+  for (const auto& [key, value] : lab::Settings{{"IMAGE_INDEX", "2"},
+                                                {"IMAGE2_NAME", "app.img"},
+                                                {"IMAGE2_SIZE", "200000"},
+                                                {"IMAGE2_DATE", "2009-06-30"},
+                                                {"IMAGE1_VER", "0100"},
+                                                {"DSP_VER", "0207"},
+                                                {"BOOT_NAME", "boot.img"},
+                                                {"UPGRADE_DIR", "k5"},
+                                                {"UPGRADE", "SUCCESS"}}) {
+    EXPECT_EQ(phone.setting(key), value) << key;
+  }
+  call(phone, 202, start_registered(202));
+}
+
+TEST_F(Upgrade, OrderedByTheServerItSaysSoWhenThereIsNoFileListAndRebootsAllTheSame) {
+  tftp.remove("desk/k5/orvfile.ini");
+  server.order_upgrade(kServerAddress);
+  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_reset(phone));
+  EXPECT_TRUE(has_shown(phone, {"UPGRADE FAIL", "PLEASE CHECK SERVER ADDR"}));
+  EXPECT_TRUE(has_shown(phone, {"UPGRADE FAIL", "NOW REBOOTING ..."}));
+  EXPECT_FALSE(phone.has_shown("UPGRADE FINISH"));
+}
+
+TEST_F(Upgrade, StartedFromTheBootMenuItShowsItsProgressAsItGoes) {
+  const Image image{random_code(300'000)};
+  tftp.put("desk/k5/app.img", image.file());
+  lab::Telephone& phone =
+      start(extension(201, {.settings = {{"IPA_SVR", "192.168.100.2"}}, .hold = "setup"}));
+  lab.run(10s);
+  for (const char* key : {"DOWN", "DOWN", "DOWN", "OK", "DOWN", "OK", "OK"}) phone.press(key);
+
+  ASSERT_TRUE(comes_to_show(phone, "[UPGRADE]WRITING"));
+  ASSERT_TRUE(comes_to_show(phone, "PROGRESS : 50%"));
+  EXPECT_FALSE(holds(phone, kBank2, image.code));
+  ASSERT_TRUE(comes_to_reset(phone));
+  EXPECT_TRUE(holds(phone, kBank2, image.code));
+}
+
+TEST_F(Upgrade, EachKindOfBadImageIsRefusedWithItsReasonAndTouchesNoImageSection) {
+  struct Case {
+    std::string file;
+    const char* screen;
+    const char* console;
+    const char* status = "FAIL";
+  };
+  const char* const broken = "DOWNLOAD IMAGE BROKEN";
+  const Case cases[] = {
+      {Image{.prefix = "VELMORB 0207 2009-06-30\r\n"}.file(), "WRONG VENDER NAME", "Wrong vendor",
+       "NONE"},
+      {"", "NOT ENOUGH IMAGE SIZE", "", "NONE"},
+      {Image{random_code(4000)}.file(), "NOT ENOUGH IMAGE SIZE", ""},
+      {Image{random_code(60'000)}.file().substr(0, 40'000), "NOT ENOUGH IMAGE SIZE", ""},
+      {Image{}.file() + std::string(452, 'x'), "", "Wrong image length"},
+      {Image{.options = 4 | 8}.file(), "MISMATCH CODE ID", "Mismatch Code Image"},
+      {Image{.header_sum_error = 1}.file(), broken, "expected=0x28201795  got=0x28201794"},
+      {Image{.code_sum_error = 1}.file(), broken, "Bad image checksum"},
+      {Image{.length_error = 1}.file(), broken, "File too short"},
+      {Image{.offset = 37}.file(), broken, "File too short"},
+      {Image{.offset = 0xFFFF'FFF0}.file(), broken, "File too short"},
+      {Image{random_code(0x1B'0000 - 60)}.file(), broken, "size big"},
+      {Image{random_code(1'769'491 - 61)}.file() + "x", broken, "size big"},
+  };
+  lab::Telephone& phone = start_registered(201, {.settings = {{"UPGRADE", "NONE"}}});
+  const std::string images = flash_of(phone, kImageSections);
+
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(&bad - cases);
+    tftp.put("desk/k5/app.img", bad.file);
+    phone.history().console.clear();
+    EXPECT_FALSE(upgrades(phone));
+    EXPECT_TRUE(has_shown(phone, {"FAIL-MAINAPP", bad.screen}));
+    EXPECT_TRUE(has_shown(phone, {"SUCCESS :", "FAIL : MAIN"}));
+    EXPECT_THAT(phone.console(), HasSubstr(bad.console));
+    EXPECT_EQ(phone.setting("UPGRADE"), bad.status);
+    EXPECT_TRUE(flash_of(phone, kImageSections) == images);
+  }
+  EXPECT_EQ(phone.setting("IMAGE_INDEX"), "1");
+}
+
+TEST_F(Upgrade, AnImageNeverReachesBeyondItsSectionAndAFailureDoesNotStopTheNext) {
+  lab::Telephone& phone = start_registered(201, {.settings = {{"LCD_TYPE", "KOR"}}});
+  const std::string dsp = flash_of(phone, kDspSection);
+  const Image largest{random_code(0x1B'0000 - 61)};
+  list("DSP MAINAPP");
+  tftp.put("desk/k5/dsp.img", Image::dsp(random_code(0x5'0000 - 60)).file());
+  tftp.put("desk/k5/app.img", largest.file());
+
+  EXPECT_TRUE(upgrades(phone));
+  EXPECT_TRUE(has_shown(phone, {"DSP IMAGE UPGRADE FAIL", "DOWNLOAD IMAGE BROKEN"}));
+  EXPECT_TRUE(has_shown(phone, {"MAIN IMAGE UPGRADE FINISH", "AFTER 3 SEC, PROCESS NEXT STEP"}));
+  EXPECT_TRUE(has_shown(phone, {"UPGRADE FINISH", "TRY IMAGE :MAIN DSP"}));
+  EXPECT_TRUE(holds(phone, kBank2, largest.code));
+  EXPECT_TRUE(flash_of(phone, kDspSection) == dsp);
+}
+
+TEST_F(Upgrade, ABrokenTransferOrAFailingFlashChangesNoImageAndTheClockRunsAgain) {
+  lab::Telephone& phone = start_registered(201);
+  const std::string images = flash_of(phone, kImageSections);
+  tftp.put("app.img", Image{}.file());
+
+  tftp.break_off_at(12);
+  EXPECT_THAT(download(phone, 1, "app.img"), Not(HasSubstr("Download Success")));
+  EXPECT_EQ(phone.setting("UPGRADE"), "FAIL");
+
+  tftp.break_off_at({});
+  phone.fault("flash-stuck");
+  const std::string printed = download(phone, 1, "app.img");
+  EXPECT_THAT(printed, HasSubstr("'Erase Block' operation Failed"));
+  EXPECT_THAT(printed, HasSubstr("[UPGRADE]Fail to write image"));
+  EXPECT_THAT(printed, Not(HasSubstr("Open")));
+  EXPECT_TRUE(flash_of(phone, kImageSections) == images);
+
+  lab.run(2s);
+  phone.history().screens.clear();
+  lab.run(61s);
+  EXPECT_THAT(phone.history().screens, Not(IsEmpty()));
+  EXPECT_THAT(phone.history().resets, IsEmpty());
+}
+
+TEST_F(Upgrade, APowerCutLeavesTheIndexOnABankThatIsWhole) {
+  const Image image{random_code(5000)};
+  tftp.put("app.img", image.file());
+  lab::Telephone& phone = start_registered(201, {.settings = {{"IMAGE_INDEX", "2"}}});
+  const std::string old_bank = flash_of(phone, kBank2);
+
+  // Setting the status takes some 35 operations, the erase 27, and the code 5000. The cuts then go
+  // closely through the image's settings, until one comes too late to stop the change of bank.
+  std::vector<unsigned> cuts = {5, 20, 40, 60, 100, 2500};
+  for (unsigned cut = 5020; cut < 5300; cut += 13) cuts.push_back(cut);
+  for (const unsigned cut : cuts) {
+    SCOPED_TRACE(cut);
+    phone.cut_power_after(cut);
+    download(phone, 1, "app.img");
+    ASSERT_EQ(phone.history().resets.back().value, "power");
+    phone.history().console.clear();
+    ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+    ASSERT_TRUE(flash_of(phone, kBank2) == old_bank);
+    if (phone.setting("IMAGE_INDEX") != "2") break;
+    if (cut < 5020) {
+      EXPECT_EQ(phone.setting("IMAGE1_VER"), "0100");
+    }
+  }
+  EXPECT_EQ(phone.setting("IMAGE_INDEX"), "1");
+  EXPECT_TRUE(holds(phone, kBank1, image.code));
+}
+
+TEST_F(Upgrade, WhatIsOversizedInTheProvisioningFilesIsNeverCutAndUsed) {
+  lab::Telephone& phone = start_registered(201);
+  const std::string fits(191 - std::string("desk/k5/").size(), 'n');
+  const auto asks_for = [&](std::string list, std::size_t padded_to = 0) {
+    list.resize(std::max(list.size(), padded_to), '\n');
+    tftp.put("desk/k5/orvfile.ini", list);
+    upgrades(phone);
+    return tftp.requests().back();
+  };
+  const std::string main = "[PROGRAM]=MAINAPP\n[MAINAPP]=";
+  EXPECT_EQ(asks_for(main + fits, 1023), "desk/k5/" + fits);
+  EXPECT_EQ(asks_for(main + "other", 1024), "desk/k5/orvfile.ini");
+  EXPECT_EQ(asks_for(main + fits + "n"), "desk/k5/orvfile.ini");
+  EXPECT_THAT(asks_for(main + std::string(200, 'n')), Not(HasSubstr("nn")));
+  EXPECT_EQ(asks_for("x#[MAINAPP]=hidden\n[MAINAPP]=late\n[PROGRAM]=DSP\n[DSP]\n= d sp"),
+            "desk/k5/dsp");
+}
+
+TEST_F(Upgrade, EachModelLooksInItsOwnDirectoryAndRemembersIt) {
+  lab::Telephone& small = start_registered(201, {.image = "orv7730m"});
+  lab::Telephone& medium = start_registered(202, {.settings = {{"BOARD_TYPE", "7740K"}}});
+  upgrades(small);
+  EXPECT_THAT(tftp.requests(),
+              ElementsAre("loadrun.ini", "desk/orvpath.ini", "desk/m/orvfile.ini"));
+  upgrades(medium);
+  EXPECT_EQ(tftp.requests().back(), "desk/k4/orvfile.ini");
+
+  tftp.remove("loadrun.ini");
+  small.power_cycle();
+  ASSERT_TRUE(comes_to_show(small, "NETWORK CONNECT"));
+  upgrades(small);
+  EXPECT_EQ(tftp.requests().back(), "desk/m/orvfile.ini");
+}
+
+TEST_F(Upgrade, TheCommandDlRefusesWrongWords) {
+  lab::Telephone& phone = start_registered(201);
+  for (const std::string words : {"", "tftp 1 192.168.100.2", "ftp 1 192.168.100.2 app.img u p",
+                                  "tftp 5 192.168.100.2 app.img", "tftp 9 192.168.100.2 a",
+                                  "tftp 1 192.168.100 app.img", "tftp 1 192.168.100.x app.img"}) {
+    EXPECT_THAT(phone.shell("dbgcmd \"dl " + words + '"'), HasSubstr("Software upgrade commands:"))
+        << words;
+  }
+  EXPECT_THAT(download(phone, 1, "missing.img"), HasSubstr("Start Upgrade"));
+  EXPECT_THAT(tftp.requests(), ElementsAre("missing.img"));
+}
+
+class ImageTool : public Upgrade {
+ protected:
+  /// Returns what it wrote to its standard error, having checked that its status agrees.
+  std::string orv_image(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), lab::program_path("orv-image"));
+    lab::Process tool(arguments, path("errors"));
+    while (!tool.has_ended()) std::this_thread::yield();
+    const std::string errors = file_content(path("errors"));
+    EXPECT_EQ(tool.finish().empty(), errors.empty());
+    std::filesystem::remove(path("errors"));
+    return errors;
+  }
+
+  std::string pack(const char* type, const std::string& code, const char* version = "0309") {
+    std::ofstream(path("code")) << code;
+    return orv_image({"pack", "--type", type, "--version", version, "--date", "2010-01-02",
+                      path("code"), path("image")});
+  }
+
+  [[nodiscard]] std::string path(const char* name) const { return lab.folder() / name; }
+};
+
+TEST_F(ImageTool, PacksImagesThatATelephoneTakesAndRebootsInto) {
+  lab::Telephone& phone = start_registered(201);
+  const auto install = [&](const char* name, int type, const std::string& code) {
+    EXPECT_EQ(pack(name, code), "");
+    tftp.put("image", file_content(path("image")));
+    EXPECT_THAT(download(phone, type, "image"), HasSubstr("[UPGRADE]Reboot... for Restart!"));
+    phone.history().console.clear();
+    server.forget_reports();
+    EXPECT_TRUE(lab.run_until([&] { return !server.reports().empty(); }, 30s));
+  };
+  const std::string code = random_code(9001);
+  const std::string dsp = dsp_code_of(phone) + "the very end";
+  install("boot", 0, code);
+  install("dsp", 9, dsp);
+  install("app", 1, code);
+
+  EXPECT_TRUE(holds(phone, kBootSection, code));
+  EXPECT_TRUE(holds(phone, {kDspSection.offset + 36, kDspSection.size - 36}, dsp));
+  EXPECT_TRUE(holds(phone, kBank2, code));
+  EXPECT_THAT(registered_version(), ElementsAre(0x03, 0x09));
+}
+
+TEST_F(ImageTool, SaysWhichCheckAnImageFails) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"VELM", "wrong vendor tag"},
+      {Image{random_code(4000)}.file(), "not enough image size"},
+      {Image{}.file() + std::string(452, 'x'), "wrong image length"},
+      {Image{.options = 1}.file(), "type mismatch"},
+      {Image{.header_sum_error = 1}.file(), "bad header checksum"},
+      {Image{.offset = 0xFFFF'FFF0}.file(), "too short for its code"},
+      {Image{.code_sum_error = 1}.file(), "bad code checksum"},
+      {Image::dsp(random_code(0x5'0000)).file(), "too big"},
+  };
+  for (const auto& [file, fault] : cases) {
+    std::ofstream(path("image")) << file;
+    EXPECT_THAT(orv_image({"inspect", path("image")}), HasSubstr(fault));
+  }
+  std::ofstream(path("image")) << Image{}.file();
+  EXPECT_EQ(orv_image({"inspect", path("image")}), "");
+  EXPECT_THAT(orv_image({"inspect", "--type", "dsp", path("image")}), HasSubstr("type mismatch"));
+  EXPECT_THAT(orv_image({"inspect", path("missing")}), HasSubstr("No such file"));
+  EXPECT_THAT(pack("app", random_code(9000), "1.5"), HasSubstr("four digits"));
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,173 @@
+// The VLAN trunks, and the command and the file that change the switch by hand.
+#include <set>
+
+#include "lab/tftp_server.h"
+#include "tests/support/registered.h"
+
+namespace tests {
+namespace {
+
+using lab::VlanTag;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr base::Ipv4Address kPcAddress{192, 168, 100, 250};
+constexpr VlanTag kVoice{100, 5};
+constexpr VlanTag kData{200, 1};
+
+std::string text_of(std::optional<VlanTag> tag) {
+  return tag ? std::to_string(tag->id) + "/" + std::to_string(tag->priority) : "none";
+}
+
+/// The tags on the IP packets from one address.
+std::set<std::string> tags_from(base::Ipv4Address source, const lab::Capture& capture) {
+  std::set<std::string> tags;
+  for (const lab::SeenFrame& seen : capture.frames()) {
+    const auto packet = lab::read_ip(seen.bytes);
+    if (packet && packet->from == source) tags.insert(text_of(packet->ethernet.vlan));
+  }
+  return tags;
+}
+
+struct Trunk {
+  const char* name;
+  std::optional<VlanTag> phone;
+  std::optional<VlanTag> pc;
+
+  [[nodiscard]] lab::Settings settings() const {
+    lab::Settings all;
+    for (const auto& [suffix, tag] : {std::pair{"LAN2VIRT", phone}, std::pair{"LAN2PC", pc}}) {
+      if (!tag) continue;
+      all[std::string("VLAN_ENABLE_") + suffix] = "1";
+      all[std::string("VLAN_ID_") + suffix] = std::to_string(tag->id);
+      all[std::string("VLAN_PRI_") + suffix] = std::to_string(tag->priority);
+    }
+    return all;
+  }
+};
+
+class Trunks : public SystemTest, public testing::WithParamInterface<Trunk> {};
+
+TEST_P(Trunks, TagOnlyTheLanSideAndCarryACallAndThePc) {
+  const Trunk& trunk = GetParam();
+  lab::IpHost voice_host(lab.lan(), kServerAddress, trunk.phone);
+  lab::IpHost data_host(lab.lan(), {192, 168, 100, 3}, trunk.pc);
+  lab::CallServer server(voice_host, {});
+  lab::Telephone& caller = start(extension(201, {.settings = trunk.settings()}));
+  lab::Telephone& callee = start(extension(202, {.settings = trunk.settings()}));
+  lab::IpHost pc(caller.pc(), kPcAddress);
+  const lab::Capture on_lan(lab.lan());
+  const lab::Capture on_pc(caller.pc());
+  ASSERT_TRUE(lab.run_until(
+      [&] { return server.has_registered("201") && server.has_registered("202"); }, 60s));
+  lab.run(1s);
+
+  caller.lift();
+  caller.dial("202");
+  ASSERT_TRUE(comes_to_show(callee, "Call from", 2s));
+  callee.lift();
+  pc.ping(data_host.address());
+  lab.run(1s);
+
+  for (const int extension : {201, 202}) {
+    const auto is_voice = [&](const lab::SeenFrame& seen) {
+      const auto udp = lab::read_udp(seen.bytes);
+      return udp && udp->to == base::Endpoint{address_of(extension), 9000};
+    };
+    EXPECT_GT(std::ranges::count_if(on_lan.frames(), is_voice), 20);
+    EXPECT_THAT(tags_from(address_of(extension), on_lan), ElementsAre(text_of(trunk.phone)));
+  }
+  EXPECT_EQ(pc.echo_replies(), 1);
+  EXPECT_THAT(tags_from(kPcAddress, on_lan), ElementsAre(text_of(trunk.pc)));
+  EXPECT_THAT(tags_from(data_host.address(), on_pc), ElementsAre("none"));
+  EXPECT_THAT(tags_from(address_of(202), on_pc), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Vlan, Trunks,
+                         testing::Values(Trunk{"Phone", kVoice, {}}, Trunk{"Pc", {}, kData},
+                                         Trunk{"Both", kVoice, kData}),
+                         [](const auto& each) { return each.param.name; });
+
+class VlanByHand : public SystemTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT")); }
+
+  std::string vlan(const std::string& words) { return phone.shell("dbgcmd \"vlan " + words + '"'); }
+
+  /// The tags on the telephone's answer to a ping from inside a VLAN.
+  std::set<std::string> answer_tags(VlanTag tag) {
+    lab::IpHost asker(lab.lan(), {192, 168, 100, 4}, tag);
+    const lab::Capture capture(lab.lan());
+    asker.ping(address_of(201));
+    lab.run(100ms);
+    return tags_from(address_of(201), capture);
+  }
+
+  lab::Telephone& phone = start(extension(
+      201, {.settings = {{"IPA_SVR", "192.168.100.3"}, {"VLAN_CFG", "site/vlan.cnf"}}}));
+};
+
+TEST_F(VlanByHand, TheCommandChangesTheSwitchAndAWrongOneChangesNothing) {
+  const std::string before = phone.shell("eswitchCamDump");
+  const struct {
+    const char* words;
+    bool error;
+    bool usage;
+  } refused[] = {
+      {"", false, true},
+      {"route add 0 LAN NONE", false, true},
+      {"route add 100 LAN|WAN NONE", false, true},
+      {"route add 100 LAN", false, true},
+      {"route add 100 LAN PC", true, false},
+      {"cfg WAN pvid 5", false, true},
+      {"cfg PC pvid 4095", true, true},
+      {"cfg PC pvid", false, true},
+      {"cfg VIRT priority 8 0", false, true},
+  };
+  for (const auto& each : refused) {
+    const std::string said = vlan(each.words);
+    EXPECT_EQ(said.find("ERROR\n") != std::string::npos, each.error) << each.words;
+    EXPECT_EQ(said.find("<pvid> is a value between 1 and 4094\n") != std::string::npos, each.usage)
+        << each.words;
+  }
+  EXPECT_EQ(phone.shell("eswitchCamDump"), before);
+
+  for (const char* words : {"route add 100 LAN|VIRT VIRT", "cfg VIRT pvid 100",
+                            "cfg VIRT priority 0 6", "cfg LAN drop_untagged on"}) {
+    EXPECT_THAT(vlan(words), HasSubstr("OK\n")) << words;
+  }
+  EXPECT_THAT(answer_tags(kVoice), ElementsAre("100/6"));
+  EXPECT_THAT(vlan("route del 100"), HasSubstr("OK\n"));
+  EXPECT_THAT(answer_tags(kVoice), testing::IsEmpty());
+}
+
+TEST_F(VlanByHand, AFileIsAppliedCommandByCommandAndItsFaultsAreReportedByLine) {
+  EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "ffs:/etc/vlan.cnf")"),
+              HasSubstr("Warning: failed to retrieve/read file"));
+  EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "ffs:/etc/gwconf")"), HasSubstr("= 1 "));
+
+  lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
+  lab::TftpServer tftp(file_host);
+  tftp.put("site/vlan.cnf",
+           "# The voice VLAN\n"
+           "route add 100 \n"
+           "\tLAN|VIRT VIRT\n"
+           "cfg VIRT pvid 100\r\n"
+           "\n"
+           "# route del 100\n"
+           "cfg VIRT pvid 5000\n"
+           "bridge up\n"
+           "cfg VIRT priority 0 3\n"
+           "cfg VIRT priority 0 7");
+  phone.shell("hwu_vlan_read_file");
+  EXPECT_THAT(phone.shell("hwu_vlan_parse_file"),
+              AllOf(HasSubstr("Vlan configuration: invalid PVID on line 7\n"
+                              "Vlan configuration: parse errror on line 8\n"),
+                    Not(HasSubstr("OK"))));
+  EXPECT_THAT(answer_tags(kVoice), ElementsAre("100/3"));
+}
+
+}  // namespace
+}  // namespace tests

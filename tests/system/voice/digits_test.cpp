@@ -1,0 +1,119 @@
+// Digits that are dialled during a call: RFC 2833 events, and their tones.
+#include "tests/support/voice.h"
+
+namespace tests {
+namespace {
+
+using lab::order::stop_media;
+using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
+
+std::vector<MediaPacket> events_at(const FarEnd& end) {
+  std::vector<MediaPacket> events = end.rtp;
+  std::erase_if(events, [](const MediaPacket& packet) { return packet.payload_type() != 101; });
+  return events;
+}
+
+class Digits : public OneVoice, public testing::WithParamInterface<lab::Dialect> {
+ protected:
+  Digits() : OneVoice(GetParam(), 0) {}
+};
+
+TEST_P(Digits, EachGoesOutAsElevenEventsInThePlaceOfVoiceAndIsPlayedLocally) {
+  order(start_media(far_end, {.rfc2833 = true}));
+  phone().dial("5");
+  phone().key_down("#");
+  lab.run(100ms);
+  phone().key_up("#");
+  const Span sharp = listen(lab, 600ms);
+
+  const std::vector<MediaPacket> events = events_at(far_end);
+  ASSERT_THAT(events, SizeIs(22));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t place = i % 11;
+    EXPECT_EQ(events[i].bytes.size(), 16U);
+    EXPECT_EQ(events[i].u8(1) >> 7U, place == 0) << "marker";
+    EXPECT_EQ(events[i].be32(4), events[i - place].be32(4)) << "timestamp";
+    EXPECT_EQ(events[i].u8(12), i < 11 ? 5U : 11U) << "event";
+    EXPECT_EQ(events[i].u8(13), place < 8 ? 10U : 0x80U + 10) << "end bit and volume";
+    EXPECT_EQ(events[i].be16(14), 160 * std::min<std::size_t>(place, 8)) << "duration";
+  }
+  for (std::size_t i = 1; i < far_end.rtp.size(); ++i) {
+    ASSERT_EQ(far_end.rtp[i].sequence(), (far_end.rtp[i - 1].sequence() + 1) % 65536);
+    ASSERT_EQ(far_end.rtp[i].be32(8), far_end.rtp[0].be32(8));
+  }
+  const lab::Sound after_the_click = heard({sharp.from + 40ms, sharp.from + 140ms});
+  EXPECT_GT(after_the_click.level_at(941), kAudible);
+  EXPECT_GT(after_the_click.level_at(1477), kAudible);
+}
+
+TEST_P(Digits, ThoseStillQueuedWhenACallEndsNeverReachTheNextPeer) {
+  FarEnd next(lab.lan(), 241);
+  order(start_media(far_end, {.rfc2833 = true}));
+  for (const char* key : {"1", "2", "3", "4", "5", "6"}) {
+    phone().key_down(key);
+    lab.run(40ms);
+    phone().key_up(key);
+    lab.run(40ms);
+  }
+  listen_to(stop_media(), 10ms);
+  ASSERT_THAT(events_at(far_end), SizeIs(testing::AllOf(testing::Gt(11), testing::Lt(44))));
+
+  // Nor do the digits that dial the next call.
+  phone().dial("78");
+  listen_to(start_media(next, {.rfc2833 = true}), 2s);
+  EXPECT_THAT(next.rtp, Not(IsEmpty()));
+  EXPECT_THAT(events_at(next), IsEmpty());
+  phone().dial("9");
+  lab.run(300ms);
+  EXPECT_THAT(events_at(next), SizeIs(11));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Digits, kDialects, dialect_name);
+
+using DigitsOnTheWire = OneVoice;
+
+TEST_F(DigitsOnTheWire, AreSentOnlyWhenTheServerAsks) {
+  order(start_media(far_end));
+  phone().dial("5");
+  lab.run(300ms);
+  EXPECT_THAT(events_at(far_end), IsEmpty());
+}
+
+TEST_F(DigitsOnTheWire, AreProtectedLikeTheVoiceAndCountItsPacketTime) {
+  far_end.echo();
+  order({lab::order::voice_values(30),
+         start_media(far_end, {.srtp = lab::Srtp::tag80, .rfc2833 = true})});
+  phone().dial("5");
+  lab.run(500ms);
+
+  const std::vector<MediaPacket> events = events_at(far_end);
+  EXPECT_THAT(events, SizeIs(9));
+  for (const MediaPacket& event : events) EXPECT_EQ(event.bytes.size(), 16U + 10);
+  EXPECT_FALSE(phone().has_printed("err status"));
+}
+
+TEST_F(DigitsOnTheWire, GoInBandWhenEventsAreSwitchedOffFromTheShell) {
+  phone().shell("dtmf_type = 0");
+  order(start_media(far_end, {.rfc2833 = true}));
+  phone().dial("5");
+  lab.run(300ms);
+
+  EXPECT_THAT(events_at(far_end), IsEmpty());
+  std::vector<std::int16_t> samples;
+  for (const MediaPacket& packet : far_end.rtp) {
+    for (const unsigned code : std::span(packet.bytes).subspan(12)) {
+      const unsigned bits = ~code;  // G.711 mu-law
+      const int magnitude = ((((bits & 0x0FU) << 3U) + 0x84) << (bits >> 4U & 7U)) - 0x84;
+      samples.push_back(static_cast<std::int16_t>((bits & 0x80U) != 0 ? -magnitude : magnitude));
+    }
+  }
+  const lab::Sound sent(samples);
+  EXPECT_GT(sent.level_at(770), kAudible);
+  EXPECT_GT(sent.level_at(1336), kAudible);
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,178 @@
+// The DSP in a whole telephone: its boot from flash, its delay, and the files and the card of its sound.
+#include <fstream>
+
+#include "lab/sound.h"
+#include "tests/support/registered.h"
+
+namespace tests {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr std::string_view kConverted = "[BOOTMSG] DSP: Success to convert dsp Image.";
+constexpr std::string_view kDownloaded = "[BOOTMSG] DSP: Success to download dsp Image.";
+constexpr std::string_view kNotDownloaded = "[BOOTMSG] DSP: Fail to download dsp Image !!!";
+constexpr std::string_view kGivenUp = "[BOOTMSG] DSP Module failed to initialize.";
+
+class DspBoot : public SystemTest {
+ protected:
+  /// Starts a telephone whose flash has one byte of the DSP's image inverted.
+  lab::Telephone& start_damaged(std::streamoff offset) {
+    constexpr std::streamoff kImageInFlash = 0x380000 + 36;
+    lab::Telephone& first = start();
+    lab.run(1ms);
+    first.switch_off();
+    std::fstream flash(first.flash_file(), std::ios::in | std::ios::out | std::ios::binary);
+    const int byte = flash.seekg(kImageInFlash + offset).get();
+    flash.seekp(kImageInFlash + offset).put(static_cast<char>(~byte)).flush();
+    return start({.flash = first.flash_file()});
+  }
+
+  void expect_no_start(lab::Telephone& phone, std::string_view because) {
+    EXPECT_TRUE(comes_to_print(phone, kGivenUp));
+    lab.run(5s);
+    EXPECT_THAT(phone.console(), HasSubstr(because));
+    EXPECT_THAT(phone.console(), HasSubstr(kNotDownloaded));
+    EXPECT_FALSE(phone.has_shown("NETWORK CONNECT"));
+    EXPECT_THAT(phone.history().resets, testing::IsEmpty());
+    phone.switch_off();
+  }
+};
+
+TEST_F(DspBoot, TheFactoryImageBootsAndAnnouncesItsCodecs) {
+  lab::Telephone& phone = start({.settings = static_address(address_of(201))});
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  EXPECT_THAT(phone.console(), HasSubstr(kConverted));
+  EXPECT_THAT(phone.console(), HasSubstr(kDownloaded));
+  EXPECT_TRUE(comes_to_print(phone, "Usable Codec List: G.711U ,G.711A,    ,G.729AB   "));
+  EXPECT_THAT(phone.shell("print_hpi_desc"), HasSubstr("Info[3]: type=0x0000, class=0x8000"));
+  EXPECT_THAT(phone.shell("dspi_display_images 1"), HasSubstr("Build:ORV1"));
+  EXPECT_THAT(phone.shell("readmem 0xA4000100"), HasSubstr("a4000100 = 0x6a00 0x1400 "));
+  EXPECT_THAT(phone.shell("dsp_ready"), HasSubstr(kDownloaded));
+}
+
+TEST_F(DspBoot, ADamagedHeaderEndsTheStartUp) {
+  lab::Telephone& phone = start_damaged(0);
+  expect_no_start(phone, "Error: DSP Image header does not appear correct");
+  EXPECT_THAT(phone.console(), HasSubstr("[BOOTMSG] DSP: Failed to convert dsp Image !!!"));
+}
+
+TEST_F(DspBoot, DamagedCodeConvertsButNeverRuns) {
+  expect_no_start(start_damaged(1000), kConverted);
+}
+
+TEST_F(DspBoot, AWrongSizeSettingEndsTheStartUp) {
+  for (const char* size : {"20", "1000", "3000000", "4000000000"}) {
+    expect_no_start(start({.settings = {{"DSP_SIZE", size}}}), "Failed to convert dsp Image");
+  }
+}
+
+TEST_F(DspBoot, ADeadDspStaysSoThroughAResetButNotThroughAPowerCycle) {
+  lab::Telephone& phone = start();
+  ASSERT_TRUE(comes_to_print(phone, kDownloaded));
+  phone.fault("dsp-dead");
+  phone.shell("app_hw_reset");
+  EXPECT_TRUE(comes_to_print(phone, kGivenUp));
+  phone.history().console.clear();
+  phone.power_cycle();
+  EXPECT_TRUE(comes_to_print(phone, kDownloaded));
+}
+
+class SoundOptions : public WithCallServer {
+ protected:
+  std::filesystem::path in_folder(const char* name) { return lab.folder() / name; }
+};
+
+TEST_F(SoundOptions, MouthToEarTakesAtMost60Milliseconds) {
+  std::vector<std::int16_t> pip = lab::Sound::tone(1000, -15, 100ms).samples();
+  pip.resize(8 * 503);  // Each pip falls elsewhere in its packet.
+  lab::Sound(pip).write(in_folder("pips.wav"));
+  lab::Telephone& caller = start(extension(201, {.mic = in_folder("pips.wav")}));
+  lab::Telephone& callee = start(extension(202, {.earpiece = in_folder("ear.wav")}));
+  ASSERT_TRUE(comes_to_register(201) && comes_to_register(202));
+  call(caller, 202, callee);
+  const lab::Time from = (lab.now() / 503ms + 2) * 503ms;
+  lab.run(8s);
+
+  const auto pips = lab::Sound::read(in_folder("ear.wav")).between(from, from + 5030ms).bursts(-35);
+  ASSERT_EQ(pips.size(), 10);
+  for (const lab::Sound::Burst& heard : pips) {
+    EXPECT_GE(heard.start % 503ms, 20ms);
+    EXPECT_LE(heard.start % 503ms, 60ms);
+    RecordProperty("delay_ms", static_cast<int>((heard.start % 503ms).count()));
+  }
+}
+
+TEST_F(SoundOptions, TheEarpieceFileIsAlwaysCurrentAndLastsAcrossResets) {
+  lab::Telephone& phone = start_registered(201, {.earpiece = in_folder("ear.wav")});
+  const auto lift_for_dial_tone = [&] {
+    phone.lift();
+    lab.run(200ms);
+    const lab::Time end = lab.now();
+    phone.hang_up();
+    return end;
+  };
+  const lab::Time first = lift_for_dial_tone();
+  phone.power_cycle();
+  lab.run(20s);
+  const lab::Time second = lift_for_dial_tone();
+
+  const lab::Sound recording = lab::Sound::read(in_folder("ear.wav"));
+  EXPECT_EQ(recording.length(), lab.now());
+  for (const lab::Time end : {first, second}) {
+    EXPECT_GT(recording.between(end - 200ms, end).level_at(440), -40);
+  }
+  EXPECT_EQ(recording.between(first + 1s, second - 1s).level(), lab::Sound::kFloor);
+}
+
+TEST_F(SoundOptions, ASoundCardIsMicrophoneAndEarpiece) {
+  // ALSA's own file plug-in is the card.
+  const std::vector<std::int16_t> spoken = lab::Sound::tone(700, -20, 10s).samples();
+  std::ofstream(in_folder("in.raw"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(spoken.data()), 2 * std::ssize(spoken));
+  std::ofstream(in_folder("alsa.conf"))
+      << "pcm.card { type asym\n"
+      << " playback.pcm { type file; slave.pcm { type null } file " << in_folder("out.raw") << "}\n"
+      << " capture.pcm { type file; slave.pcm { type null } file \"/dev/null\"; infile "
+      << in_folder("in.raw") << "} }\n";
+  lab::Sound::tone(1100, -20).write(in_folder("mic.wav"));
+  lab::Telephone& caller = start(extension(
+      201, {.arguments = {"--audio", "card"},
+            .launcher = {"env", "ALSA_CONFIG_PATH=" + in_folder("alsa.conf").string()}}));
+  lab::Telephone& callee =
+      start(extension(202, {.mic = in_folder("mic.wav"), .earpiece = in_folder("ear.wav")}));
+  ASSERT_TRUE(comes_to_register(201) && comes_to_register(202));
+  call(caller, 202, callee);
+  lab.run(1s);
+  caller.switch_off();
+
+  const lab::Sound far = lab::Sound::read(in_folder("ear.wav"));
+  EXPECT_NEAR(far.between(lab.now() - 500ms, lab.now()).level_at(700), -21, 3);
+  std::vector<std::int16_t> played(4000);
+  std::ifstream(in_folder("out.raw"), std::ios::binary)
+      .seekg(-2 * std::ssize(played), std::ios::end)
+      .read(reinterpret_cast<char*>(played.data()), 2 * std::ssize(played));
+  EXPECT_NEAR(lab::Sound(played).level_at(1100), -21, 3);
+}
+
+TEST_F(SoundOptions, AnUnusableFileOrCardIsRefusedInOneLine) {
+  std::ofstream(in_folder("text.wav")) << "not a sound";
+  const std::pair<lab::TelephoneSetup, const char*> cases[] = {
+      {{.mic = in_folder("text.wav")}, "text.wav: "},
+      {{.earpiece = in_folder("missing/ear.wav")}, "ear.wav: No such file"},
+      {{.arguments = {"--audio", "no-such-card"}}, "cannot play on the sound device no-such-card"},
+  };
+  for (const auto& [setup, complaint] : cases) {
+    const auto start_and_run = [&chosen = setup] {
+      lab::Lab own;
+      own.add_telephone(chosen);
+      own.run(1ms);
+    };
+    EXPECT_THAT(start_and_run, testing::ThrowsMessage<std::runtime_error>(
+                                   AllOf(HasSubstr(complaint), Not(HasSubstr("ALSA")))));
+  }
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,186 @@
+// One telephone's media stream: whom it listens to, how it changes peers, and what it leaves
+// behind.
+#include <regex>
+
+#include "tests/support/voice.h"
+
+namespace tests {
+namespace {
+
+using lab::Srtp;
+using lab::order::stop_media;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+constexpr unsigned kSenderReport = 200;
+constexpr unsigned kBye = 203;
+
+std::vector<unsigned> rtcp_types(const FarEnd& end) {
+  std::vector<unsigned> types;
+  for (const MediaPacket& packet : end.rtcp) types.push_back(packet.u8(1));
+  return types;
+}
+
+std::ptrdiff_t occurrences(const std::string& text, const char* pattern) {
+  const std::regex expression(pattern);
+  return std::distance(std::sregex_iterator(text.begin(), text.end(), expression), {});
+}
+
+class Stream : public OneVoice {
+ protected:
+  Span settle_and_listen() {
+    lab.run(500ms);
+    return listen(lab, 500ms);
+  }
+  double voice_level(Span span) { return heard(span).level_at(kVoiceHertz); }
+
+  FarEnd other{lab.lan(), 241};
+};
+
+TEST_F(Stream, IsTakenFromThePeersAddressAlone) {
+  far_end.on_rtp = [&](const lab::Octets& packet) { other.send_rtp(packet); };
+  order(start_media(far_end));
+  const Span from_stranger = settle_and_listen();
+  far_end.echo();
+  const Span from_peer = settle_and_listen();
+
+  EXPECT_LT(voice_level(from_stranger), kSilent);
+  EXPECT_GT(voice_level(from_peer), kAudible);
+}
+
+TEST_F(Stream, AlteredOrReplayedSrtpIsNeverHeard) {
+  const auto alter = [&](lab::Octets packet) {
+    packet.at(100) ^= 1U;
+    far_end.send_rtp(packet);
+  };
+  far_end.on_rtp = alter;
+  order(start_media(far_end));
+  const Span altered_in_the_clear = settle_and_listen();
+
+  order({stop_media(), start_media(far_end, {.srtp = Srtp::tag32})});
+  const Span altered = settle_and_listen();
+  far_end.echo();
+  const Span genuine = settle_and_listen();
+  far_end.on_rtp = [&, next = far_end.rtp.size() - 40](const lab::Octets&) mutable {
+    far_end.send_rtp(far_end.rtp.at(next++).bytes);
+  };
+  lab.run(400ms);
+  const Span replayed = listen(lab, 350ms);
+
+  EXPECT_GT(voice_level(altered_in_the_clear), kAudible);
+  EXPECT_LT(heard(altered).level(), kSilent);
+  EXPECT_GT(voice_level(genuine), kAudible);
+  EXPECT_LT(heard(replayed).level(), kSilent);
+  EXPECT_THAT(phone().console(), HasSubstr("srtp_unprotect err status:7"));
+  EXPECT_THAT(phone().console(), HasSubstr("srtp_unprotect err status:9"));
+}
+
+TEST_F(Stream, NothingLeavesInTheClearAsAnSrtpCallBeginsAndEnds) {
+  for (auto pause = 40ms; pause < 60ms; ++pause) {
+    listen_to(start_media(far_end, {.srtp = Srtp::tag80}), pause);
+    listen_to(stop_media(), 10ms);
+  }
+  ASSERT_GE(far_end.rtp.size(), 20U);
+  for (const MediaPacket& packet : far_end.rtp) EXPECT_EQ(packet.bytes.size(), 12U + 160 + 10);
+}
+
+TEST_F(Stream, ARepeatedStartChangesNothingUnlessTheKeysDiffer) {
+  const auto ssrc_after = [&](const lab::Order& start) {
+    order(start);
+    return far_end.rtp.back().be32(8);
+  };
+  const lab::Voice secure{.srtp = Srtp::tag80};
+  const std::uint32_t clear = ssrc_after(start_media(far_end));
+  EXPECT_EQ(ssrc_after(start_media(far_end)), clear);
+  const std::uint32_t first_keys = ssrc_after(start_media(far_end, secure));
+  EXPECT_NE(first_keys, clear);
+  EXPECT_EQ(ssrc_after(start_media(far_end, secure)), first_keys);
+  EXPECT_NE(ssrc_after(lab::order::start_media(lab::Dialect::kp, secure, far_end.endpoint())),
+            first_keys);
+}
+
+TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {
+  order(lab::order::start_media(lab::Dialect::kp, {}, {base::Ipv4Address::broadcast(), 20000}));
+  EXPECT_THAT(phone().shell("taskShow"), Not(HasSubstr("tRTPRX0")));
+}
+
+TEST_F(Stream, AStopFollowedAtOnceByAStartLeavesOneOfEachTaskAndOneReportTimer) {
+  order(start_media(far_end));
+  order({stop_media(), start_media(other)});
+  lab.run(10s);
+
+  const std::string tasks = phone().shell("taskShow");
+  EXPECT_EQ(occurrences(tasks, "tRTPRX"), 1) << tasks;
+  EXPECT_EQ(occurrences(tasks, "rtcp"), 1) << tasks;
+  EXPECT_THAT(rtcp_types(other), ElementsAre(kSenderReport, kSenderReport));
+  ASSERT_THAT(rtcp_types(far_end), ElementsAre(kBye));
+
+  const std::uint32_t old_ssrc = far_end.rtp.front().be32(8);
+  EXPECT_EQ(far_end.rtcp.front().be32(4), old_ssrc);
+  for (const MediaPacket& packet : other.rtp) ASSERT_NE(packet.be32(8), old_ssrc);
+}
+
+TEST_F(Stream, RunsAfterTheShellHasStartedTheTasksAfresh) {
+  for (int task = 0; task < 5; ++task) {
+    EXPECT_THAT(phone().shell("createTask 5, " + std::to_string(task)), HasSubstr(" created..."));
+  }
+  EXPECT_THAT(phone().shell("createTask 5, 5"), HasSubstr("value = -1"));
+  far_end.echo();
+  order(start_media(far_end, {.rfc2833 = true}));
+  phone().dial("1");
+  const Span call = settle_and_listen();
+
+  EXPECT_EQ(std::ranges::count(far_end.rtp, 101U, &MediaPacket::payload_type), 11);
+  EXPECT_THAT(phone().shell("taskShow"), Not(testing::ContainsRegex("SUSPEND|\\+S")));
+  EXPECT_GT(voice_level(call), kAudible);
+}
+
+class LongService : public Stream {
+ protected:
+  struct Resources {
+    std::string objects;
+    long heap = 0;
+  };
+
+  // The C library counts the blocks in its cache as in use.
+  LongService() { phone_setup.launcher = {"env", "GLIBC_TUNABLES=glibc.malloc.tcache_count=0"}; }
+
+  Resources resources() {
+    lab.run(1s);
+    const std::string sockets = phone().shell("socketShow");
+    const std::string rest = phone().shell("resourceShow");
+    const std::size_t heap = rest.find("heap ");
+    return {sockets + rest.substr(0, heap), std::stol(rest.substr(heap + 5))};
+  }
+};
+
+TEST_F(LongService, AThousandCallsLeaveNothingBehind) {
+  far_end.echo();
+  const auto make_call = [&](int number) {
+    const lab::Voice voice{.codec = static_cast<lab::Codec>(number % 3),
+                           .srtp = number % 2 == 0 ? Srtp::tag80 : Srtp::off,
+                           .monitor = other.endpoint()};
+    listen_to(lab::order::ring(1), 4ms);
+    listen_to(lab::order::ring(0), 4ms);
+    far_end.rtp.clear();
+    listen_to(start_media(far_end, voice), 60ms);
+    listen_to(stop_media(), 12ms);
+    ASSERT_THAT(far_end.rtp, Not(IsEmpty())) << "call " << number;
+  };
+
+  lab.run(10s);  // The start-up task ends.
+  make_call(0);
+  const Resources after_the_first = resources();
+  for (int number = 1; number < 1000 && !HasFailure(); ++number) make_call(number);
+
+  const Resources after_the_last = resources();
+  EXPECT_EQ(after_the_last.objects, after_the_first.objects);
+  // Less than a byte a call: a block may be handed out a little larger than the time before.
+  EXPECT_NEAR(after_the_last.heap, after_the_first.heap, 999);
+  EXPECT_EQ(far_end.rtcp.size(), 1000U);
+}
+
+}  // namespace
+}  // namespace tests

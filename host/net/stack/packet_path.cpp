@@ -2,7 +2,6 @@
 #include "host/net/stack/packet_path.h"
 
 #include <lwip/etharp.h>
-#include <lwip/inet_chksum.h>
 #include <lwip/ip.h>
 #include <lwip/priv/nd6_priv.h>
 #include <lwip/udp.h>
@@ -11,6 +10,7 @@
 #include "host/net/drivers/end_device.h"
 #include "host/net/net_task.h"
 #include "host/net/sockets/tcp_socket.h"
+#include "host/net/stack/ipv4_packet.h"
 #include "host/net/stack/routes.h"
 #include "port/console.h"
 #include "port/network.h"
@@ -23,37 +23,6 @@ constexpr std::uint16_t kDhcpServerPort = 67;
 constexpr std::uint16_t kDhcpClientPort = 68;
 
 port::AddressConflictHook conflict_hook = nullptr;
-
-struct Ipv4Packet {
-  std::uint8_t protocol = 0;
-  bool is_fragment = false;
-  base::Ipv4Address source;
-  base::Ipv4Address destination;
-  std::size_t header_size = 0;
-  /// Header and data, without the frame's padding.
-  base::Bytes bytes;
-
-  [[nodiscard]] base::Bytes data() const { return bytes.subspan(header_size); }
-};
-
-/// Nothing unless the packet is all there and its header is sound.
-std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes) {
-  base::ByteReader in(bytes);
-  Ipv4Packet packet;
-  const unsigned version_and_words = in.u8();
-  const std::size_t total_size = in.skip(1).be16();
-  packet.is_fragment = (in.skip(2).be16() & (IP_MF | IP_OFFMASK)) != 0;
-  packet.protocol = in.skip(1).u8();
-  packet.source = base::Ipv4Address(in.skip(2).be32());
-  packet.destination = base::Ipv4Address(in.be32());
-  packet.header_size = std::size_t{version_and_words & 0xFU} * 4;
-  packet.bytes = in.seek(0).bytes(total_size);
-
-  const bool sound = in.ok() && version_and_words >> 4U == 4 && packet.header_size >= IP_HLEN &&
-                     packet.header_size <= total_size &&
-                     inet_chksum(bytes.data(), static_cast<u16_t>(packet.header_size)) == 0;
-  return sound ? std::optional(packet) : std::nullopt;
-}
 
 /// The library has more protocols than the telephone needs, and is not safe from all that can
 /// arrive in them: one UDP-Lite packet can make it abort.

@@ -8,6 +8,7 @@
 #include <netif/ethernet.h>
 
 #include "host/net/drivers/end_device.h"
+#include "host/net/ipsec/layer.h"
 #include "host/net/net_task.h"
 #include "host/net/sockets/tcp_socket.h"
 #include "host/net/stack/ipv4_packet.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::uint16_t kLeastIpv6Mtu = 1280;
 constexpr std::uint16_t kDhcpServerPort = 67;
 constexpr std::uint16_t kDhcpClientPort = 68;
+constexpr std::uint16_t kIkePort = 500;
 
 port::AddressConflictHook conflict_hook = nullptr;
 
@@ -87,6 +89,8 @@ void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
     if (is_udp_to(packet, kDhcpServerPort)) pass_to_udp(interface, packet);
     return;
   }
+  // The far end of a call may begin before this end does. It is not told that the port is closed.
+  if (is_udp_to(packet, kIkePort)) return;
   const StackLock lock;
   ip4_input(to_pbuf(packet.bytes, PBUF_LINK).release(), &interface.lwip);
   shed_surplus_connections();
@@ -123,7 +127,9 @@ bool check_arp(const Interface& interface, base::Bytes packet) {
 }  // namespace
 
 void receive_packet(Interface& interface, base::Bytes packet) {
-  if (const auto parsed = parse_ipv4(packet)) receive_ipv4(interface, *parsed);
+  const auto parsed = parse_ipv4(packet);
+  if (!parsed || ipsec::takes_incoming(interface, *parsed, receive_ipv4)) return;
+  receive_ipv4(interface, *parsed);
 }
 
 void receive_frame(Interface& interface, base::Bytes frame) {
@@ -145,6 +151,7 @@ void receive_frame(Interface& interface, base::Bytes frame) {
 }
 
 err_t send_ipv4(netif* lwip, pbuf* packet, const ip4_addr_t* destination) {
+  if (ipsec::takes_outgoing(*packet)) return ERR_OK;
   if (const Interface& link = Interface::of(*lwip); link.is_point_to_point()) {
     link.send_to_peer(to_bytes(*packet));
     return ERR_OK;

@@ -12,6 +12,7 @@
 #include "pform/application/signalling/orders/orders.h"
 #include "pform/bsp/config_record.h"
 #include "port/console.h"
+#include "port/sync.h"
 
 namespace orv {
 namespace {
@@ -43,6 +44,13 @@ constexpr std::uint8_t kDefaultFrameMs = 10;
 
 /// Remembered, because the setting may be turned off during the call.
 bool call_is_protected = false;
+
+/// Both signalling tasks stop calls. A stop that waits for the voice to end must not go on to
+/// remove the protection of a call that has started meanwhile.
+port::SemId call_lock() {
+  static const port::SemId lock = port::semMCreate();
+  return lock;
+}
 
 base::Endpoint endpoint_at(const ServerMessage& order, Field field) {
   return {order.address(field), order.be16(field + 4)};
@@ -118,6 +126,7 @@ bool protect_call(std::string_view peer) {
 void start_media(const ServerMessage& order) {
   const base::Endpoint peer = endpoint_at(order, kPeer);
   port::printf("\nRTP START : dest ip(%s)\n", peer.address.text().c_str());
+  const port::SemLock lock(call_lock());
   if (!protect_call(peer.address.text())) return;
   start_monitoring(order);
   if (kp_mcb.frame_size == 0) kp_mcb.frame_size = kDefaultFrameMs;
@@ -137,6 +146,7 @@ void stop_media() {
 }  // namespace
 
 void kp_stop_voice() {
+  const port::SemLock lock(call_lock());
   // In this order, or the last packets and the RTCP BYE would leave in the clear.
   cm_send_to_rtp_message(RTP_EVENT_STOP);
   if (std::exchange(call_is_protected, false) || get_ipsec_enable()) ipsec_close();

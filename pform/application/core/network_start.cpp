@@ -8,6 +8,8 @@
 #include "pform/application/core/priorities.h"
 #include "pform/application/core/router.h"
 #include "pform/application/network/dhcp/client.h"
+#include "pform/application/network/pppoe/old_session.h"
+#include "pform/application/network/pppoe/pppoe.h"
 #include "pform/application/ui/lcd_driver.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/bsp/env/environment.h"
@@ -56,6 +58,9 @@ void start_dhcp() {
 void start_pppoe() {
   port::printf("[BOOTMSG] Operation mode is PPPoE \n");
   announce("PPPOE MODE");
+  get_pppoe_info_for_fast_connection();
+  close_old_pppoe_connection();
+  windnetPPPDemoStartup();
   wait_for_first_result([] { return pppoe_success || pppoe_auth_fail; });
   if (pppoe_success) return;
   full_display_lcd("PPPoE failure", "Check Network");

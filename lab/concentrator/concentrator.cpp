@@ -44,10 +44,6 @@ void Concentrator::drop_sessions() {
   for (const std::uint16_t id : sessions()) end_session(id);
 }
 
-void Concentrator::send(std::uint16_t protocol, base::Bytes packet) {
-  for (auto& [id, session] : sessions_) session.ppp.send(protocol, packet);
-}
-
 std::vector<std::uint16_t> Concentrator::sessions() const {
   std::vector<std::uint16_t> ids;
   for (const auto& [id, session] : sessions_) ids.push_back(id);

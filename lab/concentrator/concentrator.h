@@ -25,8 +25,6 @@ class Concentrator {
   void set_running(bool running) { running_ = running; }
   /// Ends every session with a PADT.
   void drop_sessions();
-  /// Sends any PPP packet in every session.
-  void send(std::uint16_t protocol, base::Bytes packet);
 
   /// The ids of the sessions that have not ended. The first ever is 0x1A2B.
   [[nodiscard]] std::vector<std::uint16_t> sessions() const;

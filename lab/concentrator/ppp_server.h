@@ -22,7 +22,7 @@ struct ConcentratorSetup {
   PppLogin login = PppLogin::chap;
   std::string user = "desk@lab";
   std::string password = "open-sesame";
-  /// Its own, on the LAN and on each link.
+  /// Its own, on the LAN and on each link. A telephone in NAT mode has this default itself.
   base::Ipv4Address address{192, 168, 100, 1};
   /// Further clients get the addresses after it.
   base::Ipv4Address first_client{10, 64, 0, 10};
@@ -42,7 +42,6 @@ class PppServer {
 
   /// Takes a protocol number and its packet. Returns the packet if it is the client's own IPv4.
   std::optional<base::Bytes> receive(base::Bytes data);
-  void send(std::uint16_t protocol, base::Bytes packet) const;
   void send_ip(base::Bytes packet) const;
 
   [[nodiscard]] base::Ipv4Address client_address() const { return client_address_; }
@@ -69,6 +68,7 @@ class PppServer {
   void on_ipcp(const Message& message);
   void answer_addresses(const Message& request);
   void judge_login(std::uint16_t protocol, const Message& verdict, bool right);
+  void send(std::uint16_t protocol, base::Bytes packet) const;
   void say(std::uint16_t protocol, const Message& message) const;
   [[nodiscard]] Frame link_options() const;
   [[nodiscard]] base::Ipv4Address address_for(std::uint8_t option) const;

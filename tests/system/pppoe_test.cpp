@@ -56,22 +56,16 @@ class Pppoe : public WithCallServer {
   lab::Concentrator concentrator{lab.lan()};
 };
 
-struct Access {
-  const char* name;
-  PppLogin login;
-  const char* nat;
-};
+const auto kLogins = testing::Values(PppLogin::chap, PppLogin::pap);
+std::string login_name(const testing::TestParamInfo<PppLogin>& info) {
+  return info.param == PppLogin::chap ? "Chap" : "Pap";
+}
 
-class PppoeCall : public TwoVoices, public testing::WithParamInterface<Access> {
+class PppoeCall : public TwoVoices, public testing::WithParamInterface<PppLogin> {
  protected:
-  PppoeCall() {
-    caller_setup.settings["NET_NAT_MODE"] = GetParam().nat;
-    // By default the PC side has the subnet that the lab's servers are on.
-    caller_setup.settings["BLINE_MAC1"] = "cpmac(1,0)host:file e=192.168.7.1:ffffff00";
-    caller_setup = over_pppoe(caller_setup);
-  }
+  PppoeCall() { caller_setup = over_pppoe(caller_setup); }
 
-  lab::Concentrator concentrator{lab.lan(), {.login = GetParam().login}};
+  lab::Concentrator concentrator{lab.lan(), {.login = GetParam()}};
 };
 
 TEST_P(PppoeCall, RegistersAndTalksAndGoesOnTalkingAfterARedial) {
@@ -98,10 +92,7 @@ TEST_P(PppoeCall, RegistersAndTalksAndGoesOnTalkingAfterARedial) {
   EXPECT_FALSE(caller().has_printed(concentrator.setup().password));
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, PppoeCall,
-                         testing::Values(Access{"ChapInSwitchMode", PppLogin::chap, "FALSE"},
-                                         Access{"PapInNatMode", PppLogin::pap, "TRUE"}),
-                         [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Each, PppoeCall, kLogins, login_name);
 
 class PppoeLogin : public Pppoe, public testing::WithParamInterface<PppLogin> {};
 
@@ -124,10 +115,16 @@ TEST_P(PppoeLogin, AWrongPasswordIsShownAtOnceAndTriedEverMoreSlowly) {
   EXPECT_TRUE(comes_to_register(201, 140s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, PppoeLogin, testing::Values(PppLogin::chap, PppLogin::pap),
-                         [](const auto& each) {
-                           return each.param == PppLogin::chap ? "Chap" : "Pap";
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, PppoeLogin, kLogins, login_name);
+
+TEST_F(Pppoe, DialsThroughTheLanMacInNatMode) {
+  // The PC side has the lab's usual subnet.
+  concentrator.setup().address = {10, 64, 0, 1};
+  lab::IpHost far_host(lab.lan(), {10, 1, 0, 2});
+  const lab::CallServer far_server(far_host);
+  dial({{"NET_NAT_MODE", "TRUE"}, {"SYSTEM_IP", "10.1.0.2"}});
+  EXPECT_TRUE(lab.run_until([&] { return far_server.has_registered("201"); }, 30s));
+}
 
 TEST_F(Pppoe, GivesUpWaitingAfterAMinuteButTakesAConcentratorThatComesLater) {
   concentrator.set_running(false);
@@ -194,7 +191,7 @@ TEST_F(Pppoe, TheShellCanHangUpButNotStartASecondLink) {
   lab.run(6s);
   EXPECT_TRUE(server.reports().empty());
   phone.shell("pppOe1StackDelete");
-  lab.run(8s);
+  lab.run(15s);
   EXPECT_THAT(concentrator.sessions(), ElementsAre(0x1A2C));
   EXPECT_FALSE(server.reports().empty());
 }

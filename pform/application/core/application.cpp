@@ -10,6 +10,7 @@
 #include "pform/application/dsp/loader/boot.h"
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/application/dsp/tone/tone_task.h"
+#include "pform/application/network/dot1x/dot1x.h"
 #include "pform/application/network/stack_hooks.h"
 #include "pform/application/network/upgrade/auto_upload.h"
 #include "pform/application/network/upgrade/upgrade.h"
@@ -84,11 +85,18 @@ void set_up_trunks(const VlanSetting& phone, const VlanSetting& pc) {
   }
 }
 
+void start_dot1x() {
+  usrDot1xSuppInit(main_mcb.dot1x_identity, main_mcb.dot1x_password);
+  full_display_lcd("802.1x Initializing...");
+  port::printf("802.1x initialized......  [user_id:%s]\n", main_mcb.dot1x_identity.c_str());
+}
+
 void app_initialize_hardware() {
   hwu_dsp_init();
   if (!is_nat_type()) hwu_vlan_init();
   set_up_trunks(main_mcb.vlan_lan2virt, main_mcb.vlan_lan2pc);
   bridgeRsvdMcastFwding(kBridgeOn);
+  if (main_mcb.dot1x_enabled) start_dot1x();
   kpad_drv_init(kKeypadController, sys_vbus_clock());
 }
 

@@ -1,23 +1,12 @@
 // What the tests of IPsec share.
 #pragma once
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/support/registered.h"
 
 namespace tests {
 
-/// Sets the byte in the stored configuration record, and has the telephone read that again.
 inline void turn_ipsec_on(lab::Telephone& phone) {
-  constexpr std::string_view kName = "gwconf";
-  constexpr std::size_t kIpsecByte = 25282;
-  std::fstream flash(phone.flash_file(), std::ios::in | std::ios::out | std::ios::binary);
-  std::ostringstream content;
-  content << flash.rdbuf();
-  const std::size_t name = content.view().rfind(std::string(kName) + '\x03');
-  flash.seekp(static_cast<std::streamoff>(name + kName.size() + kIpsecByte)).put(1).flush();
-  phone.shell("appConfigRestore");
+  phone.shell(R"(dbgcmd "set net ipsec on")");
 }
 
 /// A shell line that calls a routine with texts.

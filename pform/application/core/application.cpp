@@ -3,10 +3,12 @@
 
 #include <utility>
 
+#include "pform/application/core/commands/show_set.h"
 #include "pform/application/core/link_monitor.h"
 #include "pform/application/core/main_task.h"
 #include "pform/application/core/network_start.h"
 #include "pform/application/core/start_settings.h"
+#include "pform/application/dsp/dsp_command.h"
 #include "pform/application/dsp/loader/boot.h"
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/application/dsp/tone/tone_task.h"
@@ -63,6 +65,9 @@ void app_initialize_main() {
   for (const auto& [name, key] : kTraceKeys) {
     main_mcb.*key = kv_spy_table_add_entry(name, main_mcb.mcb_spy_level);
   }
+  kv_add_cmd("show", show_cmd_proc, "Show Command");
+  kv_add_cmd("set", set_cmd_proc, "Set  Command");
+  kv_add_cmd("dsp", dsp_cmd_proc, "DSP Command");
   sw_upgrade_init();
   main_mcb.mcb_boot_key = BOOT_KEY;
   app_read_settings();

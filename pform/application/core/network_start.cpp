@@ -10,6 +10,7 @@
 #include "pform/application/network/dhcp/client.h"
 #include "pform/application/network/pppoe/old_session.h"
 #include "pform/application/network/pppoe/pppoe.h"
+#include "pform/application/taskmonitor/task_monitor.h"
 #include "pform/application/ui/lcd_driver.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/bsp/env/environment.h"
@@ -107,6 +108,7 @@ void app_completed_network_config() {
   if (main_mcb.mcb_network_mode == NETWORK_MODE_PPPD) main_mcb.mcb_ppp_up = true;
 
   const bool first_time = !std::exchange(main_mcb.lcd_task_started, true);
+  if (first_time && !boot_menu_runs()) taskMonitor_init(main_mcb.mcb_spy_level);
   if (first_time) lcdtask_create(main_mcb.mcb_spy_level, main_mcb.phone_id);
   if (!sys_set_pri_called()) {
     sys_set_shell_low();

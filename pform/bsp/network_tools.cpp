@@ -31,7 +31,9 @@ bool nwx_add_dns_server(std::uint32_t address) {
 bool nwx_del_dns_server(std::uint32_t address) {
   auto params = port::resolvParamsGet();
   if (!params || address == 0) return false;
-  const auto freed = std::ranges::remove(params->servers, base::Ipv4Address(address));
+  auto& servers = params->servers;
+  const std::span freed(std::remove(servers.begin(), servers.end(), base::Ipv4Address(address)),
+                        servers.end());
   std::ranges::fill(freed, kFreePlace);
   return !freed.empty() && port::resolvParamsSet(*params) == port::OK;
 }

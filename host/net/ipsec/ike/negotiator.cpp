@@ -120,10 +120,10 @@ void Negotiator::advance(Time now) {
 
 void Negotiator::begin(Time now) {
   if (channels_.empty()) {
-    own_main_.emplace(MainMode(terms_));
+    own_main_.emplace(Attempt<MainMode>{MainMode(terms_)});
     say(*own_main_, own_main_->exchange.begin(), now);
   } else {
-    own_quick_.emplace(QuickMode(terms_, channels_.front().channel));
+    own_quick_.emplace(Attempt<QuickMode>{QuickMode(terms_, channels_.front().channel)});
     say(*own_quick_, own_quick_->exchange.begin(), now);
   }
 }

@@ -13,6 +13,7 @@
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/application/dsp/tone/tone_task.h"
 #include "pform/application/network/dot1x/dot1x.h"
+#include "pform/application/network/snmp/snmp.h"
 #include "pform/application/network/stack_hooks.h"
 #include "pform/application/network/upgrade/auto_upload.h"
 #include "pform/application/network/upgrade/upgrade.h"
@@ -136,6 +137,7 @@ void app_initialize_cpmac1() {
 
 void start_network_services() {
   if (is_nat_type() && model().has_pc_port) app_initialize_cpmac1();
+  if (usrSnmpCfgInit() == port::OK) port::printf("[BOOTMSG] SNMP: Success initalized.\n");
   autoUpload_init(main_mcb.mcb_spy_level);
   if (is_nat_type()) {
     port::usrNetIpv6Attach("cpmac", kLanMacUnit);
@@ -195,6 +197,7 @@ int application_create() {
   app_check_and_verity_boot_menu();
   start_network_services();
   finish_lamp_test();
+  init_community_name();
   start_network_or_wait_for_cable();
   return 1;
 }

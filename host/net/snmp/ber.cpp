@@ -1,10 +1,11 @@
 // The only file that sees Net-SNMP.
 #include "host/net/snmp/ber.h"
 
-// clang-format off: the library's configuration must come first.
-#include <net-snmp/library/asn1.h>
+// The library's headers work in this order only.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/types.h>
+#include <net-snmp/library/asn1.h>
 // clang-format on
 
 #include <array>

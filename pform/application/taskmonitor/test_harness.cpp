@@ -14,6 +14,7 @@
 #include "pform/bsp/env/environment.h"
 #include "pform/bsp/flash/nor_driver.h"
 #include "pform/bsp/flash/section_map.h"
+#include "port/bus.h"
 #include "port/console.h"
 #include "port/ftp.h"
 #include "port/shell.h"
@@ -176,7 +177,12 @@ void send_test_message(MessageKind kind) {
 }
 
 void orv_msg_test(MessageKind kind, int count) {
-  for (int sent = 0; sent < count; ++sent) send_test_message(kind);
+  // A pass takes time even when it sends nothing, so interrupts go on through the longest run.
+  constexpr std::uint32_t kInstructionsPerPass = 10'000;
+  for (int sent = 0; sent < count; ++sent) {
+    send_test_message(kind);
+    port::run_instructions(kInstructionsPerPass);
+  }
 }
 
 SHELL_ROUTINE(Fread);

@@ -7,6 +7,7 @@
 #include "pform/bsp/board_facts.h"
 #include "pform/bsp/ethernet/drivers.h"
 #include "pform/bsp/own_address.h"
+#include "port/bus.h"
 #include "port/console.h"
 #include "port/shell.h"
 #include "port/sync.h"
@@ -37,6 +38,15 @@ bool is_nat_type() {
   return ORV77XX_get_network_type() == NETWORK_TYPE_NAT;
 }
 
+struct DeviceName {
+  const char* name;
+  int unit;
+};
+
+DeviceName wan_device() {
+  return is_nat_type() ? DeviceName{"cpmac", kLanMacUnit} : DeviceName{"esw", kSwitchUnit};
+}
+
 bool dot1xEapolSend_app(EapolType type, base::Bytes body) {
   port::printf("Inside Send_app\n");
   std::array<std::uint8_t, kEapolOverhead + kEapOverhead + Supplicant::Logon::capacity()> frame{};
@@ -59,7 +69,8 @@ void dot1xSuppTimerUpdate_app(std::uintptr_t /*unused*/) {
   if (pSuppPrj->count_second() || event_owed) {
     event_owed = port::msgQSend(queue, kEvent, port::NO_WAIT) != port::OK;
     if (event_owed) {
-      port::logMsg("dot1xSuppEventNotify: msgQSend for supp %08x failed\n", static_cast<unsigned>(task));
+      port::logMsg("dot1xSuppEventNotify: msgQSend for supp %08x failed\n",
+                   static_cast<unsigned>(task));
     }
   }
   port::wdStart(watchdog, port::sysClkRateGet(), dot1xSuppTimerUpdate_app);
@@ -70,7 +81,8 @@ void dot1xSuppTaskLoop_app() {
   pSuppPrj->update();
   std::array<std::uint8_t, port::kMaxFrameSize> message{};
   for (;;) {
-    const int size = port::msgQReceive(queue, std::as_writable_bytes(std::span(message)), port::WAIT_FOREVER);
+    const int size =
+        port::msgQReceive(queue, std::as_writable_bytes(std::span(message)), port::WAIT_FOREVER);
     if (size == port::ERROR) break;
     if (std::cmp_equal(size, kEvent.size())) {
       pSuppPrj->update();
@@ -78,7 +90,8 @@ void dot1xSuppTaskLoop_app() {
       pSuppPrj->receive(base::Bytes(message).first(static_cast<std::size_t>(size)));
     }
   }
-  port::logMsg("dot1xSuppTaskLoop: msgQReceive failed for pSupp = %08x\n", static_cast<unsigned>(task));
+  port::logMsg("dot1xSuppTaskLoop: msgQReceive failed for pSupp = %08x\n",
+               static_cast<unsigned>(task));
 }
 
 bool dot1xEapolAttach_app(int unit, const char* name) {
@@ -128,8 +141,39 @@ void usrDot1xSuppStart() {
   if (pSuppPrj) pSuppPrj->send_start();
 }
 
-void usrDot1xSuppShow() {
+void dot1xSuppShow() {
   if (pSuppPrj) pSuppPrj->show();
+}
+
+enum class EapolQuery { address = 1, name, unit, bound };
+
+/// Answers from what the layer knows of its device. The MUX takes no commands of its own, so any
+/// other has no answer.
+std::optional<base::FixedText<17>> dot1xEapolIoctl_app(EapolQuery query) {
+  using Answer = base::FixedText<17>;
+  if (device == nullptr) return std::nullopt;
+  switch (query) {
+    case EapolQuery::address:
+      return Answer(own_address.text().view());
+    case EapolQuery::name:
+      return Answer(wan_device().name);
+    case EapolQuery::unit:
+      return Answer::format("%d", wan_device().unit);
+    case EapolQuery::bound:
+      return Answer(pSuppPrj ? "1" : "0");
+  }
+  return std::nullopt;
+}
+
+/// Prints a frame that lies in memory.
+void dot1xEapolPacketPrint_app(port::Address frame, std::size_t size) {
+  size = std::min<std::size_t>(size, port::kMaxFrameSize);
+  port::printf("dot1xEapolPacketPrint-Packet Len : %d \n", static_cast<int>(size));
+  port::printf("dot1xEapolPacketPrint-Packet : ");
+  for (port::Address offset = 0; offset < size; ++offset) {
+    port::printf("0x%x ", port::read8(frame + offset));
+  }
+  port::printf("\n");
 }
 
 }  // namespace
@@ -141,8 +185,8 @@ int usrDot1xSuppInit(std::string_view identity, std::string_view password) {
     port::printf("dot1xSuppLogonSet() Failed..\n");
     return port::ERROR;
   }
-  const bool attached = is_nat_type() ? dot1xEapolAttach_app(kLanMacUnit, "cpmac") : dot1xEapolAttach_app(kSwitchUnit, "esw");
-  if (!attached) {
+  const auto [name, unit] = wan_device();
+  if (!dot1xEapolAttach_app(unit, name)) {
     port::printf("dot1xEapolAttach_app() Failed..\n");
     return port::ERROR;
   }
@@ -153,6 +197,9 @@ int usrDot1xSuppInit(std::string_view identity, std::string_view password) {
 SHELL_ROUTINE(usrDot1xSuppInit);
 SHELL_ROUTINE(usrDot1xSuppStop);
 SHELL_ROUTINE(usrDot1xSuppStart);
-SHELL_ROUTINE(usrDot1xSuppShow);
+SHELL_ROUTINE_AS(usrDot1xSuppShow, dot1xSuppShow);
+SHELL_ROUTINE(dot1xSuppShow);
+SHELL_ROUTINE(dot1xEapolIoctl_app);
+SHELL_ROUTINE(dot1xEapolPacketPrint_app);
 
 }  // namespace orv

@@ -8,6 +8,7 @@ namespace tests {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
@@ -61,7 +62,8 @@ TEST_F(Dot1x, AnswersItsIdentityAndAChallengeAndDeclinesOtherMethods) {
   // 50 bytes of "A", so that the digest's padding takes a second block. The value is md5sum's.
   std::string challenge = "01000038010900380432";
   for (int i = 0; i < 50; ++i) challenge += "41";
-  EXPECT_THAT(answer_to(challenge), ElementsAre("01000016020900160410e803b519f6c70beb8f543085ac7b03a9"));
+  EXPECT_THAT(answer_to(challenge),
+              ElementsAre("01000016020900160410e803b519f6c70beb8f543085ac7b03a9"));
   EXPECT_THAT(answer_to("0100000403090004"), IsEmpty());
   EXPECT_THAT(heard_in(100s), IsEmpty());
   EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
@@ -79,6 +81,16 @@ TEST_F(Dot1x, AnswersInTheNatTypeToo) {
   ASSERT_THAT(heard_in(10s), ElementsAre(kStart));
   EXPECT_TRUE(phone->has_printed("\ncpmac0"));
   EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+}
+
+TEST_F(Dot1x, TheShellShowsTheSupplicantAndItsDevice) {
+  EXPECT_THAT(phone->shell("dot1xSuppShow"), HasSubstr("CONNECTING, unauthorized"));
+  EXPECT_THAT(phone->shell("dot1xEapolIoctl_app 2"), HasSubstr(R"(value = "esw")"));
+  // The environment's section begins with "TIENV".
+  const std::string sections = phone->shell("FMMDumpAllSections");
+  const std::string base = sections.substr(sections.find("0x", sections.find("ENV")), 10);
+  EXPECT_THAT(phone->shell("dot1xEapolPacketPrint_app " + base + ", 2"),
+              HasSubstr("Len : 2 \ndot1xEapolPacketPrint-Packet : 0x54 0x49 \n"));
 }
 
 TEST_F(Dot1x, HoldsForAMinuteAfterARefusal) {
@@ -111,7 +123,8 @@ TEST_F(Dot1x, DropsWhatIsMalformedAndOutlivesRubbish) {
   std::mt19937 random(1);
   for (int i = 0; i < 3000; ++i) {
     lab::Frame frame = frame_of("0100000a0108000a040441414141");
-    for (int flips = 0; flips < 2; ++flips) frame[14 + random() % 14] = static_cast<std::uint8_t>(random() >> (i % 2 == 0 ? 0 : 29));
+    for (int flips = 0; flips < 2; ++flips)
+      frame[14 + random() % 14] = static_cast<std::uint8_t>(random() >> (i % 2 == 0 ? 0 : 29));
     frame.resize(14 + random() % (i % 10 == 0 ? 1500 : 50));
     authenticator.send(frame);
     if (i % 50 == 0) lab.run(20ms);

@@ -2,8 +2,8 @@
 // can join two, or feed one any bytes.
 #pragma once
 
-#include "host/net/ipsec/fragments.h"
 #include "host/net/ipsec/ike/negotiator.h"
+#include "host/net/stack/fragments.h"
 
 namespace host::net::ipsec {
 

@@ -9,6 +9,7 @@
 
 #include "host/net/drivers/end_device.h"
 #include "host/net/ipsec/layer.h"
+#include "host/net/nat/layer.h"
 #include "host/net/net_task.h"
 #include "host/net/sockets/tcp_socket.h"
 #include "host/net/stack/ipv4_packet.h"
@@ -96,6 +97,10 @@ void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
   shed_surplus_connections();
 }
 
+void route_ipv4(Interface& interface, const Ipv4Packet& packet) {
+  nat::route(interface, packet, receive_ipv4);
+}
+
 void receive_ipv6(Interface& interface, base::Bytes frame) {
   const StackLock lock;
   pass_to_lwip(interface, frame);
@@ -128,8 +133,8 @@ bool check_arp(const Interface& interface, base::Bytes packet) {
 
 void receive_packet(Interface& interface, base::Bytes packet) {
   const auto parsed = parse_ipv4(packet);
-  if (!parsed || ipsec::takes_incoming(interface, *parsed, receive_ipv4)) return;
-  receive_ipv4(interface, *parsed);
+  if (parsed && !ipsec::takes_incoming(interface, *parsed, route_ipv4))
+    route_ipv4(interface, *parsed);
 }
 
 void receive_frame(Interface& interface, base::Bytes frame) {

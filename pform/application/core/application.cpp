@@ -12,7 +12,9 @@
 #include "pform/application/dsp/loader/boot.h"
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/application/dsp/tone/tone_task.h"
+#include "pform/application/network/dhcp_server/server.h"
 #include "pform/application/network/dot1x/dot1x.h"
+#include "pform/application/network/nat_setup.h"
 #include "pform/application/network/snmp/snmp.h"
 #include "pform/application/network/stack_hooks.h"
 #include "pform/application/network/upgrade/auto_upload.h"
@@ -50,6 +52,10 @@ constexpr menu_state kFirstScreens[] = {UIU_MENU_NONE, UIU_MENU_DIAG_START, UIU_
 
 bool is_nat_type() {
   return ORV77XX_get_network_type() == NETWORK_TYPE_NAT;
+}
+
+bool routes_for_a_pc() {
+  return is_nat_type() && model().has_pc_port;
 }
 
 bool appCreateMxp() {
@@ -135,8 +141,14 @@ void app_initialize_cpmac1() {
                                                   kAddress.text().c_str(), kMask.value));
 }
 
+void start_pc_side() {
+  app_initialize_cpmac1();
+  main_mcb.dhcp_server_started = gw_dhcpsInit() != 0 && gw_dhcpsActivate() != 0;
+  if (!main_mcb.dhcp_server_started) port::printf("[BOOTMSG] DHCP Server failed to initialize.\n");
+}
+
 void start_network_services() {
-  if (is_nat_type() && model().has_pc_port) app_initialize_cpmac1();
+  if (routes_for_a_pc()) start_pc_side();
   if (usrSnmpCfgInit() == port::OK) port::printf("[BOOTMSG] SNMP: Success initalized.\n");
   autoUpload_init(main_mcb.mcb_spy_level);
   if (is_nat_type()) {
@@ -177,6 +189,9 @@ void appTask_create() {
 /// With preemption off, none of the new tasks runs before its creator has finished with it.
 void app_create_task(std::uintptr_t /*argument*/) {
   XtLock(nullptr);
+  if (routes_for_a_pc() && natModuleInit(main_mcb.mcb_network_mode) == 0) {
+    port::printf("[BOOTMSG] NAT: Success initalized.\n");
+  }
   appTask_create();
   XtSleep(nullptr, port::ms_to_ticks(10'000));
   XtDelete(nullptr);

@@ -1,18 +1,22 @@
 // Cutting packets to a link's size, and joining them again.
-#include "host/net/ipsec/fragments.h"
+#include "host/net/stack/fragments.h"
 
-namespace host::net::ipsec {
+namespace host::net {
 namespace {
 
 constexpr std::size_t kLongestData = 16 * 1024;
 constexpr std::size_t kMostPieces = 32;
 
+PacketBytes copy_of(base::Bytes bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
 }  // namespace
 
-std::vector<Octets> fragment(const Ipv4Packet& packet, std::size_t mtu) {
-  if (packet.bytes.size() <= mtu) return {join({packet.bytes})};
+std::vector<PacketBytes> fragment(const Ipv4Packet& packet, std::size_t mtu) {
+  if (packet.bytes.size() <= mtu) return {copy_of(packet.bytes)};
   const std::size_t step = (mtu - kIpv4HeaderSize) / 8 * 8;
-  std::vector<Octets> pieces;
+  std::vector<PacketBytes> pieces;
   Ipv4Packet header = packet;
   for (base::ByteReader in(packet.data()); in.remaining() != 0;) {
     header.fragment_offset = in.position();
@@ -22,21 +26,22 @@ std::vector<Octets> fragment(const Ipv4Packet& packet, std::size_t mtu) {
   return pieces;
 }
 
-std::optional<Octets> Reassembly::add(const Ipv4Packet& piece) {
+std::optional<PacketBytes> Reassembly::add(const Ipv4Packet& piece) {
   const std::size_t end = piece.fragment_offset + piece.data().size();
   if (end > kLongestData) return std::nullopt;
-  if (!piece.is_fragment) return join({piece.bytes});
+  if (!piece.is_fragment) return copy_of(piece.bytes);
 
   if (piece.identification != identification_ || piece.protocol != protocol_ ||
-      pieces_.size() == kMostPieces) {
+      piece.source != source_ || pieces_.size() == kMostPieces) {
     *this = {};
     identification_ = piece.identification;
     protocol_ = piece.protocol;
+    source_ = piece.source;
   }
-  pieces_[piece.fragment_offset] = join({piece.data()});
+  pieces_[piece.fragment_offset] = copy_of(piece.data());
   if (!piece.more_fragments) size_ = end;
 
-  Octets data;
+  PacketBytes data;
   for (const auto& [offset, bytes] : pieces_) {
     if (offset != data.size()) return std::nullopt;
     data.insert(data.end(), bytes.begin(), bytes.end());
@@ -49,4 +54,4 @@ std::optional<Octets> Reassembly::add(const Ipv4Packet& piece) {
   return write_ipv4(header, data);
 }
 
-}  // namespace host::net::ipsec
+}  // namespace host::net

@@ -13,7 +13,9 @@ class RealAuthenticator : public InteropTest {
     const std::string users = lab.folder() / "users";
     const std::string configuration = lab.folder() / "hostapd.conf";
     std::ofstream(users) << "\"desk\" MD5 \"sesame\"\n";
-    std::ofstream(configuration) << "interface=lan0\ndriver=wired\nieee8021x=1\nuse_pae_group_addr=1\neap_server=1\neap_user_file=" << users << "\n";
+    std::ofstream(configuration) << "interface=lan0\ndriver=wired\nieee8021x=1\nuse_pae_group_addr="
+                                    "1\neap_server=1\neap_user_file="
+                                 << users << "\n";
     join_lab_lan();
     Peer& hostapd = spawn(lan, "exec /usr/sbin/hostapd " + configuration);
     EXPECT_TRUE(comes_to_say(hostapd, "AP-ENABLED"));

@@ -24,7 +24,9 @@ TEST_F(RealBrowser, LogsInAndChangesAGainWhichTheNextCallHas) {
   // The mean of the magnitudes in the mu-law packets of a call, on which 16 is about 6 dB.
   const auto level_of_a_call = [&] {
     server.send(address_of(201), lab::order::voice_values(20));
-    server.send(address_of(201), lab::order::start_media(lab::Dialect::kp, {.codec = lab::Codec::g711_ulaw}, far_end.endpoint(), {}, {}));
+    server.send(address_of(201),
+                lab::order::start_media(lab::Dialect::kp, {.codec = lab::Codec::g711_ulaw},
+                                        far_end.endpoint(), {}, {}));
     lab.run(1s);
     const base::Bytes packet = far_end.rtp.at(far_end.rtp.size() - 1).bytes;
     double sum = 0;
@@ -35,9 +37,14 @@ TEST_F(RealBrowser, LogsInAndChangesAGainWhichTheNextCallHas) {
   };
   const double before = level_of_a_call();
 
-  Peer& browser = spawn(lan, "/usr/bin/python3 " TESTS_FOLDER "/interop/browser.py http://192.168.100.21:8080/ admin tovel hf_tx_dg -24 " + lab.folder().string());
+  Peer& browser =
+      spawn(lan, "/usr/bin/python3 " TESTS_FOLDER
+                 "/interop/browser.py http://192.168.100.21:8080/ admin tovel hf_tx_dg -24 " +
+                     lab.folder().string());
   ASSERT_TRUE(ends_well(browser, 60s));
-  EXPECT_THAT(browser.output(), AllOf(HasSubstr("asked to log in"), HasSubstr("PHONE NUMBER\t201"), HasSubstr("title image: True"), HasSubstr("inputs: 172\nbefore: 0\nafter: -24\n")));
+  EXPECT_THAT(browser.output(), AllOf(HasSubstr("asked to log in"), HasSubstr("PHONE NUMBER\t201"),
+                                      HasSubstr("title image: True"),
+                                      HasSubstr("inputs: 172\nbefore: 0\nafter: -24\n")));
   const double after = level_of_a_call();
   EXPECT_LT(after, before - 16);
   EXPECT_GT(after, 16) << "quieter, but not silent";

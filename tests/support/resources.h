@@ -26,7 +26,8 @@ inline Resources resources_of(lab::Telephone& phone) {
   const std::string sockets = phone.shell("socketShow");
   const std::string kernel = phone.shell("resourceShow");
   const std::size_t heap = kernel.find("heap ");
-  const std::filesystem::directory_iterator open("/proc/" + std::to_string(phone.process_id()) + "/fd");
+  const std::filesystem::directory_iterator open("/proc/" + std::to_string(phone.process_id()) +
+                                                 "/fd");
   const auto descriptors = std::distance(open, {});
   return {sockets + kernel.substr(0, heap) + "descriptors " + std::to_string(descriptors),
           std::stol(kernel.substr(heap + 5))};

@@ -23,7 +23,8 @@ base::Ipv4Address stranger(unsigned number) {
 }
 
 lab::Frame udp(base::Ipv4Address from, unsigned port, const lab::Octets& payload) {
-  return lab::to_frame(lab::Datagram{kToPhone, {from, 6000}, {kPhone, static_cast<std::uint16_t>(port)}, payload});
+  return lab::to_frame(
+      lab::Datagram{kToPhone, {from, 6000}, {kPhone, static_cast<std::uint16_t>(port)}, payload});
 }
 
 /// Every length up to a few hundred bytes, beginning as RTP does.
@@ -66,14 +67,18 @@ const Kind kKinds[] = {
      }},
     {"Media", [](unsigned n) { return udp(kPeer, 9000 + n % 2, junk(n / 2)); }},
     {"Services",
-     [](unsigned n) { return udp(stranger(n), std::array{67, 68, 69, 161, 500}.at(n % 5), junk(n)); }},
+     [](unsigned n) {
+       return udp(stranger(n), std::array{67, 68, 69, 161, 500}.at(n % 5), junk(n));
+     }},
     {"ClosedPorts", [](unsigned n) { return udp(stranger(n), 10'000 + n, junk(n)); }},
     {"Pings", ping},
     {"Fragments", fragment},
     {"Arp",
      [](unsigned n) {
-       return lab::to_frame(lab::Arp{.ethernet = kToAll, .sender_mac = kToAll.source,
-                                     .sender = stranger(n), .target = kPhone});
+       return lab::to_frame(lab::Arp{.ethernet = kToAll,
+                                     .sender_mac = kToAll.source,
+                                     .sender = stranger(n),
+                                     .target = kPhone});
      }},
 };
 
@@ -119,7 +124,8 @@ TEST_P(Flood, LeavesNoMarkOnATelephoneInACall) {
   EXPECT_GT(heard(afterwards).level_at(kVoiceHertz), kAudible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Of, Flood, testing::ValuesIn(kKinds), [](const auto& kind) { return kind.param.name; });
+INSTANTIATE_TEST_SUITE_P(Of, Flood, testing::ValuesIn(kKinds),
+                         [](const auto& kind) { return kind.param.name; });
 
 }  // namespace
 }  // namespace tests

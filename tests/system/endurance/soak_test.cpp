@@ -37,7 +37,9 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
     void (Soak::*strike)();
   };
 
-  Soak() : WithCallServer({.dialect = GetParam()}, {.seed = kSeed, .slack = 1s, .finest_step = 10ms}) {}
+  Soak()
+      : WithCallServer({.dialect = GetParam()}, {.seed = kSeed, .slack = 1s, .finest_step = 10ms}) {
+  }
 
   void SetUp() override {
     install(201, {.image = "orv7750k"});
@@ -50,11 +52,16 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
 
   void TearDown() override {
     WithCallServer::TearDown();
-    std::printf("%d faults and %d calls in %lld simulated minutes; the heaps grew by at most %ld and %ld bytes\n",
-                faults_, calls_, static_cast<long long>(lab.now() / 1min), most_growth_[0], most_growth_[1]);
+    std::printf(
+        "%d faults and %d calls in %lld simulated minutes; the heaps grew by at most %ld and %ld "
+        "bytes\n",
+        faults_, calls_, static_cast<long long>(lab.now() / 1min), most_growth_[0],
+        most_growth_[1]);
     if (!HasFailure()) return;
-    std::printf("To replay: ORV_SOAK_SEED=%llu ORV_SOAK_HOURS=%lld build/bin/system_tests --gtest_filter='*Soak*'\n",
-                static_cast<unsigned long long>(kSeed), static_cast<long long>(kDuration.count()));
+    std::printf(
+        "To replay: ORV_SOAK_SEED=%llu ORV_SOAK_HOURS=%lld build/bin/system_tests "
+        "--gtest_filter='*Soak*'\n",
+        static_cast<unsigned long long>(kSeed), static_cast<long long>(kDuration.count()));
   }
 
   void live_through(const Fault& fault) {
@@ -80,7 +87,8 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
   // The faults. Each returns when it is over.
 
   void bad_network() {
-    lab.lan().impair({.loss = between(5, 60) / 100.0, .duplication = between(5, 50) / 100.0,
+    lab.lan().impair({.loss = between(5, 60) / 100.0,
+                      .duplication = between(5, 50) / 100.0,
                       .jitter = some_time(0s, 200ms)});
     try_to_call();
     lab.run(some_time(1s, 20s));
@@ -114,7 +122,8 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
     lab.run(some_time(0s, 3s));
   }
 
-  /// Only the second telephone ever loses its power or its lease, so that the first shows a slow leak.
+  /// Only the second telephone ever loses its power or its lease, so that the first shows a slow
+  /// leak.
   void power_cut() {
     phone(1).power_cycle();
     ++power_cuts_;
@@ -157,8 +166,8 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
   lab::Telephone& phone(int index) { return *lab.telephones().at(index); }
 
   void install(int number, lab::TelephoneSetup setup) {
-    setup.settings.insert({{"SYSTEM_IP_2", kReserveAddress.text().c_str()},
-                           {"PHONE_ID_2", std::to_string(number)}});
+    setup.settings.insert(
+        {{"SYSTEM_IP_2", kReserveAddress.text().c_str()}, {"PHONE_ID_2", std::to_string(number)}});
     count_heap_exactly(setup);
     start(extension(number, setup));
   }
@@ -212,7 +221,8 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
     std::map<std::string, int> counts;
     for (const lab::SeenFrame& frame : capture.frames()) {
       const auto datagram = lab::read_udp(frame.bytes);
-      if (datagram && datagram->to.port == lab::kMediaPort && datagram->to.address != kServerAddress) {
+      if (datagram && datagram->to.port == lab::kMediaPort &&
+          datagram->to.address != kServerAddress) {
         ++counts[datagram->from.address.text().c_str()];
       }
     }
@@ -224,7 +234,9 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
     constexpr std::string_view kNotice = "Reboot because of change current ip";
     const std::string& console = phone(1).console();
     std::size_t count = 0;
-    for (auto at = console.find(kNotice); at != std::string::npos; at = console.find(kNotice, at + 1)) ++count;
+    for (auto at = console.find(kNotice); at != std::string::npos;
+         at = console.find(kNotice, at + 1))
+      ++count;
     return count;
   }
 

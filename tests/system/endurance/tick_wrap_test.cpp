@@ -61,7 +61,8 @@ TEST_F(TickWrapWithALease, ARenewalThatIsRepeatedAcrossItKeepsTheAddressAndTheRe
   // A wrong difference of ticks would use up the time for renewing, and it would ask everybody.
   EXPECT_GT(since_wrap(phone), 0s);
   EXPECT_GE(dhcp.heard().size(), 3U);
-  EXPECT_THAT(dhcp.heard(), testing::Each(testing::Field(&lab::DhcpServer::Heard::broadcast, false)));
+  EXPECT_THAT(dhcp.heard(),
+              testing::Each(testing::Field(&lab::DhcpServer::Heard::broadcast, false)));
   EXPECT_EQ(dhcp.leases_granted(), 2);
   EXPECT_THAT(server.reports(lab::kRegistrationRequest), IsEmpty());
 }

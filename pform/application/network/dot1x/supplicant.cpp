@@ -14,7 +14,8 @@ constexpr int kHeldPeriod = 60;
 constexpr int kStartPeriod = 30;
 constexpr int kMaxStart = 3;
 
-/// EAP-MD5 yields no key material, so no key's signature can be right. This only says what is wrong.
+/// EAP-MD5 yields no key material, so no key's signature can be right. This only says what is
+/// wrong.
 void dot1xSuppKeyProcess_app(base::Bytes body) {
   constexpr int kRc4Descriptor = 1;
   constexpr int kDescriptorSize = 44;
@@ -31,7 +32,10 @@ void dot1xSuppKeyProcess_app(base::Bytes body) {
     port::logMsg("dot1xSuppKeyValidate: Key length is %d is too big for EAPOL_KEY_MAX_SIZE of %d\n",
                  key_size, kLongestKey);
   } else if (size == kDescriptorSize && key_size > 0) {
-    port::logMsg("dot1xSuppKeyValidate: Use of %d bytes of session key needed but session key is only %d bytes\n", key_size, 0);
+    port::logMsg(
+        "dot1xSuppKeyValidate: Use of %d bytes of session key needed but session key is only %d "
+        "bytes\n",
+        key_size, 0);
   } else {
     port::logMsg("dot1xSuppKeyValidate: Key signature check failed\n");
   }
@@ -134,7 +138,8 @@ bool Supplicant::process_eap(const EapPacket& packet) {
       if (md5_selected_) {
         port::printf("[EAP-MD5] Unavailable code\n");
       } else {
-        port::logMsg("dot1xSuppEapProcess: EAP-Response received with no EAP specific handler registered\n");
+        port::logMsg(
+            "dot1xSuppEapProcess: EAP-Response received with no EAP specific handler registered\n");
       }
       return false;
     case EapCode::success:
@@ -204,7 +209,8 @@ bool Supplicant::send_pending_response() {
   } else {
     out.u8(static_cast<std::uint8_t>(EapType::md5));
   }
-  return send_response(response->identifier, response->digest ? EapType::md5 : EapType::nak, out.written());
+  return send_response(response->identifier, response->digest ? EapType::md5 : EapType::nak,
+                       out.written());
 }
 
 bool Supplicant::send_start() {
@@ -220,9 +226,12 @@ void Supplicant::log_off() {
 }
 
 void Supplicant::show() const {
-  constexpr std::array kNames{"LOGOFF", "DISCONNECTED", "CONNECTING", "ACQUIRED", "AUTHENTICATING", "HELD", "AUTHENTICATED"};
-  port::printf("state: %s, %s\nidentity: %s\nlast heard: %s\n", kNames[static_cast<std::size_t>(state_)],
-               authorized_ ? "authorized" : "unauthorized", identity_.c_str(), authenticator_.text().c_str());
+  constexpr std::array kNames{"LOGOFF",         "DISCONNECTED", "CONNECTING",   "ACQUIRED",
+                              "AUTHENTICATING", "HELD",         "AUTHENTICATED"};
+  port::printf("state: %s, %s\nidentity: %s\nlast heard: %s\n",
+               kNames[static_cast<std::size_t>(state_)],
+               authorized_ ? "authorized" : "unauthorized", identity_.c_str(),
+               authenticator_.text().c_str());
   port::printf("startCount %d, startWhen %d, authWhile %d, heldWhile %d\n", start_count_,
                start_when_.load(), auth_while_.load(), held_while_.load());
 }

@@ -81,7 +81,8 @@ void apply_row(std::string_view form, const char* name, std::span<Entry> row) {
 }  // namespace
 
 void changeHTML_index(base::ByteWriter& out, std::string_view page) {
-  for (const char* const key : {"SYSTEM_IP", "PHONE_ID"}) sendHTML_partial(out, page, env_text(key));
+  for (const char* const key : {"SYSTEM_IP", "PHONE_ID"})
+    sendHTML_partial(out, page, env_text(key));
   sendHTML_partial(out, page, mac_address_text());
   for (const char* const key : {"NETWORK_MODE", "IPA", "SUBNET_MASK", "IPA_GATEWAY", "ADSL_ID"}) {
     sendHTML_partial(out, page, env_text(key));
@@ -90,7 +91,9 @@ void changeHTML_index(base::ByteWriter& out, std::string_view page) {
 }
 
 void changeHTML_gain(base::ByteWriter& out, std::string_view page) {
-  const auto show = [&](int value) { sendHTML_partial(out, page, base::FixedText<11>::format("%d", value)); };
+  const auto show = [&](int value) {
+    sendHTML_partial(out, page, base::FixedText<11>::format("%d", value));
+  };
   for (const GainRow& row : kGainRows) std::ranges::for_each(row.gains, show);
   std::ranges::for_each(hf_tone_level, show);
   out.text(page);

@@ -45,7 +45,8 @@ std::optional<std::uint64_t> read_headers(std::string_view lines, HttpRequest& r
 }
 
 std::optional<Login> from_base64(std::string_view digits) {
-  constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   Login text;
   std::uint32_t bits = 0;
   unsigned count = 0;
@@ -66,7 +67,8 @@ std::optional<char> escaped_character(std::string_view text) {
   constexpr std::string_view kPunctuation = "~`!#$%^&()+=|\\{}[]:;\"'<,>?/-";
   if (!text.starts_with('%')) return std::nullopt;
   for (const char c : kPunctuation) {
-    if (text.starts_with(base::FixedText<3>::format("%%%02X", static_cast<unsigned>(c)).view())) return c;
+    if (text.starts_with(base::FixedText<3>::format("%%%02X", static_cast<unsigned>(c)).view()))
+      return c;
   }
   return std::nullopt;
 }
@@ -108,7 +110,8 @@ HttpRequest read_http_request(std::string_view received) {
   return request;
 }
 
-bool carries_login(std::string_view authorization, std::string_view name, std::string_view password) {
+bool carries_login(std::string_view authorization, std::string_view name,
+                   std::string_view password) {
   if (!base::equal_ignoring_case(base::take_field(authorization, ' '), "Basic")) return false;
   const std::optional<Login> login = from_base64(base::trim(authorization));
   if (!login) return false;

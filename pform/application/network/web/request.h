@@ -31,7 +31,8 @@ struct HttpRequest {
 HttpRequest read_http_request(std::string_view received);
 
 /// Whether an Authorization header carries this login, by the Basic scheme (RFC 7617).
-bool carries_login(std::string_view authorization, std::string_view name, std::string_view password);
+bool carries_login(std::string_view authorization, std::string_view name,
+                   std::string_view password);
 
 using FormValue = base::FixedText<255>;
 /// Stands for a field that was submitted empty.

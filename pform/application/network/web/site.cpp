@@ -55,7 +55,8 @@ bool is_logged_in(const HttpRequest& request) {
 /// The page that a form came from says which form it is.
 void vhttpGetDataFromWeb(const HttpRequest& request) {
   g_HTMLData = request.body;
-  if (request.referer.starts_with("http://") && request.referer.find("gain.html") != std::string_view::npos) {
+  if (request.referer.starts_with("http://") &&
+      request.referer.find("gain.html") != std::string_view::npos) {
     POST_gain(g_HTMLData);
   }
 }
@@ -75,7 +76,8 @@ HttpAnswer vhttpProcessURL(std::string_view path) {
     if (base::equal_ignoring_case(name, file.name)) return serve(file);
   }
   if (name.ends_with(".html")) {
-    port::printf("ERROR: %s, errno 0x%x\n", "can't open HTML file", static_cast<unsigned>(port::errnoGet()));
+    port::printf("ERROR: %s, errno 0x%x\n", "can't open HTML file",
+                 static_cast<unsigned>(port::errnoGet()));
   }
   base::ByteWriter out(page_buffer);
   out.text("404 Unknown URL\n404 ").text(path).text("\n");
@@ -97,9 +99,12 @@ HttpAnswer answer_http_request(const HttpRequest& request) {
     return refusal("400 Bad Request", "400 The request cannot be read.\n");
   }
   if (!is_logged_in(request)) {
-    return refusal("401 Unauthorized", "401 Please log in.\n", "WWW-Authenticate: Basic realm=\"ORV-7700\"\r\n");
+    return refusal("401 Unauthorized", "401 Please log in.\n",
+                   "WWW-Authenticate: Basic realm=\"ORV-7700\"\r\n");
   }
-  const auto is = [&](std::string_view method) { return base::equal_ignoring_case(request.method, method); };
+  const auto is = [&](std::string_view method) {
+    return base::equal_ignoring_case(request.method, method);
+  };
   if (is("POST")) {
     vhttpGetDataFromWeb(request);
   } else if (!is("GET") && !is("PUT")) {

@@ -12,12 +12,19 @@ Lan::Lan(Agenda& agenda, std::uint64_t seed)
     : agenda_(agenda), random_(seed), timer_(agenda, [this] { deliver_due(); }) {}
 
 void Lan::accept(const Plug& sender, base::Bytes frame) {
-  Time due = agenda_.now();
-  if (!impairment_.only || impairment_.only(frame)) {
-    if (impairment_.loss > 0 && std::bernoulli_distribution(impairment_.loss)(random_)) return;
-    due += impairment_.delay + Time(random_() % (impairment_.jitter.count() + 1));
+  if (impairment_.only && !impairment_.only(frame)) return launch(sender, frame, {});
+  if (happens(impairment_.loss)) return;
+  for (int copies = happens(impairment_.duplication) ? 2 : 1; copies > 0; --copies) {
+    launch(sender, frame, impairment_.delay + Time(random_() % (impairment_.jitter.count() + 1)));
   }
-  in_flight_.emplace(due, InFlight{&sender, Frame(frame.begin(), frame.end())});
+}
+
+bool Lan::happens(double share) {
+  return share > 0 && std::bernoulli_distribution(share)(random_);
+}
+
+void Lan::launch(const Plug& sender, base::Bytes frame, Time delay) {
+  in_flight_.emplace(agenda_.now() + delay, InFlight{&sender, Frame(frame.begin(), frame.end())});
   timer_.start(in_flight_.begin()->first - agenda_.now());
 }
 

@@ -25,6 +25,8 @@ struct SeenFrame {
 struct Impairment {
   /// The share of frames that is lost, from 0 to 1.
   double loss = 0;
+  /// The share of the rest that arrives twice, each copy with a delay of its own.
+  double duplication = 0;
   Time delay{};
   /// Each frame is delayed by up to this much more, so that frames overtake each other.
   Time jitter{};
@@ -53,6 +55,8 @@ class Lan {
   };
 
   void accept(const Plug& sender, base::Bytes frame);
+  [[nodiscard]] bool happens(double share);
+  void launch(const Plug& sender, base::Bytes frame, Time delay);
   void deliver_due();
   void deliver(const InFlight& flight);
   void unplug(const Plug& plug);

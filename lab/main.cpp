@@ -5,6 +5,9 @@
 #include <map>
 #include <memory>
 
+#include "lab/bench/bench.h"
+#include "lab/bench/figures.h"
+#include "lab/bench/office.h"
 #include "lab/desk.h"
 #include "lab/panel/terminal.h"
 
@@ -43,6 +46,21 @@ void add_panel(CLI::App& app) {
   panel.callback([socket] { lab::open_panel(socket->as<std::string>()); });
 }
 
+void add_bench(CLI::App& app) {
+  const auto setup = std::make_shared<lab::bench::Setup>();
+  std::vector<std::string> names;
+  for (const auto& figure : lab::bench::figures()) names.emplace_back(figure.name);
+  CLI::App& bench = *app.add_subcommand("bench", "Measures speed, cost and delays against goals");
+  bench.add_option("--only", setup->only, "Measure one figure")->check(CLI::IsMember(names));
+  bench.add_option("--telephones", setup->telephones, "How many make a crowd: an even number")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{2}, lab::bench::Office::kMostTelephones));
+  bench.callback([setup] {
+    if (setup->telephones % 2 != 0) throw CLI::ValidationError("--telephones", "must be even");
+    lab::bench::run(*setup);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +68,7 @@ int main(int argc, char** argv) {
   try {
     add_desk(app);
     add_panel(app);
+    add_bench(app);
     app.require_subcommand(0, 1);
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) throw CLI::CallForHelp();

@@ -8,12 +8,27 @@
 
 #include "base/hex.h"
 #include "lab/lab.h"
+#include "lab/packet.h"
 #include "lab/remote.h"
 
 namespace lab {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr std::uint16_t kRtpPort = 9000;
+constexpr std::uint16_t kRtcpPort = 9001;
+
+bool is_voice(base::Bytes frame) {
+  const auto datagram = read_udp(frame);
+  return datagram && datagram->from.port == kRtpPort;
+}
+
+/// Voice and the reports on it call for no answer.
+bool is_media(base::Bytes frame) {
+  const auto datagram = read_udp(frame);
+  return datagram && (datagram->to.port == kRtpPort || datagram->to.port == kRtcpPort);
+}
 
 const char* json_flag(bool flag) {
   return flag ? "true" : "false";
@@ -83,6 +98,7 @@ Telephone::Telephone(Lab& lab, std::string name, std::size_t index)
     : lab_(lab),
       name_(std::move(name)),
       leaving_timer_(lab.agenda(), [this] { carry_out(); }),
+      voice_(lab.agenda(), [&lab] { lab.note_contact(); }),
       pc_(lab.agenda(), lab.setup_.seed + index + 1),
       lan_plug_(lab.lan(), [this](base::Bytes frame) { carry_in(Port::lan, frame); }),
       pc_plug_(pc_, [this](base::Bytes frame) { carry_in(Port::pc, frame); }) {}
@@ -163,6 +179,7 @@ void Telephone::note(Event& event) {
 void Telephone::carry_out() {
   while (!leaving_.empty() && leaving_.front().at <= lab_.now()) {
     (leaving_.front().port == Port::lan ? lan_plug_ : pc_plug_).send(leaving_.front().frame);
+    if (is_voice(leaving_.front().frame)) voice_.strike();
     leaving_.pop_front();
     last_sent_ = lab_.now();
   }
@@ -175,7 +192,7 @@ void Telephone::carry_in(Port port, base::Bytes frame) {
   const bool is_answer = last_sent_ == lab_.now();
   if (base::MacAddress{base::ByteReader(frame).array<6>()}.is_group()) {
     lab_.note_broadcast();
-  } else if (!is_answer) {
+  } else if (!is_answer && !is_media(frame)) {
     lab_.note_contact();
   }
   remote_->ask(frame_request(port, frame));

@@ -13,6 +13,7 @@
 
 #include "base/address.h"
 #include "lab/agenda.h"
+#include "lab/beat.h"
 #include "lab/lan.h"
 
 namespace lab {
@@ -160,6 +161,7 @@ class Telephone {
   std::deque<Leaving> leaving_;
   std::optional<Time> last_sent_;
   Timer leaving_timer_;
+  Beat voice_;
   Lan pc_;
   Plug lan_plug_;
   Plug pc_plug_;

@@ -44,7 +44,8 @@ class TftpServer::Transfer {
  private:
   void send_block() {
     repeat_.stop();
-    if (block_ == server_.break_off_at_) return send_error(socket_, client_, kUndefined, "Disk error");
+    if (block_ == server_.break_off_at_)
+      return send_error(socket_, client_, kUndefined, "Disk error");
     if (sent_++ > kMostRepeats) return;
 
     const base::Bytes rest = base::Bytes(file_).subspan((block_ - 1) * kBlockSize);

@@ -25,5 +25,7 @@ void read_block(Address address, base::MutableBytes out);
 
 /// Keeps the processor busy for that many passes of an empty loop.
 void spin(std::uint32_t passes);
+/// The same for that many instructions.
+void run_instructions(std::uint32_t count);
 
 }  // namespace port

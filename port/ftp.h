@@ -13,7 +13,7 @@ struct FtpRequest {
   std::string_view password;
   /// Empty to stay where the login leads.
   std::string_view directory;
-  /// "RETR" or "LIST", and what it applies to.
+  /// "RETR", "LIST" or "STOR", and what it applies to. What is to be stored is sent on `data`.
   std::string_view command;
   std::string_view argument;
 };

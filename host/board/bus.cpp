@@ -207,4 +207,10 @@ void spin(std::uint32_t passes) {
   host::spend(host::kLoopPass * passes);
 }
 
+void run_instructions(std::uint32_t count) {
+  // A little under one instruction for each cycle of the 165 MHz clock.
+  constexpr std::int64_t kInstructionsPerMs = 160'812;
+  host::spend(host::Time(std::chrono::milliseconds(count)) / kInstructionsPerMs);
+}
+
 }  // namespace port

@@ -23,8 +23,8 @@ class NorFlash : public BusDevice {
   /// `content` is `kSize` bytes and outlives the chip.
   explicit NorFlash(base::MutableBytes content);
 
-  /// Calls `cut` once that many more programs or erases have taken effect; for 0, as the next one is
-  /// about to. No other takes effect until `reset`.
+  /// Calls `cut` once that many more programs or erases have taken effect; for 0, as the next one
+  /// is about to. No other takes effect until `reset`.
   void cut_power_after(std::uint64_t operations, std::function<void()> cut);
   /// What is left of that count.
   [[nodiscard]] std::optional<std::uint64_t> operations_to_cut() const {

@@ -37,7 +37,9 @@ constexpr std::uint32_t kHpiStructure = 0x11000;
 constexpr Time kStartTime = 200us;
 constexpr Time kReactionTime = 15us;
 
-bool is_out_of_reset() { return chip().reset_lines.level(port::RESET_DSP); }
+bool is_out_of_reset() {
+  return chip().reset_lines.level(port::RESET_DSP);
+}
 
 std::uint16_t word_at(base::Bytes memory, std::uint32_t address) {
   return base::ByteReader(memory).seek(address).be16();
@@ -74,8 +76,10 @@ class Dsp::Window : RegisterBlock {
 Dsp::Dsp(Sound& sound) : RegisterBlock(kRegisters, sizeof registers_), sound_(sound) {
   using enum Window::Access;
   windows_.push_back(std::make_unique<Window>(*this, kLowWindow, 0, kLowMemorySize, both));
-  windows_.push_back(std::make_unique<Window>(*this, kHighWriteWindow, kLowMemorySize, kMemorySize, write_only));
-  windows_.push_back(std::make_unique<Window>(*this, kHighReadWindow, kLowMemorySize, kMemorySize, read_only));
+  windows_.push_back(
+      std::make_unique<Window>(*this, kHighWriteWindow, kLowMemorySize, kMemorySize, write_only));
+  windows_.push_back(
+      std::make_unique<Window>(*this, kHighReadWindow, kLowMemorySize, kMemorySize, read_only));
   registers_[kSidetone / 4] = kSidetoneOff;
   clear_memory();
   chip().reset_lines.watch(port::RESET_DSP, [this](bool released) {

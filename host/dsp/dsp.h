@@ -33,11 +33,11 @@ class Dsp : RegisterBlock {
   class Window;
 
   enum class Stage {
-    waiting,     ///< For the host to load a program and branch into it.
-    starting,    ///< The program is on its way to announcing its FIFOs.
-    announced,   ///< The host has yet to clear them.
+    waiting,    ///< For the host to load a program and branch into it.
+    starting,   ///< The program is on its way to announcing its FIFOs.
+    announced,  ///< The host has yet to clear them.
     running,
-    lost,        ///< Only a reset brings it back.
+    lost,  ///< Only a reset brings it back.
   };
 
   std::optional<std::uint32_t> read_register(std::uint32_t offset) override;

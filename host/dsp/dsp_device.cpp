@@ -73,7 +73,9 @@ class DspDevice final : public Device, Sound {
 
   [[nodiscard]] bool is_live() const override { return card_.has_value(); }
   // Through a card's buffers, sidetone would be an echo.
-  [[nodiscard]] bool carries_sidetone() const override { return microphone_ && (earpiece_ || card_); }
+  [[nodiscard]] bool carries_sidetone() const override {
+    return microphone_ && (earpiece_ || card_);
+  }
 
   std::optional<MicrophoneFile> microphone_;
   std::optional<EarpieceFile> earpiece_;

@@ -65,7 +65,8 @@ std::vector<std::uint8_t> factory_dsp_image() {
   base::ByteWriter out(bytes);
   write_image(out, {1, "ORV7700 voice program\nvoice.out\nfactory build", dsp::kCapabilities,
                     sections.first(sections.size() - 1), false});
-  write_image(out, {2, "ORV7700 voice tables\ntables.out\nfactory build", {}, sections.last(1), true});
+  write_image(out,
+              {2, "ORV7700 voice tables\ntables.out\nfactory build", {}, sections.last(1), true});
   bytes.resize(out.size());
   return bytes;
 }

@@ -27,7 +27,7 @@ std::uint32_t crc32(base::Bytes bytes) {
 /// Bytes that differ from their neighbours, so that a misplaced copy fails the check.
 std::vector<std::uint8_t> filler(const Extent& extent) {
   std::vector<std::uint8_t> bytes(extent.size);
-  for (std::uint32_t address = extent.address; std::uint8_t& byte : bytes) {
+  for (std::uint32_t address = extent.address; std::uint8_t & byte : bytes) {
     byte = static_cast<std::uint8_t>(address++ * 2654435761U >> 24U);
   }
   return bytes;

@@ -14,9 +14,9 @@ namespace host::dsp {
 /// The words of the capability page, and the one more that the restart indication has.
 inline constexpr std::array<std::uint16_t, 26> kCapabilities = [] {
   std::array<std::uint16_t, 26> page{};
-  page[0] = 0xC010;   // G.711 mu-law and A-law, G.729A
-  page[2] = 1;        // release 1.0.0.0
-  page[6] = 0x4F52;   // build "ORV1"
+  page[0] = 0xC010;  // G.711 mu-law and A-law, G.729A
+  page[2] = 1;       // release 1.0.0.0
+  page[6] = 0x4F52;  // build "ORV1"
   page[7] = 0x5631;
   page[8] = 11;       // the processor
   page[9] = 3;        // the platform

@@ -38,7 +38,8 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 void write_file(const std::string& path, base::Bytes bytes) {
   std::ofstream file(path, std::ios::binary);
-  if (!(file << base::as_text(bytes)).flush()) throw std::runtime_error(path + ": cannot be written");
+  if (!(file << base::as_text(bytes)).flush())
+    throw std::runtime_error(path + ": cannot be written");
 }
 
 void pack(const Request& request) {
@@ -73,7 +74,8 @@ void print_report(const host::ImageReport& report, const host::ImageHeader& head
 
 void inspect(const Request& request) {
   const std::vector<std::uint8_t> file = read_file(request.input);
-  const auto expected = request.kind.empty() ? std::nullopt : std::optional(kKinds.at(request.kind));
+  const auto expected =
+      request.kind.empty() ? std::nullopt : std::optional(kKinds.at(request.kind));
   const host::ImageReport report = host::inspect_image(file, expected);
   if (report.header) print_report(report, *report.header);
   if (!report.fault.empty()) throw std::runtime_error(request.input + ": " + report.fault);

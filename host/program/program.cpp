@@ -90,13 +90,15 @@ class Program {
 
   void run() {
     const bool real = start_.options.clock == ClockKind::real;
-    while (!signals_.has_come()) {
+    // A firmware that keeps resetting never ends a run, so each start first takes what has come.
+    if (StopSignals::is_pending()) return;
+    for (bool first = true; !signals_.has_come(); first = false) {
       if (control_) control_->serve();
       if (control_ && control_->is_finished()) return;
       std::optional<Time> patience = real ? std::optional(time_to_next_batch()) : std::nullopt;
       if (control_ && !control_->flush()) patience = kRetrySending;
       Watch::await_input(patience);
-      if (real) run_until(std::max(wall_time(), now()));
+      if (real && !first) run_until(std::max(wall_time(), now()));
       if (Watch::serve_input()) last_input_ = now();
     }
   }

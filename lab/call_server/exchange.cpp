@@ -26,6 +26,8 @@ enum KeyCode : std::uint8_t {
 
 constexpr std::string_view kDigits = "0123456789*#";
 constexpr std::uint8_t kLongPressOffset = 0x30;
+constexpr std::uint8_t kKpCallCadence = 9;
+constexpr std::uint8_t kHxrCallCadence = 1;
 constexpr std::uint8_t kSecondLine = 0x10;
 
 }  // namespace
@@ -153,7 +155,8 @@ void Exchange::route(Line& line) {
   called.state = LineState::ringing;
   called.peer = &line;
   send(line, {show("Calling " + called.number), tone(kRingBack)});
-  send(called, {switches({kClockOff}), show("Call from " + line.number), ring(1)});
+  const std::uint8_t cadence = dialect_ == Dialect::kp ? kKpCallCadence : kHxrCallCadence;
+  send(called, {switches({kClockOff}), show("Call from " + line.number), ring(cadence)});
 }
 
 void Exchange::refuse(Line& line, Tone refusal, std::string_view why) {

@@ -47,7 +47,7 @@ constexpr BootLineSource kSwitchLine{
     "esw(3,0)host:file h=192.168.1.2 e=192.168.1.3:FFFFFE00 g=192.168.1.1", false};
 constexpr BootLineSource kVariant13SwitchLine{
     "BLINE_MAC3", "[BOOTMSG] CPMAC3 Bootline found\n", "CPMAC3 Bootline is NULL\n",
-    "esw(3,0)host:file h=192.168.1.2 e=192.168.1.3:FFFFFF00", true};
+    "cpmac(3,0)host:file h=192.168.1.2 e=192.168.1.3:FFFFFF00", true};
 
 using InterfaceName = base::FixedText<47>;
 

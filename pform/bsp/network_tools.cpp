@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "pform/bsp/own_address.h"
+#include "port/bus.h"
 #include "port/clock.h"
 #include "port/console.h"
 #include "port/resolver.h"
@@ -31,7 +32,9 @@ bool nwx_add_dns_server(std::uint32_t address) {
 bool nwx_del_dns_server(std::uint32_t address) {
   auto params = port::resolvParamsGet();
   if (!params || address == 0) return false;
-  const auto freed = std::ranges::remove(params->servers, base::Ipv4Address(address));
+  auto& servers = params->servers;
+  const std::span freed(std::remove(servers.begin(), servers.end(), base::Ipv4Address(address)),
+                        servers.end());
   std::ranges::fill(freed, kFreePlace);
   return !freed.empty() && port::resolvParamsSet(*params) == port::OK;
 }
@@ -44,6 +47,17 @@ std::optional<base::FixedText<15>> nwx_dns_get_host_by_name(std::string_view nam
 std::optional<port::HostName> nwx_dns_get_host_by_addr(std::uint32_t address) {
   const auto host = port::resolvGetHostByAddr(base::Ipv4Address(address));
   return host ? std::optional(host->name) : std::nullopt;
+}
+
+/// The shell cannot hold a host's entry, so it gives the name. Returns 0 when there is no entry.
+std::uint32_t nwx_get_num_address(std::optional<std::string_view> name) {
+  if (!name) return 0;
+  const auto host = port::resolvGetHostByName(*name);
+  return host ? host->address.value : 0;
+}
+
+std::uint32_t nwx_get_name_address(port::Address word) {
+  return word != 0 ? port::read32(word) : 0;
 }
 
 /// Four numbers with any one character between each two. One above 255 leaves the rest 0.
@@ -79,6 +93,8 @@ SHELL_ROUTINE(nwx_add_dns_server);
 SHELL_ROUTINE(nwx_del_dns_server);
 SHELL_ROUTINE(nwx_dns_get_host_by_name);
 SHELL_ROUTINE(nwx_dns_get_host_by_addr);
+SHELL_ROUTINE(nwx_get_num_address);
+SHELL_ROUTINE(nwx_get_name_address);
 SHELL_ROUTINE(parse_ip_addr);
 SHELL_ROUTINE(nwx_get_ntp_timestamp);
 SHELL_ROUTINE(sendSyslog);

@@ -6,6 +6,7 @@
 
 #include "pform/application/core/application.h"
 #include "pform/application/core/priorities.h"
+#include "pform/application/taskmonitor/task_trace.h"
 #include "pform/application/ui/lcd_driver.h"
 #include "pform/bsp/board_facts.h"
 #include "pform/bsp/config_record.h"
@@ -96,6 +97,7 @@ void usrRoot() {
   sysHwInit2();
   port::sysClkRateSet(kEarlyClockRate);
   port::sysClkEnable();
+  port::console_transmit_hook(write_task_trace);
   port::logInit(kLogMessages);
   port::netLibInit();
   port::printf("\nAdding %ld symbols for standalone.\n", count_symbols());

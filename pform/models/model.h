@@ -43,6 +43,8 @@ struct ModelFacts {
   TerminalType kp_terminal;
   TerminalType hxr_terminal;
   std::uint8_t hook_report_mode;
+  /// The number by which an SNMP manager knows the model.
+  int mib_model_type;
   /// The selector for `set_key_mapping`.
   int key_map;
   KeyShift function_key_shift;

@@ -68,6 +68,18 @@ TEST_F(RealNetwork, LoadsFilesFromRealTftpAndFtpServers) {
   }
 }
 
+TEST_F(RealNetwork, DumpsItsFlashToARealFtpServerWithEachWordSwapped) {
+  spawn(lan, "/usr/bin/python3 -m pyftpdlib -w -p 21 -u desk -P secret -d " + folder());
+  lab::Telephone& phone = start_on_tap(telephone());
+  ASSERT_TRUE(comes_to_listen(lan, 21) && comes_to_show(phone, "NETWORK CONNECT"));
+
+  const std::string call = R"(Fread "dump.bin", "192.168.100.1", "desk", )";
+  EXPECT_THAT(phone.shell(call + R"("secret", 5)"), HasSubstr("usage: Fread"));
+  EXPECT_THAT(phone.shell(call + R"("secret", 4)"), HasSubstr("Read complete."));
+  EXPECT_TRUE(succeeds(lan, "dd conv=swab bs=64k if=" + phone.flash_file().string() + " | cmp - " +
+                                folder() + "/dump.bin"));
+}
+
 TEST_F(RealNetwork, AsksItsNameServersInTurn) {
   spawn(lan,
         "dnsmasq --no-daemon --conf-file=/dev/null --no-resolv --no-hosts --local=/lab.test/ "

@@ -36,7 +36,11 @@ struct Coding {
 
 const Coding kCodings[] = {
     {"ulaw", {.codec = lab::Codec::g711_ulaw}, 0, "pcm_mulaw", "pcm_mulaw"},
-    {"alaw80", {.codec = lab::Codec::g711_alaw, .srtp = lab::Srtp::tag80}, 8, "pcm_alaw", "pcm_alaw"},
+    {"alaw80",
+     {.codec = lab::Codec::g711_alaw, .srtp = lab::Srtp::tag80},
+     8,
+     "pcm_alaw",
+     "pcm_alaw"},
     {"g729", {.codec = lab::Codec::g729a, .srtp = lab::Srtp::tag32}, 18, "g729", "pcm_mulaw"},
 };
 
@@ -48,7 +52,9 @@ class RealPeer : public InteropTest {
     if (IsSkipped() || HasFailure()) return;
     join_lab_lan();
     lab::Sound::tone(kOwnHertz, -20).write(file("mic.wav"));
-    start(extension(201, {.mic = file("mic.wav"), .earpiece = file("ear.wav"), .arguments = {"--pcap", file("lan.pcap")}}));
+    start(extension(201, {.mic = file("mic.wav"),
+                          .earpiece = file("ear.wav"),
+                          .arguments = {"--pcap", file("lan.pcap")}}));
     ASSERT_TRUE(lab.run_until([&] { return server_.has_registered("201"); }, 30s));
     order(lab::order::voice_values(20));
   }
@@ -62,15 +68,20 @@ class RealPeer : public InteropTest {
   }
 
   void start_call(const lab::Voice& voice) {
-    const auto key = [](std::string_view text) { return base::ByteReader(base::as_bytes(text)).array<30>(); };
-    order(lab::order::start_media(lab::Dialect::kp, voice, {kLanMachine, kPeerPort}, key(kOwnKey), key(kPeerKey)));
+    const auto key = [](std::string_view text) {
+      return base::ByteReader(base::as_bytes(text)).array<30>();
+    };
+    order(lab::order::start_media(lab::Dialect::kp, voice, {kLanMachine, kPeerPort}, key(kOwnKey),
+                                  key(kPeerKey)));
   }
 
   Peer& record(const Coding& coding, const std::string& wav) {
     std::ofstream sdp(file("call.sdp"));
-    sdp << "v=0\nc=IN IP4 192.168.100.1\nm=audio " << kPeerPort << " RTP/AVP " << coding.payload_type << '\n';
+    sdp << "v=0\nc=IN IP4 192.168.100.1\nm=audio " << kPeerPort << " RTP/AVP "
+        << coding.payload_type << '\n';
     if (coding.voice.codec == lab::Codec::g729a) sdp << "a=rtpmap:18 G729/8000/1\n";
-    if (coding.is_secure()) sdp << "a=crypto:1 " << coding.suite() << " inline:" << kOwnKeyText << '\n';
+    if (coding.is_secure())
+      sdp << "a=crypto:1 " << coding.suite() << " inline:" << kOwnKeyText << '\n';
     sdp.close();
     return spawn(lan, std::string("ffmpeg -nostdin -v warning -protocol_whitelist file,rtp,udp "
                                   "-analyzeduration 1 -c:a ") +
@@ -80,19 +91,24 @@ class RealPeer : public InteropTest {
   /// Packets of 25 ms: no whole number of the DSP's frames.
   Peer& speak(const Coding& coding) {
     const std::string protection =
-        coding.is_secure() ? " -srtp_out_suite " + coding.suite() + " -srtp_out_params " + kPeerKeyText + " s" : " ";
-    return spawn(lan, "ffmpeg -nostdin -v warning -re -f lavfi -i sine=r=8000:samples_per_frame=200:f=" +
-                          std::to_string(kPeerHertz) + " -t 1.2 -c:a " + coding.encoder + " -f rtp" + protection +
-                          "rtp://192.168.100.21:9000");
+        coding.is_secure()
+            ? " -srtp_out_suite " + coding.suite() + " -srtp_out_params " + kPeerKeyText + " s"
+            : " ";
+    return spawn(lan,
+                 "ffmpeg -nostdin -v warning -re -f lavfi -i sine=r=8000:samples_per_frame=200:f=" +
+                     std::to_string(kPeerHertz) + " -t 1.2 -c:a " + coding.encoder + " -f rtp" +
+                     protection + "rtp://192.168.100.21:9000");
   }
 
   /// A line for each packet of the telephone's that passes the filter.
   std::string dissect(const std::string& filter, const std::string& fields) {
     const std::string out = file("tshark.txt");
-    EXPECT_TRUE(succeeds(lan, "tshark -n -r " + file("lan.pcap") +
-                                  " -d udp.port==9000,rtp -d udp.port==9001,rtcp"
-                                  " -o rtpevent.event_payload_type_value:101 -o udp.check_checksum:TRUE"
-                                  " -Y 'ip.src == 192.168.100.21 && !icmp && (" + filter + ")' -T fields " + fields + " >" + out));
+    EXPECT_TRUE(
+        succeeds(lan, "tshark -n -r " + file("lan.pcap") +
+                          " -d udp.port==9000,rtp -d udp.port==9001,rtcp"
+                          " -o rtpevent.event_payload_type_value:101 -o udp.check_checksum:TRUE"
+                          " -Y 'ip.src == 192.168.100.21 && !icmp && (" +
+                          filter + ")' -T fields " + fields + " >" + out));
     std::ostringstream text;
     text << std::ifstream(out).rdbuf();
     return text.str();
@@ -137,9 +153,12 @@ TEST_F(RealPeer, TsharkFindsVoiceEventsAndReportsWellFormed) {
   order(lab::order::stop_media());
   phone().switch_off();
 
-  EXPECT_EQ(dissect("_ws.malformed || _ws.expert.severity >= warning", "-e _ws.expert.message"), "");
-  const std::string seen = dissect("rtp || rtcp", "-e rtp.p_type -e rtpevent.event_id -e rtcp.pt -e rtcp.sdes.text");
-  for (const char* line : {"\n0\t\t\t\n", "\n101\t5\t\t\n", "\n101\t11\t\t\n", "\n\t\t200,202\tORV77xx\n", "\n\t\t203\t\n"}) {
+  EXPECT_EQ(dissect("_ws.malformed || _ws.expert.severity >= warning", "-e _ws.expert.message"),
+            "");
+  const std::string seen =
+      dissect("rtp || rtcp", "-e rtp.p_type -e rtpevent.event_id -e rtcp.pt -e rtcp.sdes.text");
+  for (const char* line : {"\n0\t\t\t\n", "\n101\t5\t\t\n", "\n101\t11\t\t\n",
+                           "\n\t\t200,202\tORV77xx\n", "\n\t\t203\t\n"}) {
     EXPECT_THAT(seen, HasSubstr(line));
   }
 }

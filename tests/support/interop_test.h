@@ -14,8 +14,8 @@ namespace tests {
 /// device "lan0", with the address 192.168.100.1/24. `pc` gets "pc0", with no address, once it is
 /// cabled to a telephone. Cable "lan0" with either `start_on_tap` or `join_lab_lan`.
 ///
-/// Without privilege the test is skipped, or fails when CI is set. So do a derived fixture's work in
-/// the test, or after `InteropTest::SetUp()` has left neither `IsSkipped()` nor `HasFailure()`.
+/// Without privilege the test is skipped, or fails when CI is set. So do a derived fixture's work
+/// in the test, or after `InteropTest::SetUp()` has left neither `IsSkipped()` nor `HasFailure()`.
 class InteropTest : public SystemTest {
  protected:
   static constexpr base::Ipv4Address kLanMachine{192, 168, 100, 1};

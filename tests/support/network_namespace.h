@@ -75,9 +75,10 @@ class Peer {
   Peer(const NetworkNamespace& where, std::string command, std::filesystem::path log)
       : command_(std::move(command)),
         log_(std::move(log)),
-        process_({"nsenter", "--net=" + where.path(), "setpriv", "--pdeathsig", "TERM", "timeout",
-                  "--preserve-status", "--kill-after=1", "300", "sh", "-c", "exec >&2; " + command_},
-                 log_) {}
+        process_(
+            {"nsenter", "--net=" + where.path(), "setpriv", "--pdeathsig", "TERM", "timeout",
+             "--preserve-status", "--kill-after=1", "300", "sh", "-c", "exec >&2; " + command_},
+            log_) {}
 
   [[nodiscard]] const std::string& command() const { return command_; }
 

@@ -11,7 +11,8 @@ namespace tests {
 inline constexpr base::MacAddress kOwnMac{{0x02, 0, 0, 0, 0, 0x10}};
 inline constexpr base::Ipv4Address kOwnAddress{192, 168, 100, 10};
 
-/// The interface is "esw3". What is sent to `kOwnAddress` comes back, so one task can serve another.
+/// The interface is "esw3". What is sent to `kOwnAddress` comes back, so one task can serve
+/// another.
 inline void on_network(std::function<void()> body) {
   in_task([body = std::move(body)] {
     const auto load = [](port::EndInitText& text) {

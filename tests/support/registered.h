@@ -39,7 +39,8 @@ inline std::string dialect_name(const testing::TestParamInfo<lab::Dialect>& info
 /// A call server, and no telephone yet. Other servers may share its host.
 class WithCallServer : public SystemTest {
  protected:
-  explicit WithCallServer(lab::CallServerSetup setup = {}) : server(host, std::move(setup)) {}
+  explicit WithCallServer(lab::CallServerSetup setup = {}, lab::LabSetup lab_setup = {})
+      : SystemTest(lab_setup), server(host, std::move(setup)) {}
 
   /// Runs the lab until the extension has registered, and a second more for its idle screen.
   [[nodiscard]] bool comes_to_register(int number, lab::Time limit = 60s) {

@@ -20,7 +20,8 @@ namespace tests {
 class TapBridge {
  public:
   /// Makes the device if the namespace has none of that name.
-  TapBridge(lab::Lab& lab, lab::Lan& segment, const NetworkNamespace& where, const std::string& name)
+  TapBridge(lab::Lab& lab, lab::Lan& segment, const NetworkNamespace& where,
+            const std::string& name)
       : lab_(lab), descriptor_(open_tap(where, name)), plug_(segment, [this](base::Bytes frame) {
           [[maybe_unused]] const auto written = write(descriptor_, frame.data(), frame.size());
         }) {
@@ -40,7 +41,8 @@ class TapBridge {
     name.copy(request.ifr_name, IFNAMSIZ - 1);
     request.ifr_flags = IFF_TAP | IFF_NO_PI;
     const int descriptor = open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (ioctl(descriptor, TUNSETIFF, &request) != 0) throw std::runtime_error("cannot open " + name);
+    if (ioctl(descriptor, TUNSETIFF, &request) != 0)
+      throw std::runtime_error("cannot open " + name);
     return descriptor;
   }
 

@@ -105,8 +105,8 @@ class VlanByHand : public SystemTest {
     return tags_from(address_of(201), capture);
   }
 
-  lab::Telephone& phone = start(extension(
-      201, {.settings = {{"IPA_SVR", "192.168.100.3"}, {"VLAN_CFG", "site/vlan.cnf"}}}));
+  lab::Telephone& phone = start(
+      extension(201, {.settings = {{"IPA_SVR", "192.168.100.3"}, {"VLAN_CFG", "site/vlan.cnf"}}}));
 };
 
 TEST_F(VlanByHand, TheCommandChangesTheSwitchAndAWrongOneChangesNothing) {

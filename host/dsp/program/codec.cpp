@@ -25,7 +25,8 @@ std::size_t samples_in(Codec codec, base::Bytes payload) {
 
 Encoder::Encoder(Codec codec)
     : codec_(codec),
-      g729_(codec == Codec::g729 ? initBcg729EncoderChannel(0) : nullptr, closeBcg729EncoderChannel) {}
+      g729_(codec == Codec::g729 ? initBcg729EncoderChannel(0) : nullptr,
+            closeBcg729EncoderChannel) {}
 
 void Encoder::encode(const Frame& frame, std::vector<std::uint8_t>& payload) {
   if (codec_ != Codec::g729) {

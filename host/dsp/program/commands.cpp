@@ -66,8 +66,9 @@ Outcome commit_state(const Request& request) {
   }
   if (!channel.profile || !channel.source) return Error::configuration_missing;
   enter(channel, State::voice);
-  channel.stream = std::make_unique<Stream>(*channel.profile, *channel.source, channel.counts,
-                                            std::bind_front(request.machine.send_packet, request.number));
+  channel.stream =
+      std::make_unique<Stream>(*channel.profile, *channel.source, channel.counts,
+                               std::bind_front(request.machine.send_packet, request.number));
   return {};
 }
 
@@ -76,7 +77,8 @@ Outcome commit_state(const Request& request) {
 Outcome encap_control(const Request& request) {
   constexpr std::uint16_t kRtp = 3;
   if (request.words[1] != kRtp) return Error::invalid_encapsulation;
-  request.channel.source = Source(std::uint32_t{request.words[2]} << 16U | request.words[3], position_now());
+  request.channel.source =
+      Source(std::uint32_t{request.words[2]} << 16U | request.words[3], position_now());
   return {};
 }
 
@@ -109,7 +111,8 @@ Outcome conference(const Request& request) {
   if (from == nullptr || to == nullptr || std::max(from_side, to_side) > kPacketSide) {
     return Error::invalid_conference;
   }
-  if (from == to && from_side != to_side) (to_side == kPacketSide ? from->sends : from->receives) = kConnected;
+  if (from == to && from_side != to_side)
+    (to_side == kPacketSide ? from->sends : from->receives) = kConnected;
   return {};
 }
 
@@ -167,7 +170,8 @@ Outcome stats_req(const Request& request) {
   if ((mask & 0x0004U) != 0) request.answer(playout_answer(counts));
   if ((mask & 0x0008U) != 0) request.answer(levels_answer(counts));
   // There is no echo remover: all that it reports is the gain in front of it.
-  if ((mask & 0x0010U) != 0) request.answer(Answer(75, 53).set(32, request.channel.gains.aer_tx_digital));
+  if ((mask & 0x0010U) != 0)
+    request.answer(Answer(75, 53).set(32, request.channel.gains.aer_tx_digital));
   if ((mask & 0x1000U) != 0) request.answer(quality_answer(counts));
   if ((selector & 2U) != 0) request.answer(Answer(123, 2).set_long(0, counts.frames));
   if ((selector & 4U) != 0) request.answer(traffic_answer(request.machine.traffic));
@@ -204,9 +208,13 @@ Outcome status_request(const Request& request) {
   return {};
 }
 
-Outcome no_effect(const Request& /*request*/) { return {}; }
+Outcome no_effect(const Request& /*request*/) {
+  return {};
+}
 
-constexpr unsigned in(State state) { return 1U << static_cast<unsigned>(state); }
+constexpr unsigned in(State state) {
+  return 1U << static_cast<unsigned>(state);
+}
 constexpr unsigned kOpen = in(State::idle) | in(State::voice) | in(State::dtmf);
 constexpr unsigned kAnyState = kOpen | in(State::closed);
 
@@ -266,7 +274,8 @@ Outcome configure_hardware(Machine& machine, Words payload) {
 }
 
 Outcome dispatch(Machine& machine, int number, std::uint16_t code, Words payload) {
-  constexpr Error kWrongState[] = {Error::in_closed_state, Error::in_idle_state, Error::in_voice_state, Error::in_dtmf_state};
+  constexpr Error kWrongState[] = {Error::in_closed_state, Error::in_idle_state,
+                                   Error::in_voice_state, Error::in_dtmf_state};
   if (code == kHwConfig) return configure_hardware(machine, payload);
   if (std::ranges::count(kUnsupported, code) != 0) return Error::not_supported;
   const auto* command = std::ranges::find(kCommands, code, &Command::code);
@@ -279,7 +288,8 @@ Outcome dispatch(Machine& machine, int number, std::uint16_t code, Words payload
     return Error::invalid_channel;
   }
   if (!machine.ready) return Error::not_configured;
-  if ((command->states & in(channel->state)) == 0) return kWrongState[static_cast<int>(channel->state)];
+  if ((command->states & in(channel->state)) == 0)
+    return kWrongState[static_cast<int>(channel->state)];
   return command->handler({machine, number, *channel, payload});
 }
 

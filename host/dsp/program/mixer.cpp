@@ -92,7 +92,8 @@ void Mixer::render(std::size_t count) {
   position_ += static_cast<Position>(count);
 }
 
-void Mixer::render_channel(Channel& channel, std::span<const Sample> microphone, std::span<float> ear) {
+void Mixer::render_channel(Channel& channel, std::span<const Sample> microphone,
+                           std::span<float> ear) {
   const std::size_t count = microphone.size();
   Buffer tone{};
   Buffer outgoing{};
@@ -101,7 +102,8 @@ void Mixer::render_channel(Channel& channel, std::span<const Sample> microphone,
   if (channel.stream) {
     const float gain = microphone_gain(channel);
     for (std::size_t i = 0; i < count; ++i) outgoing[i] += gain * microphone[i];
-    channel.stream->exchange(position_, std::span(outgoing).first(count), std::span(incoming).first(count));
+    channel.stream->exchange(position_, std::span(outgoing).first(count),
+                             std::span(incoming).first(count));
   }
   // Tones join behind the digital gains: the host raises their levels itself where it raises those.
   const Gains& gains = channel.gains;

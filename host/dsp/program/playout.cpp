@@ -24,7 +24,7 @@ void configure(JitterBuffer* buffer, int setting, spx_int32_t value) {
 struct Playout::Concealer : plc_state_t {
   /// The library would straighten its ring itself, but by a `memcpy` between ranges that overlap.
   void straighten_history() {
-    std::ranges::rotate(history, std::next(std::begin(history), buf_ptr));
+    std::rotate(std::begin(history), std::next(std::begin(history), buf_ptr), std::end(history));
     buf_ptr = 0;
   }
 };

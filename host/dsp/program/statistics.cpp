@@ -19,11 +19,14 @@ int LevelMeter::power() const {
   // A sine of full scale is +3.14 dBm0.
   constexpr double kSquareOfZeroDbm = 32767.0 * 32767.0 / 2 / 2.0606;
   if (squares_ == 0) return kSilence;
-  const double ratio = static_cast<double>(squares_) / static_cast<double>(count_) / kSquareOfZeroDbm;
+  const double ratio =
+      static_cast<double>(squares_) / static_cast<double>(count_) / kSquareOfZeroDbm;
   return std::max(kSilence, static_cast<int>(std::lround(100 * std::log10(ratio))));
 }
 
-int LevelMeter::mean() const { return count_ != 0 ? static_cast<int>(sum_ / count_) : 0; }
+int LevelMeter::mean() const {
+  return count_ != 0 ? static_cast<int>(sum_ / count_) : 0;
+}
 
 bool Reception::note_packet(std::uint32_t ssrc, std::uint16_t sequence) {
   // A longer step is a sender that has started again, and not a loss.
@@ -46,7 +49,8 @@ bool Reception::note_packet(std::uint32_t ssrc, std::uint16_t sequence) {
 void Reception::note_timing(std::uint32_t timestamp, Position arrival) {
   if (previous_) {
     const Position gap = arrival - previous_->position;
-    const auto deviation = std::abs(gap - static_cast<std::int32_t>(timestamp - previous_->timestamp));
+    const auto deviation =
+        std::abs(gap - static_cast<std::int32_t>(timestamp - previous_->timestamp));
     jitter_ += (static_cast<double>(deviation) - jitter_) / 16;
     const auto gap_ms = static_cast<std::uint32_t>(gap * 1000 / kSampleRate);
     shortest_gap_ = std::min(shortest_gap_.value_or(gap_ms), gap_ms);

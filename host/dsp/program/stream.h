@@ -16,7 +16,9 @@ namespace host::dsp {
 struct Source {
   /// The first sequence number and timestamp are as random as the SSRC, being taken from it.
   Source(std::uint32_t id, Position start)
-      : ssrc(id), sequence(id & 0xFFFFU), timestamp_offset(id - static_cast<std::uint32_t>(start)) {}
+      : ssrc(id),
+        sequence(id & 0xFFFFU),
+        timestamp_offset(id - static_cast<std::uint32_t>(start)) {}
 
   std::uint32_t ssrc;
   std::uint32_t sequence;          ///< The next, with the number of wraps above it.

@@ -35,13 +35,13 @@ std::optional<Record> next_record(base::ByteReader& in, std::size_t header_size)
 
 VoiceProgram::VoiceProgram(const Fifos& fifos, Sound& sound)
     : fifos_(fifos),
-      machine_{Mixer(sound),
-               [this](int channel, const Answer& answer) { send(channel, answer); },
+      machine_{Mixer(sound), [this](int channel, const Answer& answer) { send(channel, answer); },
                [this](int channel, base::Bytes packet) { return send_packet(channel, packet); }} {}
 
 void VoiceProgram::start() {
   Answer restart(kRestartIndication, kCapabilities.size());
-  for (std::size_t word = 0; word < kCapabilities.size(); ++word) restart.set(word, kCapabilities[word]);
+  for (std::size_t word = 0; word < kCapabilities.size(); ++word)
+    restart.set(word, kCapabilities[word]);
   send(kNoChannel, restart);
   serve_fifos();
 }

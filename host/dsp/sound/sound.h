@@ -16,7 +16,9 @@ inline constexpr Time kSampleTime = std::chrono::microseconds(125);
 
 /// The number of samples since the program started.
 using Position = std::int64_t;
-inline Position position_now() { return now() / kSampleTime; }
+inline Position position_now() {
+  return now() / kSampleTime;
+}
 
 /// The DSP works in frames of 10 ms.
 inline constexpr std::size_t kFrameSize = 80;

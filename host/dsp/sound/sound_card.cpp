@@ -25,15 +25,18 @@ void restart(snd_pcm_t* pcm, std::size_t silence) {
   if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm);
 }
 
-bool is_broken(snd_pcm_sframes_t result) { return result < 0 && result != -EAGAIN; }
+bool is_broken(snd_pcm_sframes_t result) {
+  return result < 0 && result != -EAGAIN;
+}
 
 }  // namespace
 
 SoundCard::Pcm SoundCard::open(const std::string& device, bool capture) {
   snd_lib_error_set_handler(keep_quiet);
   snd_pcm_t* handle = nullptr;
-  int result = snd_pcm_open(&handle, device.c_str(),
-                            capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  int result =
+      snd_pcm_open(&handle, device.c_str(),
+                   capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   Pcm pcm(handle, snd_pcm_close);
   if (result >= 0) {
     result = snd_pcm_set_params(handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,

@@ -2,15 +2,17 @@
 #include "host/net/stack/packet_path.h"
 
 #include <lwip/etharp.h>
-#include <lwip/inet_chksum.h>
 #include <lwip/ip.h>
 #include <lwip/priv/nd6_priv.h>
 #include <lwip/udp.h>
 #include <netif/ethernet.h>
 
 #include "host/net/drivers/end_device.h"
+#include "host/net/ipsec/layer.h"
+#include "host/net/nat/layer.h"
 #include "host/net/net_task.h"
 #include "host/net/sockets/tcp_socket.h"
+#include "host/net/stack/ipv4_packet.h"
 #include "host/net/stack/routes.h"
 #include "port/console.h"
 #include "port/network.h"
@@ -21,39 +23,9 @@ namespace {
 constexpr std::uint16_t kLeastIpv6Mtu = 1280;
 constexpr std::uint16_t kDhcpServerPort = 67;
 constexpr std::uint16_t kDhcpClientPort = 68;
+constexpr std::uint16_t kIkePort = 500;
 
 port::AddressConflictHook conflict_hook = nullptr;
-
-struct Ipv4Packet {
-  std::uint8_t protocol = 0;
-  bool is_fragment = false;
-  base::Ipv4Address source;
-  base::Ipv4Address destination;
-  std::size_t header_size = 0;
-  /// Header and data, without the frame's padding.
-  base::Bytes bytes;
-
-  [[nodiscard]] base::Bytes data() const { return bytes.subspan(header_size); }
-};
-
-/// Nothing unless the packet is all there and its header is sound.
-std::optional<Ipv4Packet> parse_ipv4(base::Bytes bytes) {
-  base::ByteReader in(bytes);
-  Ipv4Packet packet;
-  const unsigned version_and_words = in.u8();
-  const std::size_t total_size = in.skip(1).be16();
-  packet.is_fragment = (in.skip(2).be16() & (IP_MF | IP_OFFMASK)) != 0;
-  packet.protocol = in.skip(1).u8();
-  packet.source = base::Ipv4Address(in.skip(2).be32());
-  packet.destination = base::Ipv4Address(in.be32());
-  packet.header_size = std::size_t{version_and_words & 0xFU} * 4;
-  packet.bytes = in.seek(0).bytes(total_size);
-
-  const bool sound = in.ok() && version_and_words >> 4U == 4 && packet.header_size >= IP_HLEN &&
-                     packet.header_size <= total_size &&
-                     inet_chksum(bytes.data(), static_cast<u16_t>(packet.header_size)) == 0;
-  return sound ? std::optional(packet) : std::nullopt;
-}
 
 /// The library has more protocols than the telephone needs, and is not safe from all that can
 /// arrive in them: one UDP-Lite packet can make it abort.
@@ -118,9 +90,15 @@ void receive_ipv4(Interface& interface, const Ipv4Packet& packet) {
     if (is_udp_to(packet, kDhcpServerPort)) pass_to_udp(interface, packet);
     return;
   }
+  // The far end of a call may begin before this end does. It is not told that the port is closed.
+  if (is_udp_to(packet, kIkePort)) return;
   const StackLock lock;
   ip4_input(to_pbuf(packet.bytes, PBUF_LINK).release(), &interface.lwip);
   shed_surplus_connections();
+}
+
+void route_ipv4(Interface& interface, const Ipv4Packet& packet) {
+  nat::route(interface, packet, receive_ipv4);
 }
 
 void receive_ipv6(Interface& interface, base::Bytes frame) {
@@ -154,7 +132,9 @@ bool check_arp(const Interface& interface, base::Bytes packet) {
 }  // namespace
 
 void receive_packet(Interface& interface, base::Bytes packet) {
-  if (const auto parsed = parse_ipv4(packet)) receive_ipv4(interface, *parsed);
+  const auto parsed = parse_ipv4(packet);
+  if (parsed && !ipsec::takes_incoming(interface, *parsed, route_ipv4))
+    route_ipv4(interface, *parsed);
 }
 
 void receive_frame(Interface& interface, base::Bytes frame) {
@@ -176,6 +156,7 @@ void receive_frame(Interface& interface, base::Bytes frame) {
 }
 
 err_t send_ipv4(netif* lwip, pbuf* packet, const ip4_addr_t* destination) {
+  if (ipsec::takes_outgoing(*packet)) return ERR_OK;
   if (const Interface& link = Interface::of(*lwip); link.is_point_to_point()) {
     link.send_to_peer(to_bytes(*packet));
     return ERR_OK;

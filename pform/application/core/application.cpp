@@ -3,13 +3,19 @@
 
 #include <utility>
 
+#include "pform/application/core/commands/show_set.h"
 #include "pform/application/core/link_monitor.h"
 #include "pform/application/core/main_task.h"
 #include "pform/application/core/network_start.h"
 #include "pform/application/core/start_settings.h"
+#include "pform/application/dsp/dsp_command.h"
 #include "pform/application/dsp/loader/boot.h"
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/application/dsp/tone/tone_task.h"
+#include "pform/application/network/dhcp_server/server.h"
+#include "pform/application/network/dot1x/dot1x.h"
+#include "pform/application/network/nat_setup.h"
+#include "pform/application/network/snmp/snmp.h"
 #include "pform/application/network/stack_hooks.h"
 #include "pform/application/network/upgrade/auto_upload.h"
 #include "pform/application/network/upgrade/upgrade.h"
@@ -48,6 +54,10 @@ bool is_nat_type() {
   return ORV77XX_get_network_type() == NETWORK_TYPE_NAT;
 }
 
+bool routes_for_a_pc() {
+  return is_nat_type() && model().has_pc_port;
+}
+
 bool appCreateMxp() {
   if (mvxCreate() == 0) {
     port::printf("[BOOTMSG] MXP environment failed to create.\n");
@@ -62,6 +72,9 @@ void app_initialize_main() {
   for (const auto& [name, key] : kTraceKeys) {
     main_mcb.*key = kv_spy_table_add_entry(name, main_mcb.mcb_spy_level);
   }
+  kv_add_cmd("show", show_cmd_proc, "Show Command");
+  kv_add_cmd("set", set_cmd_proc, "Set  Command");
+  kv_add_cmd("dsp", dsp_cmd_proc, "DSP Command");
   sw_upgrade_init();
   main_mcb.mcb_boot_key = BOOT_KEY;
   app_read_settings();
@@ -84,11 +97,18 @@ void set_up_trunks(const VlanSetting& phone, const VlanSetting& pc) {
   }
 }
 
+void start_dot1x() {
+  usrDot1xSuppInit(main_mcb.dot1x_identity, main_mcb.dot1x_password);
+  full_display_lcd("802.1x Initializing...");
+  port::printf("802.1x initialized......  [user_id:%s]\n", main_mcb.dot1x_identity.c_str());
+}
+
 void app_initialize_hardware() {
   hwu_dsp_init();
   if (!is_nat_type()) hwu_vlan_init();
   set_up_trunks(main_mcb.vlan_lan2virt, main_mcb.vlan_lan2pc);
   bridgeRsvdMcastFwding(kBridgeOn);
+  if (main_mcb.dot1x_enabled) start_dot1x();
   kpad_drv_init(kKeypadController, sys_vbus_clock());
 }
 
@@ -121,8 +141,15 @@ void app_initialize_cpmac1() {
                                                   kAddress.text().c_str(), kMask.value));
 }
 
+void start_pc_side() {
+  app_initialize_cpmac1();
+  main_mcb.dhcp_server_started = gw_dhcpsInit() != 0 && gw_dhcpsActivate() != 0;
+  if (!main_mcb.dhcp_server_started) port::printf("[BOOTMSG] DHCP Server failed to initialize.\n");
+}
+
 void start_network_services() {
-  if (is_nat_type() && model().has_pc_port) app_initialize_cpmac1();
+  if (routes_for_a_pc()) start_pc_side();
+  if (usrSnmpCfgInit() == port::OK) port::printf("[BOOTMSG] SNMP: Success initalized.\n");
   autoUpload_init(main_mcb.mcb_spy_level);
   if (is_nat_type()) {
     port::usrNetIpv6Attach("cpmac", kLanMacUnit);
@@ -162,6 +189,9 @@ void appTask_create() {
 /// With preemption off, none of the new tasks runs before its creator has finished with it.
 void app_create_task(std::uintptr_t /*argument*/) {
   XtLock(nullptr);
+  if (routes_for_a_pc() && natModuleInit(main_mcb.mcb_network_mode) == 0) {
+    port::printf("[BOOTMSG] NAT: Success initalized.\n");
+  }
   appTask_create();
   XtSleep(nullptr, port::ms_to_ticks(10'000));
   XtDelete(nullptr);
@@ -182,6 +212,7 @@ int application_create() {
   app_check_and_verity_boot_menu();
   start_network_services();
   finish_lamp_test();
+  init_community_name();
   start_network_or_wait_for_cable();
   return 1;
 }

@@ -8,6 +8,9 @@
 #include "pform/application/core/priorities.h"
 #include "pform/application/core/router.h"
 #include "pform/application/network/dhcp/client.h"
+#include "pform/application/network/pppoe/old_session.h"
+#include "pform/application/network/pppoe/pppoe.h"
+#include "pform/application/taskmonitor/task_monitor.h"
 #include "pform/application/ui/lcd_driver.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/bsp/env/environment.h"
@@ -56,6 +59,9 @@ void start_dhcp() {
 void start_pppoe() {
   port::printf("[BOOTMSG] Operation mode is PPPoE \n");
   announce("PPPOE MODE");
+  get_pppoe_info_for_fast_connection();
+  close_old_pppoe_connection();
+  windnetPPPDemoStartup();
   wait_for_first_result([] { return pppoe_success || pppoe_auth_fail; });
   if (pppoe_success) return;
   full_display_lcd("PPPoE failure", "Check Network");
@@ -102,6 +108,7 @@ void app_completed_network_config() {
   if (main_mcb.mcb_network_mode == NETWORK_MODE_PPPD) main_mcb.mcb_ppp_up = true;
 
   const bool first_time = !std::exchange(main_mcb.lcd_task_started, true);
+  if (first_time && !boot_menu_runs()) taskMonitor_init(main_mcb.mcb_spy_level);
   if (first_time) lcdtask_create(main_mcb.mcb_spy_level, main_mcb.phone_id);
   if (!sys_set_pri_called()) {
     sys_set_shell_low();

@@ -6,6 +6,8 @@
 #include "pform/application/core/network_start.h"
 #include "pform/application/dsp/channel/channel.h"
 #include "pform/application/dsp/dtmf/dtmf_task.h"
+#include "pform/application/signalling/kp_mcb.h"
+#include "pform/application/taskmonitor/call_test.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/application/ui/led_task.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
@@ -32,6 +34,11 @@ int send(Ring& ring, const char* sender, const appmain_msg& message) {
     port::logMsg("%s: XqPost Error!\n", sender);
   }
   return result ? 1 : 0;
+}
+
+/// The ring by which each dialect announces a call.
+std::uint8_t incoming_call_pattern() {
+  return kp_get_current_protocol() == PROTOCOL_HXR ? 1 : 9;
 }
 
 void note_pppoe_failure(std::uint8_t reason) {
@@ -81,6 +88,7 @@ int cm_send_to_dsp_message(std::uint8_t kind, std::uint8_t a, std::uint8_t b) {
       break;
     case DSP_EVENT_RING:
       dsp_ringtone_action_api(a, b);
+      if (a == incoming_call_pattern()) lcs_send_message(LCS_RING);
       break;
     case DSP_EVENT_BEEP:
       dsp_beeptone_action_api(a);

@@ -16,12 +16,6 @@
 namespace orv {
 namespace {
 
-struct SlotKeys {
-  const char* address;
-  const char* id;
-  const char* password;
-};
-
 constexpr std::array<SlotKeys, kServerSlots> kSlots{{
     {"SYSTEM_IP", "PHONE_ID", "PHONE_PASS"},
     {"SYSTEM_IP_2", "PHONE_ID_2", "PHONE_PASS_2"},
@@ -48,12 +42,8 @@ int slot_or_primary(int slot) {
   return slot >= kPrimaryServer && slot <= kServerSlots ? slot : kPrimaryServer;
 }
 
-const SlotKeys& keys_of(int slot) {
-  return kSlots[slot_or_primary(slot) - 1];
-}
-
 bool is_configured(int slot) {
-  return !env_address(keys_of(slot).address).value_or(base::Ipv4Address{}).is_any();
+  return !env_address(server_slot_keys(slot).address).value_or(base::Ipv4Address{}).is_any();
 }
 
 bool set_all(std::initializer_list<Setting> settings) {
@@ -107,8 +97,12 @@ int setPPPoE(std::string_view id, std::string_view password) {
 
 }  // namespace
 
+const SlotKeys& server_slot_keys(int slot) {
+  return kSlots[slot_or_primary(slot) - 1];
+}
+
 ServerSlot getServer() {
-  const SlotKeys& keys = keys_of(current_server_index);
+  const SlotKeys& keys = server_slot_keys(current_server_index);
   const ServerSlot slot{env_text(keys.address).view(), env_text(keys.id).view(),
                         env_text(keys.password).view()};
   main_mcb.system_ip = slot.address.view();
@@ -123,7 +117,7 @@ ServerSlot getServer() {
 }
 
 int setServer(std::string_view address, std::string_view id, std::string_view password) {
-  const SlotKeys& keys = keys_of(kPrimaryServer);
+  const SlotKeys& keys = server_slot_keys(kPrimaryServer);
   return store({{keys.address, address}, {keys.id, id}, {keys.password, password}});
 }
 

@@ -19,6 +19,16 @@ struct ServerSlot {
   base::FixedText<19> password;
 };
 
+/// The names of the settings that hold a slot.
+struct SlotKeys {
+  const char* address;
+  const char* id;
+  const char* password;
+};
+
+/// A number that is no slot gives the primary's.
+const SlotKeys& server_slot_keys(int slot);
+
 /// Reads the slot `current_server_index`, and copies it into `main_mcb` and `kp_mcb` too.
 ServerSlot getServer();
 /// Stores the primary server.

@@ -6,6 +6,7 @@
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/application/dsp/rtp/srtp_sessions.h"
 #include "pform/application/signalling/kp_mcb.h"
+#include "pform/application/taskmonitor/call_test.h"
 #include "port/console.h"
 #include "port/shell.h"
 #include "port/sync.h"
@@ -119,6 +120,7 @@ void rtp_start_action_api(std::uint8_t coding_type, std::uint8_t packet_time, ba
   open_voice_channel(coding_type, packet_time);
   rtp_manager_control(RtpCommand::start, 0, local, remote, packet_time, RTP_SEND_RECEIVE,
                       RTP_START_NORMAL);
+  increse_total_call();
 }
 
 void rtp_stop_action_api() {

@@ -3,7 +3,8 @@
 
 namespace orv {
 
-/// From now on, a station that claims the telephone's address is reported to the main task.
+/// From now on, a station that claims the telephone's address is reported to the main task, and
+/// what PPP learns is kept for the application.
 void stack_hooks_install();
 
 }  // namespace orv

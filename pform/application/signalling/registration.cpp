@@ -4,9 +4,11 @@
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/core/router.h"
 #include "pform/application/core/server_list.h"
+#include "pform/application/dsp/rtp/qos_monitor.h"
 #include "pform/application/dsp/tone/tone_task.h"
 #include "pform/application/signalling/hot_desk.h"
 #include "pform/application/signalling/link_test.h"
+#include "pform/application/signalling/orders/orders.h"
 #include "pform/application/signalling/phone_start.h"
 #include "pform/application/signalling/primary_server.h"
 #include "pform/application/signalling/timers.h"
@@ -113,7 +115,9 @@ void show_refusal(std::string_view first, std::string_view second) {
 void drop_registration() {
   cm_send_to_lcd_message(LCD_MSG_CONTROL, LCD_CTRL_TIME_OFF);
   cm_send_to_lcd_message(LCD_MSG_SPOT_ENABLE, LCD_SPOT_FORBID);
-  cm_send_to_rtp_message(RTP_EVENT_STOP);
+  // No order will come to end this call's quality report, which would take in the next call's.
+  qos_monitor_close();
+  kp_stop_voice();
   silence_telephone();
   main_mcb.mcb_headset = false;
   kp_mcb.auth_success = false;

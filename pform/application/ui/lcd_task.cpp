@@ -5,6 +5,7 @@
 
 #include "pform/application/network/upgrade/upgrade.h"
 #include "pform/application/ui/lcd/activities.h"
+#include "pform/application/ui/lcd_driver.h"
 #include "pform/bsp/board_facts.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
 #include "port/console.h"
@@ -83,6 +84,8 @@ void start() {
 }
 
 void lcdtask_delete() {
+  // A task that was deleted in the middle of drawing would keep the display locked for ever.
+  const LcdLock lock;
   for (const auto& [timer, name] : kTimers) XtmrDelete(std::exchange(timer->handle, nullptr));
   XtDelete(std::exchange(task, nullptr));
   XqDelete(std::exchange(queue, nullptr));

@@ -5,6 +5,7 @@
 #include "pform/application/core/ip_conflict.h"
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/network/dhcp/client.h"
+#include "pform/application/signalling/aom_setup.h"
 #include "pform/bsp/ethernet/drivers.h"
 #include "pform/bsp/ethernet/seen_clients.h"
 #include "pform/bsp/own_address.h"
@@ -107,7 +108,8 @@ bool awaits_lease() {
 
 bool eSwitch_hal_receive(port::EndDevice* /*device*/, base::MutableBytes frame) {
   if (awaits_lease()) {
-    if (is_arp(frame)) return false;
+    // The set-up of an add-on module gives the telephone an address without any lease.
+    if (is_arp(frame) && !aom_setup_start) return false;
     esw_chk_and_change_destination_address(frame);
   }
   if (get_conflict_flag() && chk_arp(frame)) clean_conflict_flag();

@@ -16,11 +16,6 @@ constexpr std::uint32_t kSizeOffset = 4;
 constexpr std::uint32_t kDirectorySize = 2;
 constexpr std::uint32_t kModeHighByte = 3;
 
-/// An id's high byte is the last of an entry to be programmed, and no directory has this one.
-constexpr bool marks_the_end(std::uint16_t directory) {
-  return directory >> 8U == kErasedByte;
-}
-
 port::Address data_start(const ffs_entry& entry) {
   return entry.has(kFfsBlockAligned) ? FWBGetNextBlock(entry.name_end() - 1) : entry.name_end();
 }
@@ -87,7 +82,7 @@ std::optional<ffs_entry> FfsWalk::next() {
   entry.data_length |= std::uint32_t{reader.u8()} << 16U;
   entry.attribute = reader.u8();
   entry.address = position_;
-  if (marks_the_end(entry.directory) || entry.end() > image_.end()) return std::nullopt;
+  if (ffs_marks_the_end(entry.directory) || entry.end() > image_.end()) return std::nullopt;
 
   port::Address letter = position_ + ffs_entry::kHeadSize;
   for (char& c : entry.name) c = static_cast<char>(port::read8(letter++));

@@ -50,6 +50,11 @@ struct ffs_entry {
   void put_at(port::Address place, std::uint32_t length);
 };
 
+/// An id's high byte is the last of an entry to be programmed, and no directory has this one.
+constexpr bool ffs_marks_the_end(std::uint16_t directory) {
+  return directory >> 8U == 0xFF;
+}
+
 /// Whether there is "FFS" at the address.
 bool ffs_has_signature(port::Address base);
 

@@ -46,10 +46,12 @@ std::optional<ffs_entry> find_entry(const FfsPlace& place) {
 }
 
 std::optional<std::uint16_t> directory_id(const std::optional<ffs_entry>& entry) {
-  std::array<std::uint8_t, 2> id{};
-  if (!entry || !entry->has(kFfsDirectory) || entry->data().size < id.size()) return std::nullopt;
-  flash_read(entry->data().base, id);
-  return base::ByteReader(id).le16();
+  std::array<std::uint8_t, 2> data{};
+  if (!entry || !entry->has(kFfsDirectory) || entry->data().size < data.size()) return std::nullopt;
+  flash_read(entry->data().base, data);
+  const std::uint16_t id = base::ByteReader(data).le16();
+  // A file that was put into such a directory could never be found again.
+  return ffs_marks_the_end(id) ? std::nullopt : std::optional(id);
 }
 
 /// Returns the new length, or -1 with nothing changed.

@@ -74,13 +74,30 @@ TEST(SwitchModel, ObeysItsSettingsForAFrameFromTheLan) {
       {"disabled exit", [](auto& s) { s.at(pc).enabled = false; }, kAll, {}, "H"},
       {"learning", [](auto& s) { s.at(lan).state = port::PortState::learning; }, kAll, {}, ""},
       {"stranger", [](auto& s) { s.modes = port::kSwitchAuthenticate; }, kAll, {}, ""},
-      {"unregistered group", [](auto& s) { s.vlans[1] = {7, 7, 0, 4}; }, kGroup, {}, "H"},
-      {"registered group",
-       [](auto& s) { s.vlans[1] = {7, 7, 0, 4}, s.groups[{1, kGroup}] = 2; }, kGroup, {}, "P"},
-      {"reserved", [](auto&) {}, kReserved, {}, ""},
-      {"reserved, to host", [](auto& s) { s.modes = port::kSwitchReservedToHost; }, kReserved, {},
+      {"unregistered group",
+       [](auto& s) {
+         s.vlans[1] = {7, 7, 0, 4};
+       },
+       kGroup,
+       {},
        "H"},
-      {"reserved, flooded", [](auto& s) { s.modes = port::kSwitchFloodReserved; }, kReserved, {},
+      {"registered group",
+       [](auto& s) {
+         s.vlans[1] = {7, 7, 0, 4}, s.groups[{1, kGroup}] = 2;
+       },
+       kGroup,
+       {},
+       "P"},
+      {"reserved", [](auto&) {}, kReserved, {}, ""},
+      {"reserved, to host",
+       [](auto& s) { s.modes = port::kSwitchReservedToHost; },
+       kReserved,
+       {},
+       "H"},
+      {"reserved, flooded",
+       [](auto& s) { s.modes = port::kSwitchFloodReserved; },
+       kReserved,
+       {},
        "PH"},
   };
   for (const auto& each : cases) {

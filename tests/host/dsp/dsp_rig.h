@@ -39,7 +39,10 @@ class DspRig : public testing::Test, host::dsp::Sound {
     }
   };
 
-  DspRig() { host::power_on({}, [] {}, [] {}); }
+  DspRig() {
+    host::power_on(
+        {}, [] {}, [] {});
+  }
 
   static void run(host::Time duration) { host::run_until(host::now() + duration); }
   static int now_ms() { return static_cast<int>(host::now() / 1ms); }
@@ -59,7 +62,8 @@ class DspRig : public testing::Test, host::dsp::Sound {
     port::tnetv1050_reset_ctrl(port::RESET_DSP, port::IN_RESET);
     port::tnetv1050_reset_ctrl(port::RESET_DSP, port::OUT_OF_RESET);
     for (const auto& [address, bytes] : host::dsp::program_code()) {
-      for (std::size_t i = 0; i < bytes.size(); i += 2) poke(address + i, bytes[i] << 8U | bytes[i + 1]);
+      for (std::size_t i = 0; i < bytes.size(); i += 2)
+        poke(address + i, bytes[i] << 8U | bytes[i + 1]);
     }
   }
 
@@ -85,8 +89,10 @@ class DspRig : public testing::Test, host::dsp::Sound {
   }
 
   /// `entry` is the codec type and the payload type; `time` the profile's packet-time word.
-  static void start_voice(std::uint16_t entry = 0x0900, std::uint16_t time = 16, std::uint32_t ssrc = 0x12345678) {
-    tell(2059, {0x7F, 3, static_cast<std::uint16_t>(ssrc >> 16U), static_cast<std::uint16_t>(ssrc)});
+  static void start_voice(std::uint16_t entry = 0x0900, std::uint16_t time = 16,
+                          std::uint32_t ssrc = 0x12345678) {
+    tell(2059,
+         {0x7F, 3, static_cast<std::uint16_t>(ssrc >> 16U), static_cast<std::uint16_t>(ssrc)});
     tell(56, {0x421, 0, 0x107, 0x0D, 0, 0, 0, 0, entry, time, 0x1065, 3, 0, 0, 0});
     tell(2050);
     tell(2053);
@@ -171,7 +177,9 @@ class DspRig : public testing::Test, host::dsp::Sound {
  private:
   struct Ring {
     explicit Ring(unsigned number) {
-      const auto peek_long = [](std::uint32_t at) { return std::uint32_t{peek(at)} << 16U | peek(at + 2); };
+      const auto peek_long = [](std::uint32_t at) {
+        return std::uint32_t{peek(at)} << 16U | peek(at + 2);
+      };
       const std::uint32_t hpi = 2 * peek_long(0x10FF2);
       const std::uint32_t record = hpi + 14 + 12 * number;
       data = hpi + 2 * peek_long(record + 4);

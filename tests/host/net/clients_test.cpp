@@ -33,7 +33,8 @@ struct TftpServer {
 std::string read_all(port::TftpTransfer& transfer) {
   std::string file;
   std::array<std::uint8_t, 200> piece{};
-  for (int size = 0; (size = transfer.read(piece)) > 0;) file += base::as_text(piece).substr(0, size);
+  for (int size = 0; (size = transfer.read(piece)) > 0;)
+    file += base::as_text(piece).substr(0, size);
   return file;
 }
 

@@ -81,7 +81,8 @@ TEST_F(Converter, DescribesEveryImageOfAChain) {
   EXPECT_EQ(image.overlays.items()[0].id, 7);
 
   std::vector<std::pair<int, int>> codecs;
-  for (const auto& codec : image.codecs.items()) codecs.emplace_back(codec.codec_type, codec.encapsulation);
+  for (const auto& codec : image.codecs.items())
+    codecs.emplace_back(codec.codec_type, codec.encapsulation);
   EXPECT_EQ(codecs, (decltype(codecs){{0x09, 3}, {0x90, 3}, {0x81, 3}, {0x81, 4}}));
 
   dspi_display_image(image, 4);
@@ -124,7 +125,8 @@ TEST_F(Converter, RefusesWhateverLeadsOutside) {
   for (const auto& [what, offset, value, image] : damages) {
     ASSERT_EQ(convert(chain(1)), 1);
     EXPECT_EQ(convert(with(chain(3), kImageSize + offset, value)), 0) << what;
-    EXPECT_THAT(printed, HasSubstr("header #" + std::to_string(image) + " does not appear")) << what;
+    EXPECT_THAT(printed, HasSubstr("header #" + std::to_string(image) + " does not appear"))
+        << what;
     EXPECT_TRUE(list.items().empty()) << what;
   }
 }

@@ -98,8 +98,10 @@ TEST_F(DspMessages, FramesCommandsAndSplitsThemAtTheEndOfTheRing) {
     EXPECT_THAT(take_command(), ElementsAre(14, 0x0801, 2067, 0, 4, 2, 1, 0));
 
     dsp_ec_config(0, 0, 0x2000, {75, -6, 4, 1, 5, 325, 16000});
-    EXPECT_EQ(take_payload(), (Words{2, 0x3FFF, 200, 5, 325, 1, 8, 0x2001, 4, 75, 0xFFFA, 0x1504, 0x1504, 20, 10, 16000,
-                                     0x0FF0, 0, 1600, 0xFFBA, 900, 1, 4, 10, 700, 1, 0, 0, 0}));
+    EXPECT_EQ(take_payload(),
+              (Words{2,      0x3FFF, 200,    5,  325, 1,     8,      0x2001, 4,    75,
+                     0xFFFA, 0x1504, 0x1504, 20, 10,  16000, 0x0FF0, 0,      1600, 0xFFBA,
+                     900,    1,      4,      10, 700, 1,     0,      0,      0}));
   });
 }
 
@@ -141,7 +143,8 @@ TEST_F(DspMessages, BuildsProfilesFromTheCodecsThatTheDspAnnounces) {
     ASSERT_EQ(hw_config.size(), 32);
     EXPECT_EQ(hw_config[1], 0x0800);
     EXPECT_EQ(hw_config[4 + 14], 1) << "16 kHz";
-    EXPECT_THAT(dsp_info_str(), HasSubstr("G.711 64Kbps A-law disabled\nG.711 64Kbps u-law enabled\n"));
+    EXPECT_THAT(dsp_info_str(),
+                HasSubstr("G.711 64Kbps A-law disabled\nG.711 64Kbps u-law enabled\n"));
     EXPECT_THAT(dsp_info_str(), HasSubstr("\nSF tone detect disabled     \n"));
 
     EXPECT_THAT(entries(9, 20), ElementsAre(0x0900, 16, 0x5104, 12, 0x4412, 8, 0xE00D, 4));

@@ -17,9 +17,12 @@ using testing::HasSubstr;
 
 const std::string kEmptyImage =
     "FFS\0\x00\x00\x02\x00"
-    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0" "etc\x01\0"
-    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0" "bin\x02\0"
-    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x04\x02\0\0\0" "ttyS\x03\0"s;
+    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0"
+    "etc\x01\0"
+    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0"
+    "bin\x02\0"
+    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x04\x02\0\0\0"
+    "ttyS\x03\0"s;
 
 class Files : public FlashBench {
  protected:
@@ -55,7 +58,9 @@ TEST_F(Files, FormatsWhatIsNoFileSystemAndAppendsEntriesByteForByte) {
     printed.clear();
     EXPECT_TRUE(write("/bin/a", "hello", "wX263"));
     EXPECT_EQ(printed, "\n  a    rwxrwxrwx 0:0 a:  7 i:2 Jan  1, 1970 12:00:00am       5 a");
-    EXPECT_EQ(peek(kFfs + 69, 23), "\x02\0\xFF\xA1\0\0\0\0\0\0\x01\x05\0\0\x07" "ahello\xFF\xFF"s);
+    EXPECT_EQ(peek(kFfs + 69, 23),
+              "\x02\0\xFF\xA1\0\0\0\0\0\0\x01\x05\0\0\x07"
+              "ahello\xFF\xFF"s);
 
     EXPECT_EQ(ffs_remove("/bin/a"), 0);
     EXPECT_EQ(peek(kFfs + 71, 2), "\xFF\x21");
@@ -70,9 +75,9 @@ TEST_F(Files, OpensOnlyWhatThePathAndTheModeAllow) {
     ASSERT_TRUE(write("/etc/f", "data"));
     const std::string longest = "/etc/" + std::string(146, 'n');
     const std::pair<std::string, const char*> refused[] = {
-        {"/etc/f", "w"}, {"/etc/f", "ra"},  {"/etc/f", "b"},   {"/etc/g", "r"},
-        {"/bin/f", "r"}, {"/none/f", "w"},  {"/etc/f/g", "w"}, {"/etc", "r"},
-        {"/", "w"},      {"//etc/f", "r"},  {"/slot1/etc/f", "r"}, {longest + "n", "w"}};
+        {"/etc/f", "w"}, {"/etc/f", "ra"}, {"/etc/f", "b"},       {"/etc/g", "r"},
+        {"/bin/f", "r"}, {"/none/f", "w"}, {"/etc/f/g", "w"},     {"/etc", "r"},
+        {"/", "w"},      {"//etc/f", "r"}, {"/slot1/etc/f", "r"}, {longest + "n", "w"}};
     for (const auto& [path, mode] : refused) EXPECT_EQ(ffs_fopen(path, mode), nullptr) << path;
     EXPECT_EQ(ffs_remove("/etc"), -1);
     EXPECT_TRUE(write(longest, "", "rw"));
@@ -121,13 +126,18 @@ TEST_F(Files, RefusesAFileThatIsOneByteTooLong) {
 
 TEST_F(Files, CompactionDropsGarbageAndKeepsAlignedDataOnItsBoundary) {
   // Behind a badly named file stands one whose two bytes begin the second block.
-  poke(kFfs, kEmptyImage + "\0\0\xFF\x81\0\0\0\0\0\0\x03\0\0\0\xFF" "a b"s +
-                 "\0\0\xFF\xC1\0\0\0\0\0\0\x01\x9B\xFF\0\xFF" "z"s);
+  poke(kFfs, kEmptyImage +
+                 "\0\0\xFF\x81\0\0\0\0\0\0\x03\0\0\0\xFF"
+                 "a b"s +
+                 "\0\0\xFF\xC1\0\0\0\0\0\0\x01\x9B\xFF\0\xFF"
+                 "z"s);
   poke(kFfs + 0x1'0000, "hi");
   mounted([&] {
     EXPECT_EQ(read("/a b"), "");
     defragffs();
-    EXPECT_EQ(peek(kFfs, 86), kEmptyImage + "\0\0\xFF\xC1\0\0\0\0\0\0\x01\xAD\xFF\0\xFF" "z\xFF"s);
+    EXPECT_EQ(peek(kFfs, 86), kEmptyImage +
+                                  "\0\0\xFF\xC1\0\0\0\0\0\0\x01\xAD\xFF\0\xFF"
+                                  "z\xFF"s);
     EXPECT_EQ(peek(kFfs + 0x1'0000, 3), "hi\xFF");
     EXPECT_EQ(read("/z"), "hi");
 
@@ -203,7 +213,8 @@ TEST_F(Files, StaysInsideItsSectionWhicheverByteIsDamaged) {
 constexpr std::string_view kConfigFile = "/etc/gwconf";
 using Configuration = Files;
 
-std::string with(std::string file, std::initializer_list<std::pair<std::size_t, std::string>> fields) {
+std::string with(std::string file,
+                 std::initializer_list<std::pair<std::size_t, std::string>> fields) {
   for (const auto& [offset, bytes] : fields) file.replace(offset, bytes.size(), bytes);
   return file;
 }
@@ -234,7 +245,9 @@ TEST_F(Configuration, IsMadeAtTheFirstStartAndStoredByteForByte) {
                                                       {20911 + 6, "80"},
                                                       {21031 + 19 * 16, "10.0.0.2"},
                                                       {21351 + 19 * 6, "123456"},
-                                                      {21471 + 126 * 30, "\x01" "10.0.0.3"},
+                                                      {21471 + 126 * 30,
+                                                       "\x01"
+                                                       "10.0.0.3"},
                                                       {21471 + 126 * 30 + 17, "0011223344AA"},
                                                       {25282, "\x01"}});
     // More saves than the section could hold without compacting, each from what the last left.

@@ -40,10 +40,9 @@ TEST_F(Flash, ErasesTheBlocksThatARangeTouchesAndNoOthers) {
     std::size_t end;
   };
   on_the_board([&] {
-    for (const Case& erase : {Case{0xB002'0000, 1, 0x2'0000, 0x3'0000},
-                              Case{0xB000'FFFF, 2, 0xE000, 0x2'0000},
-                              Case{0x9000'2001, 0x1FFF, 0x2000, 0x4000},
-                              Case{0xB03F'FFFF, 1, 0x3F'0000, kEnd}}) {
+    for (const Case& erase :
+         {Case{0xB002'0000, 1, 0x2'0000, 0x3'0000}, Case{0xB000'FFFF, 2, 0xE000, 0x2'0000},
+          Case{0x9000'2001, 0x1FFF, 0x2000, 0x4000}, Case{0xB03F'FFFF, 1, 0x3F'0000, kEnd}}) {
       std::ranges::fill(content, 0);
       EXPECT_EQ(FWBErase(erase.address, erase.length, false), 1);
       EXPECT_EQ(base::as_text(content).find('\xFF'), erase.first);

@@ -214,6 +214,7 @@ TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdenti
   used.merge(static_address({10, 9, 8, 7}));
   const MenuUser user = boot_setup_menu(k7750k, used);
 
+  const std::string images = flash_of(*user, kImageSections);
   user.press("7 1");
   EXPECT_TRUE(user->has_shown("FACTORY RESET NOW"));
   EXPECT_TRUE(comes_to_show(*user, ">1. SYSTEM EASY WIZARD"));
@@ -224,6 +225,7 @@ TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdenti
        {"BLINE_MAC1", "cpmac(1,0)host:file e=192.168.100.1:ffffff00"},
        {"BLINE_ESWITCH", "esw(3,0)host:file e=192.168.100.10:ffffff00 g=192.168.100.1"}});
   for (const auto& [name, value] : factory) EXPECT_EQ(stored(*user, name), value) << name;
+  EXPECT_TRUE(flash_of(*user, kImageSections) == images);
   EXPECT_THAT(user->history().resets, testing::IsEmpty());
 }
 

@@ -148,6 +148,18 @@ TEST_P(Display, TickerScrollsWholeCharactersInFromTheRightAndStartsAgain) {
   EXPECT_THAT(watch(0, 2s), ElementsAre());
 }
 
+TEST_P(Display, RefusesWhatItsQueueCannotHoldAndWorksAgainAfterARestartOfItsTask) {
+  // Each start of the clock holds the task up for 40 ms.
+  std::string flood;
+  for (int i = 0; i < 60; ++i) flood += "lcd_report_message 0, 12\nlcd_report_message 0, 13\n";
+  phone().type(flood + "lcd_check_message\n");
+  ASSERT_TRUE(comes_to_print(phone(), "lcd count in the message"));
+  EXPECT_TRUE(phone().has_printed("[lcd_report_message]Queue error(rc=0, count=80)"));
+
+  order(order::show("Desk 201"));
+  EXPECT_EQ(phone().lcd()[0], "Desk 201");
+}
+
 TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {
   phone().shell("lcd_report_message 6");
   lab.run(1s);

@@ -34,6 +34,19 @@ TEST_P(Login, LogsInCallsAndIsLoggedOut) {
   EXPECT_FALSE(user->has_printed("1234"));
 }
 
+TEST_P(Login, KeepsDigitsOffTheConsoleWhileARefusalBlocksTheKeys) {
+  server.setup().admits_anyone = false;
+  server.add_account({"310", "1234"});
+  const MenuUser user(lab, start(extension(201, GetParam().setup("", {{"HOTDESK_MODE", "1"}}))),
+                      GetParam());
+  ASSERT_TRUE(comes_to_show(*user, "To Login", 60s));
+  user.press("OK 310 OK 9999 OK OK");
+  ASSERT_TRUE(comes_to_print(*user, "verchk_err_cnt"));
+  user.press("7");
+  EXPECT_TRUE(user->has_printed("[Block Idle mode Key operation]"));
+  EXPECT_FALSE(user->has_printed("keyid=7,"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, Login, kEveryModel, testing::PrintToStringParamName());
 
 }  // namespace

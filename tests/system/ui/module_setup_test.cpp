@@ -72,6 +72,12 @@ TEST_F(ModuleSetup, TellsASilentModuleFromOneThatTakesNoSettings) {
   EXPECT_EQ(module.setup_requests(), 4);
 }
 
+TEST_F(ModuleSetup, NeedsNoLease) {
+  const MenuUser user = open("DHCP");
+  hand_over(user);
+  EXPECT_TRUE(comes_to_show(*user, "IP AOM SETUP SUCCESS"));
+}
+
 class ModuleSetupIn : public ModuleSetup, public testing::WithParamInterface<std::string> {};
 
 TEST_P(ModuleSetupIn, LeavesTheTelephoneInTheModeThatItHad) {

@@ -43,7 +43,7 @@ TEST_P(Wizard, SetsAStaticAddressAndAServer) {
 }
 
 TEST_P(Wizard, ChoosesPlugAndPlay) {
-  const MenuUser user = boot_setup_menu(GetParam(), static_address(address_of(201)));
+  const MenuUser user = boot_setup_menu(GetParam());
   server.setup().admits_anyone = false;
   user.press("2 4");
   std::string login = user->lcd()[1];

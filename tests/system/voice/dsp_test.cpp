@@ -1,4 +1,5 @@
-// The DSP in a whole telephone: its boot from flash, its delay, and the files and the card of its sound.
+// The DSP in a whole telephone: its boot from flash, its delay, and the files and the card of its
+// sound.
 #include <fstream>
 
 #include "lab/sound.h"
@@ -137,9 +138,9 @@ TEST_F(SoundOptions, ASoundCardIsMicrophoneAndEarpiece) {
       << " capture.pcm { type file; slave.pcm { type null } file \"/dev/null\"; infile "
       << in_folder("in.raw") << "} }\n";
   lab::Sound::tone(1100, -20).write(in_folder("mic.wav"));
-  lab::Telephone& caller = start(extension(
-      201, {.arguments = {"--audio", "card"},
-            .launcher = {"env", "ALSA_CONFIG_PATH=" + in_folder("alsa.conf").string()}}));
+  lab::Telephone& caller = start(
+      extension(201, {.arguments = {"--audio", "card"},
+                      .launcher = {"env", "ALSA_CONFIG_PATH=" + in_folder("alsa.conf").string()}}));
   lab::Telephone& callee =
       start(extension(202, {.mic = in_folder("mic.wav"), .earpiece = in_folder("ear.wav")}));
   ASSERT_TRUE(comes_to_register(201) && comes_to_register(202));

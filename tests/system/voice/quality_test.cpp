@@ -189,6 +189,18 @@ TEST_F(Reports, TheNumberOfResultsIsHeldBetweenNoneAndFifty) {
   EXPECT_THAT(summaries().back().bytes, SizeIs(1008));
 }
 
+TEST_F(Reports, ACallThatEndsWithTheRegistrationIsSummedUpApartFromTheNext) {
+  start_monitored(1);
+  server.fall_silent();
+  ASSERT_TRUE(comes_to_show(phone(), "-Connect"));
+  ASSERT_THAT(summaries(), SizeIs(1));
+  EXPECT_EQ(summaries()[0].u8(75), 1U);
+
+  start_monitored(2);
+  order(lab::order::stop_media());
+  EXPECT_EQ(summaries().back().be16(66), 2U);
+}
+
 TEST_F(Reports, AreTakenOnlyFromThePeerAndOnlyWhenWhole) {
   FarEnd stranger(lab.lan(), 241);
   const lab::Octets whole = sender_report(0, 0);

@@ -2,6 +2,7 @@
 // behind.
 #include <regex>
 
+#include "tests/support/resources.h"
 #include "tests/support/voice.h"
 
 namespace tests {
@@ -139,20 +140,11 @@ TEST_F(Stream, RunsAfterTheShellHasStartedTheTasksAfresh) {
 
 class LongService : public Stream {
  protected:
-  struct Resources {
-    std::string objects;
-    long heap = 0;
-  };
-
-  // The C library counts the blocks in its cache as in use.
-  LongService() { phone_setup.launcher = {"env", "GLIBC_TUNABLES=glibc.malloc.tcache_count=0"}; }
+  LongService() { count_heap_exactly(phone_setup); }
 
   Resources resources() {
     lab.run(1s);
-    const std::string sockets = phone().shell("socketShow");
-    const std::string rest = phone().shell("resourceShow");
-    const std::size_t heap = rest.find("heap ");
-    return {sockets + rest.substr(0, heap), std::stol(rest.substr(heap + 5))};
+    return resources_of(phone());
   }
 };
 

@@ -107,20 +107,33 @@ std::uint32_t draw_ssrc() {
 
 int useSpeaker = 0;
 
-int dsp_open_channel(int channel) { return kOpenChannel.send(channel); }
+int dsp_open_channel(int channel) {
+  return kOpenChannel.send(channel);
+}
 
-int dsp_close_channel(int channel) { return kCloseChannel.send(channel); }
+int dsp_close_channel(int channel) {
+  return kCloseChannel.send(channel);
+}
 
-int dsp_idle_mode(int channel) { return kIdleMode.send(channel); }
+int dsp_idle_mode(int channel) {
+  return kIdleMode.send(channel);
+}
 
-int dsp_dtmf_mode(int channel) { return kDtmfMode.send(channel); }
+int dsp_dtmf_mode(int channel) {
+  return kDtmfMode.send(channel);
+}
 
-int dsp_voice_mode(int channel) { return kVoiceMode.send(channel); }
+int dsp_voice_mode(int channel) {
+  return kVoiceMode.send(channel);
+}
 
-int dsp_commit_state(int channel) { return kCommitState.send(channel); }
+int dsp_commit_state(int channel) {
+  return kCommitState.send(channel);
+}
 
 int dsp_hw_config(int sampling_16khz) {
-  return kHwConfig.send(kDspNoChannel, {4, 2, 0, 5000, 0, 2, 1, 1, 0, 8, 0, 1, 0, 0, sampling_16khz, 1, 1, 5});
+  return kHwConfig.send(kDspNoChannel,
+                        {4, 2, 0, 5000, 0, 2, 1, 1, 0, 8, 0, 1, 0, 0, sampling_16khz, 1, 1, 5});
 }
 
 int dsp_encap_control(int channel, int encapsulation) {
@@ -142,7 +155,8 @@ int dsp_p2p_rx_stm_config(int channel) {
 }
 
 int dsp_p2p_to_pkt_config(int channel, int event_payload_type) {
-  return kP2pToPktConfig.send(channel, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 50, 0, 0, event_payload_type});
+  return kP2pToPktConfig.send(
+      channel, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 50, 0, 0, event_payload_type});
 }
 
 int dsp_vp_config(int channel, int /*comfort_noise*/) {
@@ -151,15 +165,25 @@ int dsp_vp_config(int channel, int /*comfort_noise*/) {
   return kVpConfig.send(channel, {0x1F, 0, 150, 300, 2, 0, 0, 2});
 }
 
-int dsp_plc_config(int channel, int mode) { return kPlcConfig.send(channel, {mode}); }
+int dsp_plc_config(int channel, int mode) {
+  return kPlcConfig.send(channel, {mode});
+}
 
-int dsp_tx_nmu_config(int channel) { return kTxNmuConfig.send(channel, {3, 2, 5}); }
+int dsp_tx_nmu_config(int channel) {
+  return kTxNmuConfig.send(channel, {3, 2, 5});
+}
 
-int dsp_rx_nmu_config(int channel) { return kRxNmuConfig.send(channel, {7, 2, 5, -73}); }
+int dsp_rx_nmu_config(int channel) {
+  return kRxNmuConfig.send(channel, {7, 2, 5, -73});
+}
 
-int dsp_sid_options(int channel) { return kSidOptions.send(channel); }
+int dsp_sid_options(int channel) {
+  return kSidOptions.send(channel);
+}
 
-int dsp_vad_config(int channel, int mode) { return kVadConfig.send(channel, {11, mode, 0x7FFF}); }
+int dsp_vad_config(int channel, int mode) {
+  return kVadConfig.send(channel, {11, mode, 0x7FFF});
+}
 
 int dsp_mfdet_config(int channel, int on) {
   return kMfdetConfig.send(channel, {0xFF, 0, on != 0 ? 1 : 2, -30, 0, 5, 9, -32, 0});
@@ -178,7 +202,9 @@ int dsp_tone_on2(int channel, const dsp_tone_program& program, std::size_t word_
   return kToneOn.send(channel, std::span(words.data(), end));
 }
 
-int dsp_tone_off(int channel) { return kToneOff.send(channel, {0x1001}); }
+int dsp_tone_off(int channel) {
+  return kToneOff.send(channel, {0x1001});
+}
 
 int dsp_ipp_mode_control(int channel, int mode) {
   return (mode == kDspPathChangeStart ? kIppModeStart : kIppModeEnd).send(channel, {1, mode});
@@ -238,7 +264,9 @@ int dsp_stats_req(int channel, int mask, int selector, int reset) {
   return kStatsReq.send(channel, {selector, mask, reset});
 }
 
-int dsp_get_gains(int channel) { return kGetGains.send(channel, {15, 0}); }
+int dsp_get_gains(int channel) {
+  return kGetGains.send(channel, {15, 0});
+}
 
 int dsp_get_agc_dbgstat(int channel, int selector) {
   return kGetAgcDbgstat.send(channel, {selector});

@@ -112,7 +112,7 @@ constexpr Meaning kErrors[] = {
 };
 
 constexpr Meaning kViolations[] = {
-    {1, "Profile Line Change"}, {2, "VIF Size Change"}, {4, "Not in Profile"},
+    {1, "Profile Line Change"},       {2, "VIF Size Change"},  {4, "Not in Profile"},
     {8, "Routing requested by Host"}, {0x100, "SSRC changed"},
 };
 

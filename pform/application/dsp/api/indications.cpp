@@ -20,7 +20,9 @@ namespace {
 constexpr mxp_task_attr kTask{"DSPR", 10, 8192};
 constexpr int kPollMs = 10;
 
-void trace_name(const DspIndication& message) { message.trace(); }
+void trace_name(const DspIndication& message) {
+  message.trace();
+}
 
 /// For a message that concerns no channel.
 void trace_name_alone(const DspIndication& message) {

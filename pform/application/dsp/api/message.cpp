@@ -32,7 +32,7 @@ int make_dsp_error(int kind) {
 int dsp_send_msg(int channel, std::uint16_t code, base::Bytes payload, const char* trace_name,
                  int priority) {
   const std::size_t length = dsp_msg_hdr::kSize + payload.size();
-  const int addressee = channel == kDspNoChannel ? 0 : channel + 1;
+  const unsigned addressee = channel == kDspNoChannel ? 0 : static_cast<unsigned>(channel) + 1;
   std::array<std::uint8_t, kDspMessageCapacity> buffer{};
   base::ByteWriter out(buffer);
   out.be16(length).be16((priority << kDspChannelBits) + addressee).be16(code).be16(0);

@@ -32,41 +32,80 @@ struct Capability {
 };
 
 constexpr Capability kSection1[] = {
-    {2, "G.723.1A 6.3Kbps"}, {3, "G.723.1A 5.3Kbps"}, {4, "G.729AB"}, {5, "G.729B"},
-    {10, "G.726 40Kbps"}, {11, "G.726 32Kbps"}, {12, "G.726 24Kbps"}, {13, "G.726 16Kbps"},
-    {14, "G.711 64Kbps A-law"}, {15, "G.711 64Kbps u-law"},
+    {2, "G.723.1A 6.3Kbps"},
+    {3, "G.723.1A 5.3Kbps"},
+    {4, "G.729AB"},
+    {5, "G.729B"},
+    {10, "G.726 40Kbps"},
+    {11, "G.726 32Kbps"},
+    {12, "G.726 24Kbps"},
+    {13, "G.726 16Kbps"},
+    {14, "G.711 64Kbps A-law"},
+    {15, "G.711 64Kbps u-law"},
 };
 constexpr Capability kSection2[] = {
-    {1, "RTP"}, {3, "VQM Statistics"}, {4, "ADPCM"}, {7, "Conferencing"},
-    {8, "Long Tail Echo Canceller"}, {9, "Tone Detect"}, {10, "DTMF Relay"}, {11, "AAL2"},
-    {13, "ECU"}, {14, "AER"}, {15, "Transparent"},
+    {1, "RTP"},
+    {3, "VQM Statistics"},
+    {4, "ADPCM"},
+    {7, "Conferencing"},
+    {8, "Long Tail Echo Canceller"},
+    {9, "Tone Detect"},
+    {10, "DTMF Relay"},
+    {11, "AAL2"},
+    {13, "ECU"},
+    {14, "AER"},
+    {15, "Transparent"},
 };
 constexpr Capability kSection3[] = {
-    {0, "G.728"}, {1, "8kHz sampling rate", 0, kSupported}, {2, "16kHz sampling rate", 0, kSupported},
-    {3, "G.729E"}, {4, "Modem V.34, V.90"}, {5, "Modem V.32 and below"}, {6, "GSM EFR"},
-    {7, "GSM FR"}, {8, "Encryption RC4/MMH"}, {9, "Fax Modem"}, {10, "Clear Data Channel"},
-    {11, "HDLC"}, {13, "AIC22 support"}, {14, "AIC10 support"},
+    {0, "G.728"},
+    {1, "8kHz sampling rate", 0, kSupported},
+    {2, "16kHz sampling rate", 0, kSupported},
+    {3, "G.729E"},
+    {4, "Modem V.34, V.90"},
+    {5, "Modem V.32 and below"},
+    {6, "GSM EFR"},
+    {7, "GSM FR"},
+    {8, "Encryption RC4/MMH"},
+    {9, "Fax Modem"},
+    {10, "Clear Data Channel"},
+    {11, "HDLC"},
+    {13, "AIC22 support"},
+    {14, "AIC10 support"},
     {15, "", 0, {"ILBC present", "iLBC not present"}},
 };
 constexpr Capability kSection4[] = {
-    {0, "G722 64K"}, {1, "G722 56K"}, {2, "G722 48K"}, {14, "FAXSLF"},
+    {0, "G722 64K"},
+    {1, "G722 56K"},
+    {2, "G722 48K"},
+    {14, "FAXSLF"},
 };
 constexpr Capability kSection5[] = {
-    {0, "V21 tone detect", 27}, {1, "V25A tone detect", 27}, {2, "CPT tone detect", 27},
-    {3, "V18A tone detect", 27}, {4, "SS7COT tone detect", 27}, {5, "SF tone detect", 27},
-    {6, "CNG tone detect", 27}, {7, "SS7COR tone detect", 27}, {8, "TT1K tone detect", 27},
-    {9, "CIDCAS tone detect", 27}, {10, "DTMF tone detect", 27}, {11, "MFR1 tone detect", 27},
+    {0, "V21 tone detect", 27},     {1, "V25A tone detect", 27},    {2, "CPT tone detect", 27},
+    {3, "V18A tone detect", 27},    {4, "SS7COT tone detect", 27},  {5, "SF tone detect", 27},
+    {6, "CNG tone detect", 27},     {7, "SS7COR tone detect", 27},  {8, "TT1K tone detect", 27},
+    {9, "CIDCAS tone detect", 27},  {10, "DTMF tone detect", 27},   {11, "MFR1 tone detect", 27},
     {12, "MFR2FW tone detect", 27}, {13, "MFR2BW tone detect", 27}, {14, "V25rx tone detect", 27},
 };
 constexpr Capability kSection6[] = {
-    {0, "CID USGEN", 19}, {1, "CID USDET", 19}, {2, "CID NTTGEN", 19}, {3, "CID NTTDET", 19},
-    {4, "CID ETSIGEN", 19}, {5, "CID ETSIDET", 19},
+    {0, "CID USGEN", 19},
+    {1, "CID USDET", 19},
+    {2, "CID NTTGEN", 19},
+    {3, "CID NTTDET", 19},
+    {4, "CID ETSIGEN", 19},
+    {5, "CID ETSIDET", 19},
     {6, "Announcements", 0, {" supported enabled", " not supported"}},
-    {7, "GCIIOM2", 15}, {8, "ATM", 15}, {9, "AAL5", 15}, {10, "UDPIP", 15}, {11, "RTCP", 15},
-    {12, "HDHPI", 15}, {13, "DSPCAS", 15}, {14, "CLKMULT", 15}, {15, "IDLE2", 15},
+    {7, "GCIIOM2", 15},
+    {8, "ATM", 15},
+    {9, "AAL5", 15},
+    {10, "UDPIP", 15},
+    {11, "RTCP", 15},
+    {12, "HDHPI", 15},
+    {13, "DSPCAS", 15},
+    {14, "CLKMULT", 15},
+    {15, "IDLE2", 15},
 };
 constexpr Capability kSectionA[] = {
-    {2, "AAL2 Fax Relay"}, {3, "T.38 Fax Relay"}, {6, "Appendix I supported"},
+    {2, "AAL2 Fax Relay"},    {3, "T.38 Fax Relay"}, {6, "Appendix I supported"},
     {7, "G.711 Appendix II"}, {8, "MIPS agent"},
 };
 constexpr Capability kSectionB[] = {
@@ -75,8 +114,9 @@ constexpr Capability kSectionB[] = {
     {15, "5 ms voice frame size", 0, kSupported},
 };
 constexpr Capability kProcessors[] = {
-    {1, " C548/549,"}, {3, " C5402,"}, {6, " C5409,"}, {7, " C5421,"}, {8, " C5472,"},
-    {9, " C549/C5409 combination,"}, {10, " C5441/C5444,"}, {11, " C5510,"}, {13, " VDSP"},
+    {1, " C548/549,"},     {3, " C5402,"},  {6, " C5409,"},
+    {7, " C5421,"},        {8, " C5472,"},  {9, " C549/C5409 combination,"},
+    {10, " C5441/C5444,"}, {11, " C5510,"}, {13, " VDSP"},
 };
 
 /// The lines for consecutive words, from `aer_tail` and from `num_channels` on.
@@ -175,6 +215,8 @@ void d2m_restart_indication(const DspIndication& message) {
   dsp_hw_config(page.has(Codecs2, kSampling16kHz) ? 1 : 0);
 }
 
-std::string_view dsp_info_str() { return info; }
+std::string_view dsp_info_str() {
+  return info;
+}
 
 }  // namespace orv

@@ -47,7 +47,8 @@ void rtcp_fill_sender_report(const rtp_stream_counts& counts) {
   constexpr std::uint64_t kDelayUnitsPerSecond = 65536;
   const std::uint32_t ticks = port::tickGet();
   const std::uint32_t rate = port::sysClkRateGet();
-  const std::uint32_t since_report = kept.last_recv_sr_ticks != 0 ? ticks - kept.last_recv_sr_ticks : 0;
+  const std::uint32_t since_report =
+      kept.last_recv_sr_ticks != 0 ? ticks - kept.last_recv_sr_ticks : 0;
   orv_rtcp = {
       .ssrc = orv_rtcp.ssrc,
       .ntp_seconds = ticks / rate,
@@ -67,24 +68,58 @@ void rtcp_fill_sender_report(const rtp_stream_counts& counts) {
   };
 }
 
-void init_variables_for_qos_monitor() { kept = {}; }
+void init_variables_for_qos_monitor() {
+  kept = {};
+}
 
-void set_last_recv_sr_ticks(std::uint32_t ticks) { kept.last_recv_sr_ticks = ticks; }
-void set_last_recv_sr_ntp_sec(std::uint32_t seconds) { kept.last_recv_sr_ntp_sec = seconds; }
-void set_last_recv_sr_ntp_frac(std::uint32_t fraction) { kept.last_recv_sr_ntp_frac = fraction; }
-void set_last_recv_lsr_time(std::uint32_t lsr) { kept.last_recv_lsr_time = lsr; }
-void set_last_recv_dlsr_time(std::uint32_t dlsr) { kept.last_recv_dlsr_time = dlsr; }
-void set_last_recv_fraction(std::uint32_t fraction_lost) { kept.last_recv_fraction = fraction_lost; }
-void set_last_recv_jitter(std::uint32_t jitter) { kept.last_recv_jitter = jitter; }
-void set_rtcp_count(std::uint32_t count) { kept.rtcp_count = count; }
+void set_last_recv_sr_ticks(std::uint32_t ticks) {
+  kept.last_recv_sr_ticks = ticks;
+}
+void set_last_recv_sr_ntp_sec(std::uint32_t seconds) {
+  kept.last_recv_sr_ntp_sec = seconds;
+}
+void set_last_recv_sr_ntp_frac(std::uint32_t fraction) {
+  kept.last_recv_sr_ntp_frac = fraction;
+}
+void set_last_recv_lsr_time(std::uint32_t lsr) {
+  kept.last_recv_lsr_time = lsr;
+}
+void set_last_recv_dlsr_time(std::uint32_t dlsr) {
+  kept.last_recv_dlsr_time = dlsr;
+}
+void set_last_recv_fraction(std::uint32_t fraction_lost) {
+  kept.last_recv_fraction = fraction_lost;
+}
+void set_last_recv_jitter(std::uint32_t jitter) {
+  kept.last_recv_jitter = jitter;
+}
+void set_rtcp_count(std::uint32_t count) {
+  kept.rtcp_count = count;
+}
 
-std::uint32_t get_last_recv_sr_ticks() { return kept.last_recv_sr_ticks; }
-std::uint32_t get_last_recv_sr_ntp_sec() { return kept.last_recv_sr_ntp_sec; }
-std::uint32_t get_last_recv_sr_ntp_frac() { return kept.last_recv_sr_ntp_frac; }
-std::uint32_t get_last_recv_lsr_time() { return kept.last_recv_lsr_time; }
-std::uint32_t get_last_recv_dlsr_time() { return kept.last_recv_dlsr_time; }
-std::uint32_t get_last_recv_fraction() { return kept.last_recv_fraction; }
-std::uint32_t get_last_recv_jitter() { return kept.last_recv_jitter; }
-std::uint32_t get_rtcp_count() { return kept.rtcp_count; }
+std::uint32_t get_last_recv_sr_ticks() {
+  return kept.last_recv_sr_ticks;
+}
+std::uint32_t get_last_recv_sr_ntp_sec() {
+  return kept.last_recv_sr_ntp_sec;
+}
+std::uint32_t get_last_recv_sr_ntp_frac() {
+  return kept.last_recv_sr_ntp_frac;
+}
+std::uint32_t get_last_recv_lsr_time() {
+  return kept.last_recv_lsr_time;
+}
+std::uint32_t get_last_recv_dlsr_time() {
+  return kept.last_recv_dlsr_time;
+}
+std::uint32_t get_last_recv_fraction() {
+  return kept.last_recv_fraction;
+}
+std::uint32_t get_last_recv_jitter() {
+  return kept.last_recv_jitter;
+}
+std::uint32_t get_rtcp_count() {
+  return kept.rtcp_count;
+}
 
 }  // namespace orv

@@ -61,7 +61,7 @@ int dsp_tone_on3(int channel, int frequency1, int frequency2, int level1, int le
                                 word2, word3, word4, word5, word6});
 }
 
-int dsp_pcm_pkttrace(int channel, int flag1, int flag2, int flag3, int flag4) {
+int dsp_pcm_pkttrace(int channel, bool flag1, bool flag2, bool flag3, bool flag4) {
   return kPcmPkttrace.send(channel, {flag1 + 2 * flag2 + 4 * flag3 + 8 * flag4});
 }
 
@@ -69,9 +69,13 @@ int dsp_slim_config(int channel, unsigned mode) {
   return kSlimConfig.send(channel, {mode < 6 ? static_cast<int>(mode) : 0});
 }
 
-int dsp_channel_state(int channel) { return kChannelState.send(channel, {1}); }
+int dsp_channel_state(int channel) {
+  return kChannelState.send(channel, {1});
+}
 
-int dsp_vqm_control(int channel) { return kVqmControl.send(channel, {3}); }
+int dsp_vqm_control(int channel) {
+  return kVqmControl.send(channel, {3});
+}
 
 using Text = std::optional<std::string_view>;
 
@@ -128,7 +132,9 @@ int dsp_equalizer_config(int channel, int which) {
   return (which == 1 ? kEqualizerHandsfree : kEqualizerHandset).send(channel, words);
 }
 
-int sends_nothing() { return 0; }
+int sends_nothing() {
+  return 0;
+}
 
 }  // namespace
 

@@ -147,10 +147,12 @@ constexpr Line kAgcLines[] = {
 };
 
 constexpr const char* kGainNames[] = {
-    "TX_DIGITAL_GAIN", "RX_DIGITAL_GAIN", "TX_ANALOG_GAIN", "RX_ANALOG_GAIN", "TX_ANALOG_SEC_GAIN",
-    "LCD_GAIN", "SIDE_TONE_GAIN", "AER_TX_DIGITAL_GAIN", "AER_RX_DIGITAL_GAIN"};
+    "TX_DIGITAL_GAIN", "RX_DIGITAL_GAIN",     "TX_ANALOG_GAIN",
+    "RX_ANALOG_GAIN",  "TX_ANALOG_SEC_GAIN",  "LCD_GAIN",
+    "SIDE_TONE_GAIN",  "AER_TX_DIGITAL_GAIN", "AER_RX_DIGITAL_GAIN"};
 
-void trace_lines(const DspIndication& message, std::span<const Line> lines, SpyLevel level = SPY_ENTER) {
+void trace_lines(const DspIndication& message, std::span<const Line> lines,
+                 SpyLevel level = SPY_ENTER) {
   for (const auto& [word, value, format] : lines) {
     const int number = value == u32   ? static_cast<int>(message.long_word(word))
                        : value == s16 ? message.signed_word(word)
@@ -159,7 +161,9 @@ void trace_lines(const DspIndication& message, std::span<const Line> lines, SpyL
   }
 }
 
-const char* yes_or_no(int value) { return value != 0 ? "Y" : "N"; }
+const char* yes_or_no(int value) {
+  return value != 0 ? "Y" : "N";
+}
 
 }  // namespace
 

@@ -17,7 +17,7 @@ bool trace_rtp_dtmf = false;
 namespace {
 
 constexpr std::size_t kLongestEntry = 510;
-constexpr std::size_t kLongestDump = 0x10000;
+constexpr std::size_t kLongestDump = 0x4000;
 constexpr std::size_t kWidestLine = 64;
 
 std::array<char, 0x100000> trace_buf;
@@ -46,9 +46,11 @@ int trace_printf(int count) {
 
 void dump_line(port::Address address, unsigned offset, std::size_t count, std::size_t width) {
   base::FixedText<kWidestLine> characters;
+  std::array<std::uint8_t, kWidestLine> buffer{};
+  const base::MutableBytes bytes = std::span(buffer).first(count);
+  port::read_block(address + offset, bytes);
   port::printf("\n+%02x | ", offset);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t byte = port::read8(address + offset + i);
+  for (const std::uint8_t byte : bytes) {
     port::printf("%02x ", byte);
     characters.push_back(byte >= ' ' && byte <= '~' ? static_cast<char>(byte) : '.');
   }

@@ -23,8 +23,8 @@ constexpr const char* kAlert = "***********************";
 
 constexpr const char* dsp_platform[] = {"KV2E", "VPBX", "TNET501", "TNET1050"};
 constexpr const char* dsp_processor[] = {
-    "C542",  "C548F/C549F", "C5420", "C5402", "C5410", "HERC",  "C5409", "C5421", "C5472",
-    "C549/5409", "C5441",   "C5510", "C5560", "VDSP",  "C5440", "TITAN", "C6416"};
+    "C542",      "C548F/C549F", "C5420", "C5402", "C5410", "HERC",  "C5409", "C5421", "C5472",
+    "C549/5409", "C5441",       "C5510", "C5560", "VDSP",  "C5440", "TITAN", "C6416"};
 
 /// A number, or with `bit` a feature.
 struct Field {

@@ -98,10 +98,14 @@ void write_report(base::ByteWriter& out, const QosReport& report) {
   }
 }
 
-void main_time() {
+base::FixedText<31> time_text() {
   const CalendarTime time = time_get2();
-  port::printf("The time is %04d-%02d-%02d %02d:%02d:%02d\n", time.year, time.month, time.day,
-               time.hour, time.minute, time.second);
+  return base::FixedText<31>::format("%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                                     time.day, time.hour, time.minute, time.second);
+}
+
+void main_time() {
+  port::printf("The time is %s\n", time_text().c_str());
 }
 
 int sendtest(std::string_view text, std::string_view address, std::uint16_t udp_port) {
@@ -186,6 +190,7 @@ float getMos(std::uint32_t jitter, std::uint32_t round_trip_ms, std::uint32_t lo
   return 1 + 0.035F * r + 0.000007F * r * (r - 60) * (100 - r);
 }
 
+SHELL_ROUTINE_AS(time_get2, time_text);
 SHELL_ROUTINE(main_time);
 SHELL_ROUTINE(sendtest);
 SHELL_ROUTINE_AS(qos_test_print, [] {});

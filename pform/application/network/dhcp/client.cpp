@@ -11,10 +11,12 @@
 #include "pform/application/network/dhcp/interface.h"
 #include "pform/application/network/dhcp/lease.h"
 #include "pform/application/ui/lcd_driver.h"
+#include "pform/bsp/board_facts.h"
 #include "pform/bsp/env/environment.h"
 #include "pform/bsp/own_address.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "port/console.h"
+#include "port/nat.h"
 #include "port/random.h"
 #include "port/shell.h"
 
@@ -162,6 +164,7 @@ dhcp_state DHCP_idle() {
 }
 
 dhcp_state DHCP_init() {
+  if (ORV77XX_get_network_type() == NETWORK_TYPE_NAT) port::natPortEnable(0, false);
   dhcpMsgInit({});
   if (env_equals("NETWORK_MODE", "DHCP") || env_equals("NETWORK_MODE", "PPPD")) {
     lease.address = {};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "pform/application/core/commands/values.h"
 #include "pform/application/core/reboot.h"
 #include "pform/application/core/router.h"
 #include "pform/application/network/upgrade/upgrade_claim.h"
@@ -75,21 +76,7 @@ int reset_task_init() {
   return -1;
 }
 
-int check_ip_valid(std::string_view text) {
-  constexpr std::string_view kShortest = "0.0.0.0";
-  if (text.size() < kShortest.size() || text.ends_with('.')) return 0;
-  int numbers_behind_dots = 0;
-  char previous = '\0';
-  for (const char c : text) {
-    if (c != '.' && !base::is_digit(c)) return 0;
-    if (previous == '.' && c != '.') ++numbers_behind_dots;
-    previous = c;
-  }
-  return numbers_behind_dots == 3 ? 1 : 0;
-}
-
 SHELL_ROUTINE(KPLCD_Upgrade);
 SHELL_ROUTINE(reset_task_init);
-SHELL_ROUTINE(check_ip_valid);
 
 }  // namespace orv

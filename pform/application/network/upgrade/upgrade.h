@@ -69,7 +69,4 @@ void KPLCD_Upgrade(UpgradeStage stage, int percent);
 /// Reboots the telephone a second from now, from a task of its own. Returns 0 or -1.
 int reset_task_init();
 
-/// 1 for digits and dots that make four numbers, whatever their size; else 0.
-int check_ip_valid(std::string_view text);
-
 }  // namespace orv

@@ -54,7 +54,8 @@ void wait_response() {
 }
 
 bool start_wait_response() {
-  if (port::taskSpawn(kGuardTask, kGuardPriority, kGuardStack, wait_response) != port::TaskId::none) {
+  if (port::taskSpawn(kGuardTask, kGuardPriority, kGuardStack, wait_response) !=
+      port::TaskId::none) {
     return true;
   }
   port::printf("[TASKMSG]UPLD: Can not create wait_response task.\n");

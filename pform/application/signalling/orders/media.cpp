@@ -1,14 +1,18 @@
 // The server's orders that start and stop a call's voice.
 #include <array>
+#include <utility>
 
+#include "pform/application/core/main_mcb.h"
 #include "pform/application/core/media_actions.h"
 #include "pform/application/core/router.h"
 #include "pform/application/dsp/channel/audio_path.h"
 #include "pform/application/dsp/rtp/qos_monitor.h"
+#include "pform/application/network/ipsec/ipsec.h"
 #include "pform/application/signalling/digits.h"
 #include "pform/application/signalling/orders/orders.h"
 #include "pform/bsp/config_record.h"
 #include "port/console.h"
+#include "port/sync.h"
 
 namespace orv {
 namespace {
@@ -37,6 +41,16 @@ constexpr std::uint8_t kLastStopCommand = 3;
 constexpr std::uint8_t kNoSrtp = 0xFF;
 constexpr std::uint16_t kNoReports = 0xFFFF;
 constexpr std::uint8_t kDefaultFrameMs = 10;
+
+/// Remembered, because the setting may be turned off during the call.
+bool call_is_protected = false;
+
+/// Both signalling tasks stop calls. A stop that waits for the voice to end must not go on to
+/// remove the protection of a call that has started meanwhile.
+port::SemId call_lock() {
+  static const port::SemId lock = port::semMCreate();
+  return lock;
+}
 
 base::Endpoint endpoint_at(const ServerMessage& order, Field field) {
   return {order.address(field), order.be16(field + 4)};
@@ -98,9 +112,22 @@ void start_monitoring(const ServerMessage& order) {
   }
 }
 
+/// Returns false when the call must have IPsec and cannot.
+bool protect_call(std::string_view peer) {
+  // The voice for another peer must end before its protection does, and also if this one's fails.
+  const bool replaces = call_is_protected || (get_ipsec_enable() && main_mcb.mcb_rtp_run);
+  if (replaces && !ipsec_is_open_for(peer)) kp_stop_voice();
+  if (!get_ipsec_enable()) return true;
+  call_is_protected = ipsec_open(peer) == 1;
+  if (call_is_protected) Xspy(kp_mcb.spy_key, SPY_EVENT, "IPSec Opened");
+  return call_is_protected;
+}
+
 void start_media(const ServerMessage& order) {
   const base::Endpoint peer = endpoint_at(order, kPeer);
   port::printf("\nRTP START : dest ip(%s)\n", peer.address.text().c_str());
+  const port::SemLock lock(call_lock());
+  if (!protect_call(peer.address.text())) return;
   start_monitoring(order);
   if (kp_mcb.frame_size == 0) kp_mcb.frame_size = kDefaultFrameMs;
   kp_mcb.codec_class = coding_of(order.u8(kCodec));
@@ -113,10 +140,17 @@ void stop_media() {
   Xspy(kp_mcb.spy_key, SPY_EVENT, "RTP Stop");
   if (qos_monitor_close() != 0) Xspy(kp_mcb.spy_key, SPY_EVENT, "QOSMonitor Closed");
   if (!kp_is_hxr()) set_dtmf_send(false);
-  cm_send_to_rtp_message(RTP_EVENT_STOP);
+  kp_stop_voice();
 }
 
 }  // namespace
+
+void kp_stop_voice() {
+  const port::SemLock lock(call_lock());
+  // In this order, or the last packets and the RTCP BYE would leave in the clear.
+  cm_send_to_rtp_message(RTP_EVENT_STOP);
+  if (std::exchange(call_is_protected, false) || get_ipsec_enable()) ipsec_close();
+}
 
 void kp_fn_large_audio_ctrl(const ServerMessage& order) {
   note_peer_device(order.u8(kPeerDevice));

@@ -61,4 +61,7 @@ void hxr_fn_download_req(const ServerMessage& order);
 /// Runs the full upgrade, shows how it went, and reboots a second later whatever that was.
 void upgrade_and_reboot(std::string_view tftp_server);
 
+/// Stops a call's voice, and then ends its IPsec. Also for when the server is lost.
+void kp_stop_voice();
+
 }  // namespace orv

@@ -1,6 +1,7 @@
 // Plain and multi-tap typing.
 #include "pform/application/ui/menu/input_line.h"
 
+#include "pform/application/taskmonitor/dial_address.h"
 #include "pform/models/model.h"
 
 namespace orv {
@@ -49,7 +50,7 @@ InputText InputLine::shown(bool secret) const {
 
 bool InputLine::type_plain(Editor editor, std::uint8_t key) {
   char c = '\0';
-  if (numberpad_key(key)) c = static_cast<char>('0' + key);
+  if (numberpad_key(key)) c = tsg_dial_digit_to_ascii(key);
   if (editor == Editor::address && key == UIU_KEY_STAR) c = '.';
   if (editor == Editor::spaced && key == model().menu_keys.commit) c = ' ';
   if (c == '\0' || !Dspy_char.push_back(c)) return false;

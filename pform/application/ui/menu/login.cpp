@@ -95,6 +95,8 @@ void on_confirmation(std::uint8_t key) {
 
 bool is_blocked(const char* handler, int line, std::uint8_t key) {
   if (idlemodeKeyBlock) {
+    // A user who was refused may be typing the password again already.
+    if (numberpad_key(key)) key = UIU_KEY_NONE;
     port::printf("[Block Idle mode Key operation] %s[%d] keyid=%d, MENU_STATE=%x\n", handler, line,
                  key, menu_position.state);
   }

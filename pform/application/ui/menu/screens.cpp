@@ -95,7 +95,8 @@ void refuse(const EntryScreen& entry, const InputText& typed) {
       break;
     case Refusal::nothing:
       again.second_line = "";
-      break;
+      take_step(again);
+      return KPLCD_Cursor_Set(false);
     case Refusal::typed_value:
       if (typed.empty()) return take_step({entry.state});
       again.second_line = typed.c_str();

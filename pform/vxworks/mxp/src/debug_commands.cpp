@@ -67,7 +67,9 @@ std::optional<std::uint32_t> spy_level_named(std::string_view word) {
   if (!starts_with_letter(word)) return base::leading_number<std::uint32_t>(word);
   for (std::uint32_t level = 0; level < kLevelKeywords.size(); ++level) {
     const std::string_view keyword = kLevelKeywords[level];
-    if (!std::ranges::search(word, keyword, {}, base::to_upper).empty()) return level;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+      if (base::equal_ignoring_case(word.substr(at, keyword.size()), keyword)) return level;
+    }
   }
   return std::nullopt;
 }

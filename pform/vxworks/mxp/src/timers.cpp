@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "pform/vxworks/mxp/src/blocks.h"
+#include "port/shell.h"
 
 namespace orv {
 namespace {
@@ -27,6 +28,26 @@ int refuse(const char* complaint, int rc, int line = __builtin_LINE()) {
   fatal_error(complaint, __FILE__, line);
   return rc;
 }
+
+/// The shell names a timer by its place among those that exist, counted from 1. Null for no timer.
+mxp_timer* numbered_timer(std::size_t number) {
+  mxp_timer* found = nullptr;
+  mvxEnv.timers.for_each_in_use([&, place = std::size_t{0}](mxp_timer* timer) mutable {
+    if (++place == number) found = timer;
+  });
+  return found;
+}
+
+int apptimer_start(std::size_t number, std::uint16_t seconds, port::Ticks reload) {
+  return XtmrStart(numbered_timer(number), seconds * port::sysClkRateGet(), reload);
+}
+
+int apptimer_abort(std::size_t number) {
+  return XtmrAbort(numbered_timer(number));
+}
+
+SHELL_ROUTINE(apptimer_start);
+SHELL_ROUTINE(apptimer_abort);
 
 }  // namespace
 

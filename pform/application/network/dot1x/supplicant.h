@@ -1,0 +1,78 @@
+// The supplicant state machine of IEEE 802.1X-2001, with the method EAP-MD5.
+//
+// It knows no task, clock or device: its owner hands it frames and seconds.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string_view>
+
+#include "base/text.h"
+#include "pform/application/network/dot1x/md5.h"
+#include "pform/application/network/dot1x/packets.h"
+
+namespace orv {
+
+/// One task makes every call but `count_second`.
+class Supplicant {
+ public:
+  using Logon = base::FixedText<255>;
+  /// Returns false when the frame did not leave.
+  using Sender = bool (*)(EapolType type, base::Bytes body);
+
+  Supplicant(std::string_view identity, std::string_view password, Sender send)
+      : identity_(identity), password_(password), send_(send) {}
+
+  /// Takes an Ethernet frame, whatever it holds, and answers it.
+  void receive(base::Bytes frame);
+  /// For interrupt level. Returns true when a timer has run out, and `update` is due.
+  bool count_second();
+  /// Moves from state to state until none follows. The first call sends the first EAPOL-Start.
+  void update();
+
+  bool send_start();
+  void log_off();
+  /// Prints all but the password on the console.
+  void show() const;
+
+ private:
+  enum class State { disconnected = 1, connecting, acquired, authenticating, held, authenticated };
+  /// The answer to a request for a method: a digest, or else a Nak.
+  struct Response {
+    std::uint8_t identifier;
+    std::optional<Md5Digest> digest;
+  };
+
+  [[nodiscard]] std::optional<State> next_state() const;
+  /// Returns false when the state's frame could not be sent.
+  bool enter(State state);
+  /// Returns true when `update` is due.
+  bool process_eap(const EapPacket& packet);
+  bool process_request(const EapPacket& request);
+  [[nodiscard]] std::optional<Md5Digest> answer_challenge(const EapPacket& request) const;
+  bool send_response(std::uint8_t identifier, EapType type, base::Bytes data);
+  bool send_pending_response();
+
+  Logon identity_;
+  Logon password_;
+  Sender send_;
+
+  State state_ = State::disconnected;
+  bool authorized_ = false;
+  bool md5_selected_ = false;
+  base::MacAddress authenticator_ = dot1xPaeMacAddress;
+  /// The standard's reqAuth is set while there is one.
+  std::optional<Response> pending_;
+
+  // The variables of the standard. The timers count seconds down to 0.
+  bool req_id_ = false;
+  bool eap_success_ = false;
+  bool eap_fail_ = false;
+  int start_count_ = 0;
+  std::uint8_t received_id_ = 0;
+  std::atomic<int> auth_while_ = 0;
+  std::atomic<int> held_while_ = 0;
+  std::atomic<int> start_when_ = 0;
+};
+
+}  // namespace orv

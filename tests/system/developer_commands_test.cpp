@@ -1,0 +1,212 @@
+// The developer shell and its commands "show", "set" and "dsp".
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/hex.h"
+#include "tests/support/voice.h"
+
+namespace tests {
+namespace {
+
+using testing::AllOf;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string mxp(lab::Telephone& phone, const std::string& line) {
+  return phone.shell("dbgcmd \"" + line + '"');
+}
+
+std::string flash_of(const lab::Telephone& phone) {
+  std::ostringstream bytes;
+  bytes << std::ifstream(phone.flash_file(), std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+using DeveloperShell = Registered;
+
+TEST_F(DeveloperShell, FindsCommandsInAnyCaseAndReachesTheBusAndTheTraceKeys) {
+  phone().shell("dbgcmd");
+  EXPECT_THAT(phone().shell("HELP; dump 0"),
+              ContainsRegex("User Commands\n +break .*\n +dl .*\n +dsp .*\n +dump .*\n +exe "));
+  EXPECT_EQ(phone().shell("# dump 0"), "");
+  EXPECT_EQ(phone().shell("nonsense"), "Unknown command nonsense\n");
+  phone().shell("mod 94200001 12 ab");
+  EXPECT_THAT(phone().shell("dump 94200001 9"),
+              AllOf(HasSubstr("94200000    0012  AB00"), HasSubstr("\n94200010  ")));
+
+  phone().shell("spy dsp minor");
+  EXPECT_THAT(phone().shell("spy DSP"), HasSubstr("Minor Unexpected Event"));
+  EXPECT_EQ(phone().shell("spy dsp loud"), "spy level not found.\n");
+  EXPECT_EQ(phone().shell("spy 75 0"), "spy key not found.\n");
+  phone().shell("spy default");
+  EXPECT_THAT(phone().shell("spy dsp"), HasSubstr("Spy Trace Off"));
+  phone().shell("Exit");
+  EXPECT_THAT(phone().shell("dbgexit"), HasSubstr("not in MXP dbgcmd mode"));
+}
+
+struct Change {
+  std::string group;
+  std::string item;
+  std::string good;
+  std::string shown;
+  /// Empty tries the item without a value.
+  std::string bad = {};
+  bool kept = true;
+};
+
+// clang-format off
+const Change kChanges[] = {
+    {"net", "mac", "0200aaBB0102", "02-00-aa-bb-01-02", "0200aaBB010g"},
+    {"net", "ip", "10.0.0.5", "10.0.0.5", "999.1.1.1"},
+    {"net", "netmask", "255.0.0.0", "255.0.0.0", "255.0.0"},
+    {"net", "gateway", "10.0.0.1", "10.0.0.1", "10.0.0.1."},
+    {"net", "dns1", "10.0.0.2", "10.0.0.2", "x"}, {"net", "dns2", "10.0.0.3", "10.0.0.3"},
+    {"net", "type", "NAT", "NAT", "hub"},
+    {"net", "adsl_id", "me", "me"}, {"net", "adsl_pass", "hush1", R"(\*{5})"},
+    {"net", "web_admin_id", "boss", "boss", std::string(20, 'x')},
+    {"net", "web_admin_pw", "hush22", R"(\*{6})"},
+    {"net", "web_user_id", "guest", "guest"}, {"net", "web_user_pw", "hush", R"(\*{4})"},
+    {"net", "ipv6", "ON", "On", "2"}, {"net", "ipsec", "1", "On", "yes"},
+    {"sys", "BOOT_VER", "0777", "0777"}, {"sys", "IMAGE2_NAME", "next.gz", "next.gz"},
+    {"sys", "spylevel", "5", "5-fatal error", "7", false},
+    {"sys", "tos_enable", "on", "TRUE", "2"}, {"sys", "tos_id", "46", "46", "-1"},
+    {"sys", "hs_txvol", "14", "14", "15"}, {"sys", "hs_rxvol", "1", "1", "0"},
+    {"sys", "hf_txvol", "2", "2", "two"}, {"sys", "hf_rxvol", "3", "3"},
+    {"coding", "ptime", "40", R"(40\[ms\])", "25"}, {"coding", "type", "729_ab", "G729A", "722"},
+    {"coding", "vad", "on", "On"}, {"coding", "cng", "off", "Off"}, {"coding", "ec", "0", "Off"},
+    {"coding", "agc", "1", "On", "", false}, {"coding", "nlp", "0", "Off"},
+    {"kp", "systemip", "10.0.0.9", "10.0.0.9", "10.0.0.256"},
+    {"kp", "phone_id", "777", "777", std::string(17, '7')},
+    {"kp", "phone_pass", "hush4444", R"(\*{8})", "hush55555"},
+    {"kp", "ring_vol", "7", "7", "8", false}, {"kp", "hs_rx_vol", "6", "6", "8", false},
+    {"kp", "spk_rx_vol", "15", "15", "16", false}, {"kp", "side_vol", "5", "5", "8", false},
+    {"kp", "key_vol", "1", "1", "8", false}, {"kp", "tx_vol", "2", "2", "8", false},
+    {"kp", "off_ring_vol", "3", "3", "8", false},
+    {"kp", "ring_freq", "70000", "65535", "-1", false},
+};
+// clang-format on
+
+class ShowAndSet : public Registered {
+ protected:
+  void expect_shown(const Change& change) {
+    EXPECT_THAT(mxp(phone(), "show " + change.group),
+                AllOf(ContainsRegex(' ' + change.item + " +:  " + change.shown + '\n'),
+                      Not(HasSubstr("hush"))));
+  }
+};
+
+TEST_F(ShowAndSet, EachItemRefusesABadValueAndKeepsAGoodOne) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.item);
+    const std::string set = "set " + change.group + ' ' + change.item + ' ';
+    const std::string listing = mxp(phone(), "show " + change.group);
+    const std::string flash = flash_of(phone());
+    EXPECT_THAT(mxp(phone(), set + change.bad),
+                AllOf(HasSubstr(" set " + change.group), Not(HasSubstr("OK"))));
+    EXPECT_TRUE(flash_of(phone()) == flash && mxp(phone(), "show " + change.group) == listing);
+    EXPECT_THAT(mxp(phone(), set + change.good), HasSubstr("OK\nOK\n"));
+    expect_shown(change);
+  }
+  phone().power_cycle();
+  ASSERT_TRUE(comes_to_print(phone(), "Setting IP address 10.0.0.5 for cpmac0"));
+  lab.run(10s);
+  for (const Change& change : kChanges) {
+    if (change.kept) expect_shown(change);
+  }
+}
+
+TEST_F(ShowAndSet, SomeItemsDependOnOthersAndNothingUnstoredIsOk) {
+  mxp(phone(), "set net mode dhcp");
+  EXPECT_THAT(mxp(phone(), "set net ip 10.0.0.5"),
+              AllOf(HasSubstr("must append to static lan mode"), Not(HasSubstr("OK"))));
+  mxp(phone(), "set coding type 723_1");
+  EXPECT_THAT(mxp(phone(), "set coding ptime 20"), HasSubstr(" 723.1 Codec is invalid value(20)"));
+  mxp(phone(), "set kp system_index 3");
+  mxp(phone(), "set kp phone_id third");
+  EXPECT_EQ(phone().setting("PHONE_ID_3"), "third");
+  mxp(phone(), "set sys idle_mode 1");
+  EXPECT_THAT(mxp(phone(), "show sys"), HasSubstr("idle_mode\t\t\t:  1[0/1]"));
+  EXPECT_THAT(mxp(phone(), "set net colour red"), HasSubstr("use 'set net' command"));
+
+  phone().fault("flash-stuck");
+  for (const char* line : {"set net dns1 10.0.0.2", "set coding vad on"}) {
+    EXPECT_THAT(mxp(phone(), line), Not(HasSubstr("OK"))) << line;
+  }
+}
+
+class Traced : public TwoVoices {
+ protected:
+  Traced() { caller_setup.settings["PHONE_PASS"] = "90817263"; }
+};
+
+TEST_F(Traced, AWholeCallAtLevelZeroShowsNoPasswordOrKey) {
+  mxp(caller(), "set sys spylevel 0");
+  server.setup().voice.srtp = lab::Srtp::tag80;
+  // It registers again, under the trace.
+  server.fall_silent();
+  lab.run(60s);
+  server.resume();
+  lab.run(30s);
+  connect();
+  talk(6s);
+  hang_up();
+
+  std::string trace;
+  for (const char c : caller().console()) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) trace += base::to_lower(c);
+  }
+  ASSERT_THAT(trace, HasSubstr("rtpstart"));
+  EXPECT_EQ(trace.find("90817263"), std::string::npos);
+  EXPECT_EQ(trace.find("3930383137323633"), std::string::npos);
+  for (const char* number : {"201", "202"}) {
+    std::string hex(16, '\0');
+    base::to_hex(std::span(server.exchange().srtp_key(number)).first(8), hex);
+    EXPECT_EQ(trace.find(hex), std::string::npos);
+  }
+}
+
+using DspCommand = OneVoice;
+
+TEST_F(DspCommand, TonesAndSweepsAreHeardAtTheirFrequenciesAndASweepAlwaysEnds) {
+  mxp(phone(), "dsp tone tele 1234 -100");
+  const Span tone = listen(lab, 1s);
+  mxp(phone(), "dsp tone off");
+  const Span after = listen(lab, 1s);
+  const lab::Time sweep = lab.now();
+  mxp(phone(), "dsp tonesweep tele 350 500 -100");
+  const lab::Time octaves = lab.now();
+  mxp(phone(), "dsp octave3 tele -100");
+  mxp(phone(), "dsp tonesweep net -2000000000 2000000000 -99999");
+
+  EXPECT_NEAR(heard(tone).frequency(), 1234, 2);
+  EXPECT_LT(heard({after.from + 100ms, after.to}).level(), kSilent);
+  const auto expect_steps = [&](lab::Time from, std::initializer_list<int> steps) {
+    for (const int hertz : steps) {
+      EXPECT_NEAR(heard({from + 200ms, from + 800ms}).frequency(), hertz, 2);
+      from += 1s;
+    }
+  };
+  expect_steps(sweep, {300, 400, 500});
+  expect_steps(octaves, {100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000});
+}
+
+TEST_F(DspCommand, ShowsTheCountsOfTheCallThatRuns) {
+  order(start_media(far_end));
+  lab.run(2s);
+  mxp(phone(), "set sys spylevel 0");
+  phone().history().console.clear();
+  mxp(phone(), "dsp show rxtx");
+  const auto sent = static_cast<double>(far_end.rtp.size());
+  ASSERT_TRUE(comes_to_print(phone(), "No of Rx octets", 1s));
+
+  const std::string& console = phone().console();
+  const std::size_t line = console.find("No of transmitted voice pkts");
+  EXPECT_GT(sent, 100);
+  EXPECT_NEAR(std::stoi(console.substr(console.find('=', line) + 1)), sent, 2);
+}
+
+}  // namespace
+}  // namespace tests

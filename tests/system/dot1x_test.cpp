@@ -1,0 +1,137 @@
+// 802.1X on the simulated clock, with the test as the authenticator.
+#include <random>
+
+#include "base/hex.h"
+#include "tests/support/system_test.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// Frames are written in hexadecimal, from the EAPOL header on.
+constexpr const char* kStart = "01010000";
+constexpr const char* kAskIdentity = "010000050107000501";
+constexpr const char* kIdentity = "0100000902070009016465736b";
+
+class Dot1x : public SystemTest {
+ protected:
+  void SetUp() override {
+    lab::Settings settings = static_address({192, 168, 100, 10});
+    settings.insert({{"8021X_ENABLE", "1"}, {"8021X_ID", "desk"}, {"8021X_PWD", "sesame"}});
+    phone = &start({.settings = settings});
+    ASSERT_THAT(heard_in(10s), ElementsAre(kStart));
+  }
+
+  static lab::Frame frame_of(const std::string& eapol) {
+    const std::string digits = "0180c2000003020000000001888e" + eapol;
+    lab::Frame frame(digits.size() / 2);
+    EXPECT_TRUE(base::from_hex(digits, frame));
+    return frame;
+  }
+
+  std::vector<std::string> heard_in(lab::Time time) {
+    authenticator.clear();
+    lab.run(time);
+    std::vector<std::string> heard;
+    for (const lab::SeenFrame& frame : authenticator.frames()) {
+      std::string digits(2 * frame.bytes.size(), ' ');
+      base::to_hex(frame.bytes, digits);
+      if (!digits.starts_with("0180c2000003") || digits.substr(24, 4) != "888e") continue;
+      heard.push_back(digits.substr(28, 8 + 2 * std::stoul(digits.substr(32, 4), nullptr, 16)));
+    }
+    return heard;
+  }
+
+  std::vector<std::string> answer_to(const std::string& eapol) {
+    authenticator.send(frame_of(eapol));
+    return heard_in(100ms);
+  }
+
+  lab::Station authenticator{lab.lan()};
+  lab::Telephone* phone = nullptr;
+};
+
+TEST_F(Dot1x, AnswersItsIdentityAndAChallengeAndDeclinesOtherMethods) {
+  EXPECT_TRUE(phone->has_shown("802.1x Init"));
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+  EXPECT_THAT(answer_to("010000050108000506"), ElementsAre("01000006020800060304"));
+  // 50 bytes of "A", so that the digest's padding takes a second block. The value is md5sum's.
+  std::string challenge = "01000038010900380432";
+  for (int i = 0; i < 50; ++i) challenge += "41";
+  EXPECT_THAT(answer_to(challenge),
+              ElementsAre("01000016020900160410e803b519f6c70beb8f543085ac7b03a9"));
+  EXPECT_THAT(answer_to("0100000403090004"), IsEmpty());
+  EXPECT_THAT(heard_in(100s), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
+  EXPECT_THAT(answer_to(challenge), ElementsAre(StartsWith("010000160209"))) << "and only once";
+  EXPECT_FALSE(phone->has_printed("sesame"));
+
+  phone->type("usrDot1xSuppStop\n");
+  EXPECT_THAT(heard_in(5s), ElementsAre("01020000"));
+  EXPECT_THAT(answer_to(kAskIdentity), IsEmpty());
+}
+
+TEST_F(Dot1x, AnswersInTheNatTypeToo) {
+  phone->shell(R"(sys_setenv "NET_NAT_MODE", "TRUE")");
+  phone->power_cycle();
+  ASSERT_THAT(heard_in(10s), ElementsAre(kStart));
+  EXPECT_TRUE(phone->has_printed("\ncpmac0"));
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+}
+
+TEST_F(Dot1x, TheShellShowsTheSupplicantAndItsDevice) {
+  EXPECT_THAT(phone->shell("dot1xSuppShow"), HasSubstr("CONNECTING, unauthorized"));
+  EXPECT_THAT(phone->shell("dot1xEapolIoctl_app 2"), HasSubstr(R"(value = "esw")"));
+  // The environment's section begins with "TIENV".
+  const std::string sections = phone->shell("FMMDumpAllSections");
+  const std::string base = sections.substr(sections.find("0x", sections.find("ENV")), 10);
+  EXPECT_THAT(phone->shell("dot1xEapolPacketPrint_app " + base + ", 2"),
+              HasSubstr("Len : 2 \ndot1xEapolPacketPrint-Packet : 0x54 0x49 \n"));
+}
+
+TEST_F(Dot1x, HoldsForAMinuteAfterARefusal) {
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+  authenticator.send(frame_of("0100000404070004"));
+  EXPECT_THAT(heard_in(58'900ms), IsEmpty());
+  EXPECT_THAT(heard_in(1200ms), ElementsAre(kStart));
+}
+
+TEST_F(Dot1x, TakesThePortAsOpenAfterThreeUnansweredStarts) {
+  EXPECT_THAT(heard_in(75s), ElementsAre(kStart, kStart));
+  EXPECT_FALSE(phone->has_printed("Supp Authenticated"));
+  EXPECT_THAT(heard_in(100s), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
+}
+
+TEST_F(Dot1x, DropsWhatIsMalformedAndOutlivesRubbish) {
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+  for (const char* const bad : {
+           "010001000107000501",      // The EAPOL length runs past the frame.
+           "010000050107010001",      // So does the EAP length.
+           "010000040107000401",      // The type lies outside the packet.
+           "010500050107000501",      // No such EAPOL type.
+           "01000006010800060400",    // An empty challenge.
+           "0100000701080007040241",  // A challenge that runs past the packet.
+       }) {
+    EXPECT_THAT(answer_to(bad), IsEmpty()) << bad;
+  }
+
+  std::mt19937 random(1);
+  for (int i = 0; i < 3000; ++i) {
+    lab::Frame frame = frame_of("0100000a0108000a040441414141");
+    for (int flips = 0; flips < 2; ++flips)
+      frame[14 + random() % 14] = static_cast<std::uint8_t>(random() >> (i % 2 == 0 ? 0 : 29));
+    frame.resize(14 + random() % (i % 10 == 0 ? 1500 : 50));
+    authenticator.send(frame);
+    if (i % 50 == 0) lab.run(20ms);
+  }
+  lab.run(2s);
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+}
+
+}  // namespace
+}  // namespace tests

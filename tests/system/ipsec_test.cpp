@@ -1,0 +1,219 @@
+// Calls under IPsec, the null transport and the probe, between whole telephones.
+#include "tests/support/ipsec.h"
+
+#include <random>
+#include <set>
+
+#include "tests/support/voice.h"
+
+namespace tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+constexpr const char* kCaller = "192.168.100.21";
+constexpr const char* kCallee = "192.168.100.22";
+constexpr std::uint8_t kEsp = 50;
+constexpr std::uint8_t kAh = 51;
+
+/// The kinds of IP packet that passed between the two telephones.
+std::set<std::string> kinds_in(const lab::Capture& capture) {
+  std::set<std::string> kinds;
+  for (const lab::SeenFrame& frame : capture.frames()) {
+    const auto packet = lab::read_ip(frame.bytes);
+    if (!packet || std::set{packet->from, packet->to} != std::set{address_of(201), address_of(202)})
+      continue;
+    const auto datagram = lab::read_udp(frame.bytes);
+    if (datagram && datagram->from.port == 500 && datagram->to.port == 500) {
+      kinds.insert("IKE");
+    } else if (packet->protocol == kAh && packet->payload.front() == kEsp) {
+      kinds.insert("AH over ESP");
+    } else {
+      kinds.insert(packet->protocol == kEsp ? "ESP" : "clear");
+    }
+  }
+  return kinds;
+}
+
+class Ipsec : public TwoVoices {
+ protected:
+  void SetUp() override {
+    TwoVoices::SetUp();
+    turn_ipsec_on(caller());
+    turn_ipsec_on(callee());
+  }
+
+  /// Runs the probe on both, and gives the two consoles.
+  std::vector<std::string> probe_both() {
+    caller().history().console.clear();
+    callee().history().console.clear();
+    caller().type(shell_call("ipsec_chk_by_udp_string", {kCaller, kCallee}) + '\n');
+    callee().type(shell_call("ipsec_chk_by_udp_string", {kCallee, kCaller}) + '\n');
+    lab.run(300ms);
+    return {caller().console(), callee().console()};
+  }
+
+  static constexpr const char* kNothingLeft = "IPsec: 0 protected, 0 bypasses";
+};
+
+TEST_F(Ipsec, EachHearsTheOtherWithinASecondInTwoCallsAndNothingPassesInTheClear) {
+  const lab::Capture capture(lab.lan());
+  std::vector<Span> calls;
+  for (int call = 0; call < 2; ++call) {
+    caller().lift();
+    caller().dial("202");
+    ASSERT_TRUE(comes_to_show(callee(), "Call from", 2s));
+    callee().set_hook(true);
+    lab.run(700ms);
+    calls.push_back(listen(lab, 300ms));
+    lab.run(6s);  // For the reports.
+    hang_up();
+    EXPECT_THAT(caller().shell("ipsecShow"), HasSubstr(kNothingLeft));
+    EXPECT_THAT(callee().shell("ipsecShowIf"), HasSubstr("none"));
+  }
+
+  EXPECT_THAT(kinds_in(capture), ElementsAre("AH over ESP", "IKE"));
+  EXPECT_THAT(caller().console(), Not(HasSubstr("plomberuxy")));
+  for (const Span call : calls) {
+    EXPECT_GT(caller_heard(call), kAudible) << "at " << call.from.count();
+    EXPECT_GT(callee_heard(call), kAudible) << "at " << call.from.count();
+  }
+}
+
+TEST_F(Ipsec, WithDifferentKeysNoVoicePassesAndBothStayRegistered) {
+  callee().shell(shell_call("sys_setenv", {"IPSEC_PSK", "another"}));
+  const lab::Capture capture(lab.lan());
+  connect();
+  const Span call = talk(40s);
+
+  EXPECT_THAT(kinds_in(capture), ElementsAre("IKE"));
+  EXPECT_TRUE(caller().shows("Talking") && callee().shows("Talking"));
+  EXPECT_TRUE(server.has_registered("201") && server.has_registered("202"));
+  EXPECT_LT(caller_heard(call), kSilent);
+  EXPECT_LT(callee_heard(call), kSilent);
+}
+
+TEST_F(Ipsec, ReplayedAlteredClearAndRandomPacketsFromThePeersAddressAreNotHeard) {
+  connect();
+  lab::Capture capture(lab.lan());
+  const Span genuine = talk();
+  callee().set_link(lab::Port::lan, false);
+  std::vector<lab::Frame> recorded;
+  for (const lab::SeenFrame& frame : capture.frames()) {
+    const auto packet = lab::read_ip(frame.bytes);
+    if (packet && packet->from == address_of(202) && packet->protocol == kAh)
+      recorded.push_back(frame.bytes);
+  }
+  ASSERT_GT(recorded.size(), 40);
+  lab.run(500ms);
+
+  std::mt19937 random(1);
+  const lab::Time from = lab.now();
+  std::uint16_t sequence = 30000;
+  for (const lab::Frame& frame : recorded) {
+    caller().inject(lab::Port::lan, frame);
+    lab::IpPacket packet = *lab::read_ip(frame);
+    lab::Octets altered(packet.payload.begin(), packet.payload.end());
+    altered.at(9) ^= 1U;  // A sequence number that has not been seen.
+    packet.payload = altered;
+    caller().inject(lab::Port::lan, lab::to_frame(packet));
+
+    lab::Octets noise(172);
+    std::ranges::generate(noise, std::ref(random));
+    ++sequence;
+    base::ByteWriter(noise).be16(0x8000).be16(sequence).be32(sequence * 160U).be32(1);
+    for (const base::Endpoint to : {base::Endpoint{address_of(201), 9000},
+                                    {{192, 168, 100, 255}, 9000},
+                                    {address_of(201), 500}}) {
+      caller().inject(lab::Port::lan, lab::to_frame(lab::Datagram{
+                                          packet.ethernet, {address_of(202), to.port}, to, noise}));
+    }
+    packet.protocol = kEsp;
+    packet.payload = base::Bytes(noise).first(random() % noise.size());
+    caller().inject(lab::Port::lan, lab::to_frame(packet));
+    lab.run(20ms);
+  }
+  const Span attack{from, lab.now()};
+
+  EXPECT_THAT(caller().shell("ipsecShow"),
+              HasSubstr(std::to_string(3 * recorded.size()) + " refused"));
+  EXPECT_GT(caller_heard(genuine), kAudible);
+  // What is left is the caller's own sidetone.
+  const lab::Sound heard = caller_ears.heard(caller(), attack);
+  EXPECT_NEAR(heard.level(), heard.level_at(kCallerHertz), 0.5);
+  EXPECT_LT(heard.level_at(kCalleeHertz), kSilent);
+}
+
+TEST_F(Ipsec, TheProbeSucceedsBetweenTwoWithMatchingKeysAndFailsAlone) {
+  const auto both_return = [](const char* value) { return testing::Each(HasSubstr(value)); };
+  EXPECT_THAT(caller().shell(shell_call("ipsec_chk_by_udp_string", {kCaller, kCallee})),
+              HasSubstr("value = 0"));
+  lab::Capture capture(lab.lan());
+  caller().shell(shell_call("ipsec_open", {kCallee}));
+  callee().shell(shell_call("ipsec_open", {kCaller}));
+  EXPECT_THAT(probe_both(), both_return("value = 1"));
+  EXPECT_THAT(kinds_in(capture), ElementsAre("AH over ESP", "IKE"));
+  caller().shell("ipsec_close");
+  callee().shell("ipsec_close");
+
+  capture.clear();
+  const std::string set_up =
+      caller().shell(shell_call("ipsecMKMNullTransportInit", {kCaller, kCallee}));
+  EXPECT_THAT(set_up, testing::AllOf(HasSubstr("value = 0"), Not(HasSubstr("9b1e4c")),
+                                     Not(HasSubstr("gravel"))));
+  callee().shell(shell_call("ipsecMKMNullTransportInit", {kCallee, kCaller}));
+  EXPECT_THAT(probe_both(), both_return("value = 1"));
+  EXPECT_THAT(kinds_in(capture), ElementsAre("ESP"));
+
+  callee().shell(shell_call("sys_setenv", {"IPSEC_MANUAL_KEY", std::string(32, '7')}));
+  callee().shell(shell_call("ipsecMKMNullTransportInit", {kCallee, kCaller}));
+  EXPECT_THAT(probe_both(), both_return("value = 0"));
+
+  callee().shell(shell_call("sys_setenv", {"IPSEC_MANUAL_KEY", "short"}));
+  EXPECT_THAT(callee().shell(shell_call("ipsecMKMNullTransportInit", {kCallee, kCaller})),
+              HasSubstr("mkmSetInboundESP() failed...\nvalue = -1"));
+  caller().shell(shell_call("ipsecMKMNullTransportClose", {kCaller, kCallee}));
+  EXPECT_THAT(caller().shell("ipsecShow"), HasSubstr(kNothingLeft));
+  EXPECT_THAT(callee().shell("ipsecShow"), HasSubstr(kNothingLeft));
+}
+
+class IpsecOrders : public OneVoice {
+ protected:
+  void SetUp() override {
+    OneVoice::SetUp();
+    turn_ipsec_on(phone());
+  }
+
+  FarEnd other_end{lab.lan(), 241};
+};
+
+TEST_F(IpsecOrders, ACallWhoseSetUpFailsCarriesNoMediaAndLeavesNothing) {
+  phone().shell(shell_call("sys_setenv", {"IPSEC_PSK", ""}));
+  order(start_media(far_end));
+
+  EXPECT_THAT(phone().console(), HasSubstr("ikeAddPeerAuth() failed (Host 1)..."));
+  EXPECT_THAT(far_end.rtp, IsEmpty());
+  EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 0"));
+  EXPECT_THAT(phone().shell(shell_call("ipsec_open", {kCallee})), HasSubstr("value = 0"));
+  EXPECT_THAT(phone().shell("ipsecShow"), HasSubstr("0 protected, 0 bypasses"));
+}
+
+TEST_F(IpsecOrders, AnotherPeerReplacesTheFirstAndLosingTheServerEndsTheProtection) {
+  order(start_media(far_end));
+  order(start_media(far_end));
+  EXPECT_THAT(phone().console(), Not(HasSubstr("IPSEC Close")));
+  order(start_media(other_end));
+  EXPECT_THAT(phone().shell("ipsecShow"), HasSubstr("1 protected, 5 bypasses\n  192.168.100.241:"));
+
+  server.fall_silent();
+  phone().history().console.clear();
+  ASSERT_TRUE(comes_to_print(phone(), "IPSEC Close", 120s));
+  EXPECT_THAT(phone().shell("ipsecShow"), HasSubstr("0 protected, 0 bypasses"));
+  for (const FarEnd* end : {&far_end, &other_end}) EXPECT_EQ(end->rtp.size() + end->rtcp.size(), 0);
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,244 @@
+// NAT mode: the DHCP server of the PC port, and translation as the lab can see it.
+#include "tests/support/nat.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "lab/call_server/call_server.h"
+#include "lab/concentrator/concentrator.h"
+#include "lab/dhcp_message.h"
+#include "tests/support/pppoe.h"
+
+namespace tests {
+namespace {
+
+using base::Endpoint;
+using base::Ipv4Address;
+using lab::DhcpMessage;
+using Type = DhcpMessage::Type;
+
+constexpr Ipv4Address kGlobal{10, 1, 0, 21};
+constexpr Ipv4Address kPc{192, 168, 100, 2};
+constexpr base::MacAddress kLanMac{{2, 0, 0, 0, 0, 0x10}};
+constexpr base::MacAddress kPcSideMac{{2, 0, 0, 0, 0, 0x11}};
+
+base::MacAddress station(std::uint8_t number) {
+  return {{2, 0, 0, 0, 1, number}};
+}
+
+/// A UDP port that keeps who wrote to it, and what.
+struct Mailbox {
+  Mailbox(lab::IpHost& host, std::uint16_t port)
+      : socket(host, port, [this](const lab::Datagram& datagram) {
+          senders.push_back(datagram.from);
+          last = base::as_text(datagram.payload);
+        }) {}
+
+  std::vector<Endpoint> senders;
+  std::string last;
+  lab::UdpSocket socket;
+};
+
+class Nat : public SystemTest {
+ protected:
+  void power_on(lab::TelephoneSetup setup = {}) {
+    setup.settings.insert({{"HWA_0", kLanMac.text().c_str()}, {"DNS1", "10.1.0.53"}});
+    phone = &start(nat_extension(201, setup));
+    ASSERT_TRUE(lab.run_until([&] { return server.has_registered("201"); }, 60s));
+  }
+
+  void restart() {
+    phone->power_cycle();
+    lab.run(15s);
+  }
+
+  /// Broadcasts a message from a station without an address, and gives the answer's bytes.
+  std::vector<std::uint8_t> ask(lab::Lan& side, base::Bytes message, base::MacAddress from) {
+    lab::Station client(side);
+    client.send(lab::to_frame(lab::Datagram{
+        {base::MacAddress::broadcast(), from}, {{}, 68}, {Ipv4Address::broadcast(), 67}, message}));
+    lab.run(20ms);
+    for (const lab::SeenFrame& frame : client.frames()) {
+      const auto datagram = lab::read_udp(frame.bytes);
+      if (datagram && datagram->to.port == 68) {
+        return {datagram->payload.begin(), datagram->payload.end()};
+      }
+    }
+    return {};
+  }
+
+  static DhcpMessage message(Type type, std::uint8_t from, Ipv4Address wish = {}) {
+    DhcpMessage request{.xid = 0x1234, .chaddr = station(from)};
+    request.set(DhcpMessage::kType, {static_cast<std::uint8_t>(type)});
+    if (!wish.is_any()) request.set_addresses(DhcpMessage::kRequestedAddress, {wish});
+    return request;
+  }
+
+  /// A message of no type when there is no answer.
+  DhcpMessage ask(const DhcpMessage& request) {
+    return DhcpMessage::read(ask(phone->pc(), request.bytes(), request.chaddr))
+        .value_or(DhcpMessage{});
+  }
+
+  lab::IpHost far_host{lab.lan(), kNatCallServer};
+  lab::CallServer server{far_host};
+  lab::Telephone* phone = nullptr;
+};
+
+TEST_F(Nat, AnswersEvenAShortDiscoverInFullButOnlyOnThePcPort) {
+  power_on();
+  auto discover = message(Type::discover, 1).bytes();
+  discover.resize(243);
+  const auto offer = ask(phone->pc(), discover, station(1));
+  ASSERT_EQ(offer.size(), 300U);
+  EXPECT_EQ(DhcpMessage::read(offer)->yiaddr, kPc);
+  const std::vector<std::uint8_t> options = {53, 1, 2,                      // offer
+                                             54, 4, 192, 168,  100,  1,     // server
+                                             1,  4, 255, 255,  255,  0,     // mask
+                                             51, 4, 0,   0x03, 0xF4, 0x80,  // three days
+                                             6,  8, 10,  1,    0,    53,   0,
+                                             0,  0, 0,  // name servers
+                                             3,  4, 192, 168,  100,  1,    255};
+  EXPECT_EQ(std::vector(offer.begin() + 240, offer.begin() + 278), options);
+
+  const lab::Station pc(phone->pc());
+  EXPECT_TRUE(ask(lab.lan(), message(Type::discover, 2).bytes(), station(2)).empty());
+  EXPECT_TRUE(pc.frames().empty());
+}
+
+TEST_F(Nat, HoldsAnAcknowledgedAddressForItsLeaseAndAnOfferForAMinute) {
+  power_on();
+  constexpr Ipv4Address kSecond{192, 168, 100, 3};
+  ask(message(Type::discover, 1));
+  EXPECT_EQ(ask(message(Type::request, 1, kPc)).type(), Type::ack);
+  EXPECT_EQ(ask(message(Type::discover, 2)).yiaddr, kSecond);
+  lab.run(81s);
+  EXPECT_EQ(ask(message(Type::request, 2, kSecond)).type(), Type::nak);
+  EXPECT_EQ(ask(message(Type::discover, 3, kPc)).yiaddr, kSecond);
+
+  lab.run(10min);
+  DhcpMessage renewal = message(Type::request, 1);
+  renewal.ciaddr = kPc;
+  EXPECT_EQ(ask(renewal).type(), Type::ack);
+  ask(message(Type::release, 1));
+  EXPECT_EQ(ask(message(Type::discover, 4)).yiaddr, kPc);
+}
+
+TEST_F(Nat, KeepsAReservationForItsStationWhenThePoolRunsOut) {
+  power_on();
+  write_into_record(*phone, kReservation, "\001192.168.100.50");
+  write_into_record(*phone, kReservation + 17, "0200000001FF");
+  restart();
+  constexpr Ipv4Address kReserved{192, 168, 100, 50};
+  for (std::uint8_t number = 1; number <= 198; ++number) {
+    const DhcpMessage offer = ask(message(Type::discover, number, kReserved));
+    ASSERT_TRUE(offer.type() == Type::offer && offer.yiaddr != kReserved) << int{number};
+  }
+  EXPECT_EQ(ask(message(Type::discover, 199)).type(), Type::none);
+  EXPECT_EQ(ask(message(Type::discover, 0xFF)).yiaddr, kReserved);
+}
+
+TEST_F(Nat, LetsInOnlyAnswersAndMappedPortsAndShowsNoPrivateAddress) {
+  power_on();
+  write_into_record(*phone, kUdpMapAddress, "192.168.100.2");
+  write_into_record(*phone, kUdpMapPort, "7000");
+  restart();
+  lab::IpHost pc(phone->pc(), kPc);
+  Mailbox asker(pc, 5000);
+  Mailbox service(pc, 7000);
+  Mailbox peer(far_host, 80);
+  Mailbox stranger(far_host, 81);
+  const lab::Capture lan(lab.lan());
+  const auto send = [&](Mailbox& from, base::MacAddress via, Endpoint to, std::string_view text) {
+    from.socket.send(via, to, base::as_bytes(text));
+    lab.run(50ms);
+  };
+
+  send(asker, kPcSideMac, peer.socket.local(), "out");
+  ASSERT_EQ(peer.senders.size(), 1U);
+  const Endpoint mapped = peer.senders.front();
+  EXPECT_EQ(mapped.address, kGlobal);
+  send(peer, kLanMac, mapped, "back");
+  send(stranger, kLanMac, mapped, "another port");
+  send(stranger, kLanMac, {kGlobal, 5000}, "no map");
+  send(stranger, kLanMac, {kGlobal, 7000}, "mapped");
+  EXPECT_EQ(service.last, "mapped");
+  for (const lab::SeenFrame& frame : lan.frames()) {
+    const auto packet = lab::read_ip(frame.bytes);
+    EXPECT_TRUE(!packet || packet->from.octet(0) == 10);
+  }
+
+  send(stranger, kLanMac, {kPc, 5000}, "straight in");
+  phone->shell("natPortEnable 0, 0");
+  send(peer, kLanMac, mapped, "turned off");
+  phone->shell("natPortEnable 0, 1");
+  lab.run(301s);
+  send(peer, kLanMac, mapped, "expired");
+  EXPECT_EQ(asker.senders, std::vector{peer.socket.local()});
+  EXPECT_EQ(asker.last, "back");
+}
+
+TEST_F(Nat, CarriesAPcOverPppoeWithTheLinksNameServers) {
+  lab::Concentrator concentrator(lab.lan());
+  concentrator.setup().address = {10, 64, 0, 1};
+  power_on(over_pppoe());
+  const auto name_server = ask(message(Type::discover, 1)).address(DhcpMessage::kDnsServers);
+  EXPECT_EQ(name_server, concentrator.setup().primary_dns);
+
+  lab::IpHost pc(phone->pc(), kPc);
+  Mailbox asker(pc, 5000);
+  Mailbox peer(far_host, 80);
+  asker.socket.send(kPcSideMac, peer.socket.local(), base::as_bytes("out"));
+  lab.run(100ms);
+  ASSERT_EQ(peer.senders.size(), 1U);
+  EXPECT_NE(peer.senders.front().address, kPc);
+  peer.socket.send(peer.senders.front(), base::as_bytes("back"));
+  lab.run(100ms);
+  EXPECT_EQ(asker.last, "back");
+}
+
+TEST_F(Nat, RubbishAndFloodsOfSessionsExhaustNothing) {
+  power_on();
+  lab::IpHost pc(phone->pc(), kPc);
+  Mailbox peer(far_host, 80);
+  std::mt19937 random(1);
+  const auto heap = [&] {
+    const std::string report = phone->shell("resourceShow");
+    return std::stol(report.substr(report.find("heap") + 4));
+  };
+  const auto barrage = [&](std::uint16_t first_port) {
+    for (std::uint16_t count = 0; count < 2500; ++count) {
+      const Endpoint from{kPc, static_cast<std::uint16_t>(first_port + count)};
+      phone->inject(lab::Port::pc, lab::to_frame(lab::Datagram{
+                                       {kPcSideMac, pc.mac()}, from, peer.socket.local(), {}}));
+      std::vector<std::uint8_t> rubbish = message(Type::discover, 1).bytes();
+      rubbish.resize(random() % rubbish.size());
+      for (std::uint8_t& byte : rubbish) byte = random() % 4 == 0 ? random() : byte;
+      const std::uint8_t protocol = std::array{1, 6, 17, 47}[count % 4];
+      phone->inject(lab::Port::pc,
+                    lab::to_frame(lab::IpPacket{
+                        {kPcSideMac, pc.mac()}, kPc, kNatCallServer, protocol, rubbish}));
+      phone->inject(lab::Port::lan,
+                    lab::to_frame(lab::IpPacket{
+                        {kLanMac, far_host.mac()}, kNatCallServer, kGlobal, protocol, rubbish}));
+      phone->inject(lab::Port::pc,
+                    lab::to_frame(lab::Datagram{{base::MacAddress::broadcast(), pc.mac()},
+                                                {{}, 68},
+                                                {Ipv4Address::broadcast(), 67},
+                                                rubbish}));
+      lab.run(2ms);
+    }
+    lab.run(100s);
+  };
+  barrage(10000);
+  const long full = heap();
+  barrage(20000);
+  EXPECT_LT(heap() - full, 64 * 1024);
+  EXPECT_GE(peer.senders.size(), 5000U);
+  EXPECT_EQ(ask(message(Type::discover, 9)).type(), Type::offer);
+  EXPECT_TRUE(phone->history().resets.empty());
+}
+
+}  // namespace
+}  // namespace tests

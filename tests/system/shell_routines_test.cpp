@@ -1,0 +1,136 @@
+// Whatever is typed at "-> ", the telephone neither crashes nor stops its clock.
+#include <sstream>
+#include <utility>
+
+#include "tests/support/registered.h"
+
+namespace tests {
+namespace {
+
+/// A letter for each argument: 'n' for a number, 't' for a text.
+using Shape = std::string;
+
+const std::string kLongText = '"' + std::string(600, 'x') + '"';
+const std::vector<std::string> kNumbers{"1", "-1", "200", "65535", "0x7fffffff", "0x80000000"};
+const std::vector<std::string> kTexts{R"("x")",        R"("%s%n%s")", R"("999.1.1.1")",
+                                      R"("10.1.1.1")", R"("/../")",   kLongText};
+
+/// The symbols are dealt out to this many tests, which can run side by side.
+constexpr std::size_t kShares = 8;
+
+class ShellSymbols : public WithCallServer, public testing::WithParamInterface<std::size_t> {
+ protected:
+  /// Some routines read and write any address.
+  ShellSymbols() { allow_bus_errors(); }
+
+  lab::Telephone& phone() {
+    if (phone_ == nullptr) {
+      // The server has not forgotten the last one yet, and would refuse its number.
+      phone_ = &start_registered(201 + static_cast<int>(lab.telephones().size()));
+    }
+    return *phone_;
+  }
+
+  /// Returns false when the shell refuses the arguments. A telephone that has restarted, or whose
+  /// shell is still busy, gives way to a new one.
+  bool type(const std::string& line) {
+    lab::Telephone& used = phone();
+    last_line_ = line;
+    used.history().console.clear();
+    used.type(line + '\n');
+    const bool prompted = comes_to_prompt(used);
+    if (used.has_printed("wrong arguments for")) return false;
+    if (prompted) lab.run(20ms);  // For the tasks that the routine has written to.
+    if (!prompted || !used.history().resets.empty()) discard_phone();
+    return true;
+  }
+
+  /// Reads each piece of the console once, for some routines print megabytes.
+  bool comes_to_prompt(const lab::Telephone& used) {
+    constexpr std::string_view kPrompt = "\n-> ";
+    std::size_t read = 0;
+    return lab.run_until(
+        [&] {
+          const std::size_t from = std::exchange(read, used.console().size());
+          return used.console().find(kPrompt, from - std::min(from, kPrompt.size())) !=
+                 std::string::npos;
+        },
+        3s);
+  }
+
+  void discard_phone() { std::exchange(phone_, nullptr)->switch_off(); }
+
+  /// The arguments before `first_wrong` are 0 or empty, so that a check of an early one, such as a
+  /// channel, does not shield the others.
+  bool call(const std::string& name, const Shape& shape, std::size_t first_wrong = SIZE_MAX,
+            std::size_t choice = 0) {
+    std::string line = name;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      const bool number = shape[i] == 'n';
+      line += i == 0 ? " " : ", ";
+      line += i < first_wrong ? (number ? "0" : R"("")") : (number ? kNumbers : kTexts)[choice];
+    }
+    return type(line);
+  }
+
+  /// Tries ever longer lists until one is taken, and lengthens that one as far as it goes.
+  Shape find_shape(const std::string& name) {
+    std::vector<Shape> shapes{""};
+    std::size_t tried = 0;
+    for (; !call(name, shapes[tried]); ++tried) {
+      if (shapes[tried].size() > 6) throw std::runtime_error("no arguments are taken");
+      for (const char kind : {'t', 'n'}) shapes.push_back(shapes[tried] + kind);
+    }
+    for (Shape shape = shapes[tried];;) {
+      if (call(name, shape + 't')) {
+        shape += 't';
+      } else if (call(name, shape + 'n')) {
+        shape += 'n';
+      } else {
+        return shape;
+      }
+    }
+  }
+
+  void misuse_routine(const std::string& name) {
+    const Shape shape = find_shape(name);
+    for (std::size_t first_wrong = 0; first_wrong < shape.size(); ++first_wrong) {
+      for (std::size_t choice = 0; choice < kNumbers.size(); ++choice) {
+        call(name, shape, first_wrong, choice);
+      }
+    }
+  }
+
+  void misuse_variable(const std::string& name) {
+    for (const std::string& number : kNumbers) type(name + " = " + number);
+  }
+
+  /// The lab throws when a telephone dies or stops answering.
+  void misuse(const std::string& name, bool routine) {
+    try {
+      routine ? misuse_routine(name) : misuse_variable(name);
+      lab.run(1s);
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << last_line_.substr(0, 100) << ": " << error.what();
+      if (phone_ != nullptr) discard_phone();
+    }
+  }
+
+ private:
+  lab::Telephone* phone_ = nullptr;
+  std::string last_line_;
+};
+
+TEST_P(ShellSymbols, SurviveMissingAndWrongArguments) {
+  std::istringstream listing(phone().shell("lkup"));
+  std::size_t count = 0;
+  for (std::string name, address, kind; listing >> name >> address >> kind && address != "=";) {
+    if (count++ % kShares == GetParam()) misuse(name, kind == "routine");
+  }
+  EXPECT_GT(count, 400U) << "the listing was not read to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, ShellSymbols, testing::Range(std::size_t{0}, kShares));
+
+}  // namespace
+}  // namespace tests

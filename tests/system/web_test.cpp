@@ -1,0 +1,97 @@
+// The web server, as a plain TCP client sees it.
+#include "lab/tcp_client.h"
+#include "tests/support/registered.h"
+
+namespace tests {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+const std::string kAdmin = "authorization: basic YWRtaW46dG92ZWw=\r\n";  // admin:tovel
+const std::string kUser = "Authorization: Basic dXNlcjptaXJr\r\n";       // user:mirk
+constexpr base::Endpoint kWebServer{address_of(201), 8080};
+
+class Web : public Registered {
+ protected:
+  void SetUp() override {
+    phone_setup.settings["ADSL_ID"] = "<b>&UNKNOWN";
+    Registered::SetUp();
+    phone().shell("vxhttp");
+  }
+
+  /// Sends the request in pieces, and returns the whole answer.
+  std::string ask(std::string_view request, std::size_t piece = 40) {
+    lab::TcpClient client(host, kWebServer);
+    for (std::size_t at = 0; at < request.size(); at += piece) {
+      client.send(request.substr(at, piece));
+      lab.run(10ms);
+    }
+    EXPECT_TRUE(lab.run_until([&] { return client.has_ended(); }, 5s));
+    return client.received();
+  }
+
+  std::string get(const std::string& path) {
+    return ask("GET " + path + " HTTP/1.1\r\n" + kUser + "\r\n");
+  }
+
+  std::string post(const std::string& login, const std::string& form) {
+    return ask("POST /gain.html HTTP/1.1\r\nCONTENT-LENGTH: " + std::to_string(form.size()) +
+               "\r\n" + login + "referer: http://phone/gain.html\r\n\r\n" + form);
+  }
+
+  static auto has_field(const std::string& name, int value) {
+    return HasSubstr('"' + name + R"(" size="6" value=")" + std::to_string(value) + '"');
+  }
+};
+
+TEST_F(Web, ServesItsFilesAndGivesEveryOtherRequestAStatus) {
+  EXPECT_THAT(get("/"),
+              AllOf(StartsWith("HTTP/1.0 200 OK\r\n"), HasSubstr("<td>192.168.100.21</td>"),
+                    HasSubstr("<td>&lt;b&gt;&amp;UNKNOWN</td>")));
+  EXPECT_EQ(get("/anything"), get("/INDEX.html?x=1"));
+  EXPECT_THAT(get("/images/top.jpg"),
+              AllOf(HasSubstr("image/jpeg"), HasSubstr("\r\n\r\n\xFF\xD8")));
+  for (const char* const path : {"/result.html", "/a.gif", "/a.cgi", "/../index.html"}) {
+    EXPECT_THAT(get(path), StartsWith("HTTP/1.0 404 ")) << path;
+  }
+  EXPECT_THAT(ask("DELETE / HTTP/1.0\n" + kAdmin + "\n"), StartsWith("HTTP/1.0 501 "));
+  EXPECT_THAT(ask("POST / HTTP/1.0\r\nContent-Length: -1\r\n\r\n"), StartsWith("HTTP/1.0 400 "));
+  EXPECT_THAT(ask("POST / HTTP/1.0\r\nContent-Length: 4294967296\r\n\r\n"),
+              StartsWith("HTTP/1.0 413 "));
+  EXPECT_THAT(ask(std::string(8192, 'a'), 512), StartsWith("HTTP/1.0 413 "));
+  EXPECT_THAT(phone().shell("vxhttp"), HasSubstr("GW_HTTPD : Already initialized"));
+}
+
+TEST_F(Web, TheFormChangesOnlyTheGainsThatItGives) {
+  EXPECT_THAT(
+      post(kAdmin, "HS_RX_ANALOG_03=+%2D7&hf_tx_analog_02=&hs_tx_dg=99999&tone_level_16=40000"),
+      AllOf(has_field("hs_rx_analog_03", -7), has_field("hf_tx_analog_02", 66),
+            has_field("hf_rx_dg", -5), has_field("hs_tx_dg", 32767),
+            has_field("tone_level_16", 40000), Not(HasSubstr("UNKNOWN"))));
+}
+
+TEST_F(Web, WithoutAWholeRightLoginNothingChanges) {
+  // None, "admin:tove", "admin:mirk", ":" and no base 64.
+  for (const std::string login : {"", "YWRtaW46dG92ZQ==", "YWRtaW46bWlyaw==", "Og==", "*"}) {
+    EXPECT_THAT(post(login.empty() ? "" : "Authorization: Basic " + login + "\r\n", "hs_rx_dg=9"),
+                AllOf(StartsWith("HTTP/1.0 401 "), HasSubstr("WWW-Authenticate: Basic")))
+        << login;
+  }
+  EXPECT_THAT(get("/gain.html"), has_field("hs_rx_dg", 0));
+}
+
+TEST_F(Web, ASilentClientIsDroppedAfterTenSeconds) {
+  lab::TcpClient silent(host, kWebServer);
+  silent.send("GET / HT");
+  lab.run(9900ms);
+  EXPECT_FALSE(silent.has_ended());
+  lab.run(300ms);
+  EXPECT_TRUE(silent.has_ended());
+  EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
+}
+
+}  // namespace
+}  // namespace tests

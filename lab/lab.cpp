@@ -105,7 +105,8 @@ void Lab::step_together(Time horizon, bool attentive) {
   for (const auto& phone : telephones_) {
     // One that has sent a frame waits for the lab to get there, and for any answer.
     if (!phone->is_on() || !phone->leaving_.empty()) continue;
-    const Time stop = in_company ? std::min(horizon, phone->voice_.next_stop(now())) : horizon;
+    const Time voice_stop = std::max(phone->voice_.next_stop(now()), now() + setup_.finest_step);
+    const Time stop = in_company ? std::min(horizon, voice_stop) : horizon;
     if (phone->remote_->time() >= stop) continue;
     phone->remote_->ask_to_run(stop, attentive);
     phone->remote_->send();
@@ -136,7 +137,7 @@ bool Lab::has_company() const {
 Time Lab::stride() const {
   if (!has_company()) return kLongestStep;
   const Time quiet = now() < answers_until_ ? 0ms : now() - last_contact_ - kAlert;
-  return std::max(std::min(quiet / kQuietPerStride, setup_.slack), 1ms);
+  return std::max({std::min(quiet / kQuietPerStride, setup_.slack), setup_.finest_step, 1ms});
 }
 
 void Lab::note_broadcast() {

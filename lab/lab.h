@@ -25,6 +25,8 @@ struct LabSetup {
   /// steps, up to this, the longer all is quiet. The frame that ends a quiet spell may so come
   /// late; none comes early.
   Time slack{100};
+  /// Their shortest step. A longer one makes a long run affordable, and its frames late.
+  Time finest_step{1};
 };
 
 /// Servers, stations and timers must go before their lab does.

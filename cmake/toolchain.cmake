@@ -16,7 +16,8 @@ option(ORV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 if(ORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # At a fixed address, or each start spends a third of its time on relocating the sanitizers' tables.
+  add_link_options(-fsanitize=address,undefined -no-pie)
 endif()
 
 find_program(CCACHE ccache)

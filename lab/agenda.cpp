@@ -10,6 +10,13 @@ std::optional<Time> Agenda::next() const {
   return queue_.begin()->first;
 }
 
+std::optional<Time> Agenda::next_leading() const {
+  for (const auto& [due, timer] : queue_) {
+    if (timer->kind_ == Timer::Kind::leading) return due;
+  }
+  return std::nullopt;
+}
+
 void Agenda::advance_to(Time time) {
   while (!queue_.empty() && queue_.begin()->first <= time) {
     const auto [due, timer] = *queue_.begin();

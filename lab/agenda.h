@@ -17,6 +17,8 @@ class Agenda {
 
   /// When the first timer is due.
   [[nodiscard]] std::optional<Time> next() const;
+  /// The same, leaving out those that trail.
+  [[nodiscard]] std::optional<Time> next_leading() const;
 
   /// Moves to `time`, calling each timer on the way at its own time. Those that are due together
   /// go in the order they were started.
@@ -33,8 +35,11 @@ class Agenda {
 /// Calls its action once for each start. The action may start it again, but must not run the lab.
 class Timer {
  public:
-  Timer(Agenda& agenda, std::function<void()> action)
-      : agenda_(agenda), action_(std::move(action)) {}
+  /// Telephones wait at a leading timer. They may have run past one that trails.
+  enum class Kind { leading, trailing };
+
+  Timer(Agenda& agenda, std::function<void()> action, Kind kind = Kind::leading)
+      : agenda_(agenda), action_(std::move(action)), kind_(kind) {}
   ~Timer() { stop(); }
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
@@ -49,6 +54,7 @@ class Timer {
 
   Agenda& agenda_;
   std::function<void()> action_;
+  Kind kind_;
   std::optional<Agenda::Queue::iterator> entry_;
 };
 

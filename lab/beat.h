@@ -1,34 +1,27 @@
-// The beat of a telephone's voice packets, which tells the lab how long a step it can afford.
+// The beat of the voice packets that reach a telephone, which says how far it may run unattended.
 #pragma once
-
-#include <functional>
-#include <utility>
 
 #include "lab/agenda.h"
 
 namespace lab {
 
-/// While the packets are evenly spaced, a timer stands at the end of the millisecond in which the
-/// next is due. No step of the lab passes a timer, so the receiver is there to take the packet.
+/// It errs on the early side, which costs only steps.
 class Beat {
  public:
-  /// `on_upset` is called for a packet that is off the beat, and for one that fails to come.
-  Beat(Agenda& agenda, std::function<void()> on_upset)
-      : agenda_(agenda), on_upset_(on_upset), overdue_(agenda, std::move(on_upset)) {}
+  /// A packet arrives.
+  void strike(Time now);
 
-  /// A packet leaves now.
-  void strike() {
-    const Time interval = agenda_.now() - std::exchange(last_, agenda_.now());
-    if (std::exchange(period_, interval) != interval) on_upset_();
-    overdue_.start(period_ + Time(1));
-  }
+  /// Where the telephone must wait to take the next packet on time: the end of the millisecond in
+  /// which that is due, or of the present one while it is overdue. `Time::max()` when none flow.
+  [[nodiscard]] Time next_stop(Time now) const;
 
  private:
-  Agenda& agenda_;
-  std::function<void()> on_upset_;
-  Timer overdue_;
-  Time last_{};
+  /// The voice has ended when no packet comes for so long.
+  static constexpr Time kLongestGap{100};
+
+  Time last_ = -kLongestGap;
   Time period_{};
+  Time due_{};
 };
 
 }  // namespace lab

@@ -1,8 +1,9 @@
 // Moving telephones and servers through time together.
 //
 // On the manual clock the lab goes in steps. All telephones run at once towards a horizon, each
-// stopping early at a frame of its own. The lab's time is that of the hindmost, and only what has
-// happened by then is passed on, so nothing is ever heard before it was said.
+// stopping early at a frame of its own, or where a voice packet is due to reach it. The lab's time
+// is that of the hindmost, and only what has happened by then is passed on, so nothing is ever
+// heard before it was said.
 #include "lab/lab.h"
 
 #include <poll.h>
@@ -91,8 +92,8 @@ Time Lab::begin_run() {
 }
 
 void Lab::step(Time limit, bool attentive) {
-  const Time horizon = std::min(limit, agenda_.next().value_or(limit));
-  if (setup_.clock == Clock::real) return follow(horizon);
+  if (setup_.clock == Clock::real) return follow(std::min(limit, agenda_.next().value_or(limit)));
+  const Time horizon = std::min(limit, agenda_.next_leading().value_or(limit));
   // Those that stopped early catch up before the others go on, or a telephone that sends often
   // would have them all woken as often.
   if (horizon_ <= now()) horizon_ = std::min(horizon, now() + stride());
@@ -100,9 +101,14 @@ void Lab::step(Time limit, bool attentive) {
 }
 
 void Lab::step_together(Time horizon, bool attentive) {
+  const bool in_company = has_company();
   for (const auto& phone : telephones_) {
-    if (!phone->is_on() || phone->remote_->time() >= horizon) continue;
-    phone->remote_->ask_to_run(horizon, attentive);
+    // One that has sent a frame waits for the lab to get there, and for any answer.
+    if (!phone->is_on() || !phone->leaving_.empty()) continue;
+    const Time voice_stop = std::max(phone->voice_.next_stop(now()), now() + setup_.finest_step);
+    const Time stop = in_company ? std::min(horizon, voice_stop) : horizon;
+    if (phone->remote_->time() >= stop) continue;
+    phone->remote_->ask_to_run(stop, attentive);
     phone->remote_->send();
   }
   Time hindmost = horizon;
@@ -124,9 +130,12 @@ void Lab::draw_level() {
   horizon_ = now();
 }
 
+bool Lab::has_company() const {
+  return std::ranges::count_if(telephones_, &Telephone::is_on) > 1;
+}
+
 Time Lab::stride() const {
-  const auto running = std::ranges::count_if(telephones_, &Telephone::is_on);
-  if (running <= 1) return kLongestStep;
+  if (!has_company()) return kLongestStep;
   const Time quiet = now() < answers_until_ ? 0ms : now() - last_contact_ - kAlert;
   return std::max({std::min(quiet / kQuietPerStride, setup_.slack), setup_.finest_step, 1ms});
 }

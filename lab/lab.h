@@ -21,10 +21,11 @@ struct LabSetup {
   /// Decides the LAN's accidents and, on the manual clock, the telephones' random numbers.
   std::uint64_t seed = 1;
   /// On the manual clock, how far one telephone may run ahead of another. They keep within 1 ms
-  /// while anything passes between them or a hand is on one, and take longer steps, up to this, the
-  /// longer all is quiet. The frame that ends a quiet spell may so come late; none comes early.
+  /// while anything but steady voice passes between them or a hand is on one, and take longer
+  /// steps, up to this, the longer all is quiet. The frame that ends a quiet spell may so come
+  /// late; none comes early.
   Time slack{100};
-  /// Their shortest step. A longer one makes hundreds of calls affordable, and their frames late.
+  /// Their shortest step. A longer one makes a long run affordable, and its frames late.
   Time finest_step{1};
 };
 
@@ -74,6 +75,7 @@ class Lab {
   void step_together(Time horizon, bool attentive);
   void follow(Time limit);
   void draw_level();
+  [[nodiscard]] bool has_company() const;
   [[nodiscard]] Time stride() const;
   [[nodiscard]] Time wall_time() const;
   void note_contact() { last_contact_ = now(); }

@@ -19,17 +19,6 @@ using namespace std::chrono_literals;
 constexpr std::uint16_t kRtpPort = 9000;
 constexpr std::uint16_t kRtcpPort = 9001;
 
-bool is_voice(base::Bytes frame) {
-  const auto datagram = read_udp(frame);
-  return datagram && datagram->from.port == kRtpPort;
-}
-
-/// Voice and the reports on it call for no answer.
-bool is_media(base::Bytes frame) {
-  const auto datagram = read_udp(frame);
-  return datagram && (datagram->to.port == kRtpPort || datagram->to.port == kRtcpPort);
-}
-
 const char* json_flag(bool flag) {
   return flag ? "true" : "false";
 }
@@ -97,8 +86,8 @@ std::size_t find_prompt(std::string_view text) {
 Telephone::Telephone(Lab& lab, std::string name, std::size_t index)
     : lab_(lab),
       name_(std::move(name)),
-      leaving_timer_(lab.agenda(), [this] { carry_out(); }),
-      voice_(lab.agenda(), [&lab] { lab.note_contact(); }),
+      leaving_timer_(
+          lab.agenda(), [this] { carry_out(); }, Timer::Kind::trailing),
       pc_(lab.agenda(), lab.setup_.seed + index + 1),
       lan_plug_(lab.lan(), [this](base::Bytes frame) { carry_in(Port::lan, frame); }),
       pc_plug_(pc_, [this](base::Bytes frame) { carry_in(Port::pc, frame); }) {}
@@ -179,7 +168,6 @@ void Telephone::note(Event& event) {
 void Telephone::carry_out() {
   while (!leaving_.empty() && leaving_.front().at <= lab_.now()) {
     (leaving_.front().port == Port::lan ? lan_plug_ : pc_plug_).send(leaving_.front().frame);
-    if (is_voice(leaving_.front().frame)) voice_.strike();
     leaving_.pop_front();
     last_sent_ = lab_.now();
   }
@@ -188,14 +176,24 @@ void Telephone::carry_out() {
 
 void Telephone::carry_in(Port port, base::Bytes frame) {
   if (!is_on()) return;
-  // An answer to its own frame finds a telephone waiting for it, however long the lab's steps are.
-  const bool is_answer = last_sent_ == lab_.now();
+  heed(frame);
+  remote_->ask(frame_request(port, frame));
+}
+
+void Telephone::heed(base::Bytes frame) {
+  const auto datagram = read_udp(frame);
   if (base::MacAddress{base::ByteReader(frame).array<6>()}.is_group()) {
     lab_.note_broadcast();
-  } else if (!is_answer && !is_media(frame)) {
-    lab_.note_contact();
+  } else if (datagram && datagram->to.port == kRtpPort) {
+    voice_.strike(lab_.now());
+    const bool was_awaited = remote_->time() <= lab_.now() + 1ms;
+    if (!was_awaited) lab_.note_contact();
+  } else {
+    // An answer to its own frame finds a telephone waiting for it, however long the steps are.
+    const bool is_answer = last_sent_ == lab_.now();
+    const bool is_voice_report = datagram && datagram->to.port == kRtcpPort;
+    if (!is_answer && !is_voice_report) lab_.note_contact();
   }
-  remote_->ask(frame_request(port, frame));
 }
 
 void Telephone::key_down(std::string_view name) {

@@ -140,6 +140,8 @@ class Telephone {
   void request(const std::string& line);
   void note(Event& event);
   void carry_in(Port port, base::Bytes frame);
+  /// Tells the lab what may come of a frame that arrives.
+  void heed(base::Bytes frame);
   void carry_out();
 
   struct Leaving {

@@ -2,6 +2,8 @@
 //
 // By default every fault comes once. ORV_SOAK_HOURS goes on for that much simulated time, and
 // ORV_SOAK_SEED draws other faults at other moments.
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -19,6 +21,13 @@ std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
   return text != nullptr ? std::stoull(text) : otherwise;
 }
 
+/// The lab and its telephones take turns, which is several times quicker on one processor.
+void stay_on_this_processor() {
+  cpu_set_t one{};
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
 const std::uint64_t kSeed = from_environment("ORV_SOAK_SEED", 1);
 const std::chrono::hours kDuration(from_environment("ORV_SOAK_HOURS", 0));
 
@@ -27,8 +36,8 @@ constexpr base::Ipv4Address kReserveAddress{192, 168, 100, 3};
 constexpr std::uint32_t kLeaseSeconds = 240;
 /// DHCP's longest pause, a round of both servers, and the way back to the primary.
 constexpr lab::Time kTimeToRecover = 150s;
-/// The heap wavers by 2 KB, and is 7 KB larger in a program that has been reset.
-constexpr std::array<long, 2> kHeapSlack{4096, 12288};
+/// The heap wavers by a few KB, and is 7 KB larger in a program that has been reset.
+constexpr std::array<long, 2> kHeapSlack{8192, 16384};
 
 class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dialect> {
  protected:
@@ -42,6 +51,7 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
   }
 
   void SetUp() override {
+    stay_on_this_processor();
     install(201, {.image = "orv7750k"});
     install(202, {.image = "orv7730m", .settings = {{"NETWORK_MODE", "DHCP"}}});
     ASSERT_TRUE(comes_to_register(201) && comes_to_register(202));

@@ -133,7 +133,8 @@ void show_two_byte_text(std::string_view text) {
   --lcd_mcb.position.column;
   lcd_mcb.last_2char_text = text;
   Xspy(lcd_mcb.spy, SPY_INFO, "LCD: DATA_2CHAR(%s)", lcd_mcb.last_2char_text.c_str());
-  if (text.size() < kBlankLine || text.find_first_not_of(' ') != text.npos) KPLCD_Display(text);
+  if (text.size() < kBlankLine || text.find_first_not_of(' ') != std::string_view::npos)
+    KPLCD_Display(text);
 }
 
 void keep_date(std::string_view text) {

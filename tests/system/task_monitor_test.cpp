@@ -37,6 +37,15 @@ TEST_F(Monitored, ATaskThatStaysSuspendedRebootsTheTelephoneWithItsNameAndTrace)
   EXPECT_THAT(phone().console().substr(named), HasSubstr("orv::XqWait"));
 }
 
+TEST_F(Monitored, NamesTheTaskItLastSawSuspendedEvenIfItResumesBeforeTheReboot) {
+  phone().shell(R"(taskSuspend "tMVX_DSPR")");
+  // The monitor says so a second before it reboots.
+  ASSERT_TRUE(comes_to_print(phone(), "TM_Suspend_Check() ", 20s));
+  phone().shell(R"(taskResume "tMVX_DSPR")");
+  ASSERT_TRUE(reboots_within(2s));
+  EXPECT_TRUE(phone().has_printed("SUSPEND TASK : tMVX_DSPR"));
+}
+
 TEST_F(Monitored, NothingRebootsForATaskResumedInTimeOrWithTheCheckOff) {
   phone().shell(R"(taskSuspend "tMVX_LCD")");
   lab.run(9900ms);

@@ -1,8 +1,6 @@
 // The task "TM".
 #include "pform/application/taskmonitor/task_monitor.h"
 
-#include <algorithm>
-
 #include "pform/application/core/reboot.h"
 #include "pform/application/network/dhcp/client.h"
 #include "pform/vxworks/mxp/src/mxp.h"
@@ -14,30 +12,44 @@ namespace orv {
 namespace {
 
 constexpr mxp_task_attr kMonitorTask = {"TM", 210, 0x4000};
+constexpr std::uint16_t kQueueDepth = 80;
+constexpr std::uint16_t kQueueEvents = 33;
+/// What the monitor's timer posts to "TMQ".
+constexpr mxp_word TmTimerMsg = 1;
 constexpr std::uint32_t kFirstCheckSeconds = 20;
 constexpr std::uint32_t kCheckSeconds = 4;
 /// A second apart, so the tasks have then been suspended for more than 10 s.
 constexpr int kFatalCounts = 11;
 
-constexpr const char* TaskInfo_Data[] = {"tNetTask",  "tMVX_RTPT", "tMVX_KPRX", "tMVX_MAIN",
-                                         "tMVX_KPTX", "tMVX_TONE", "tMVX_DSPR", "tMVX_LCD"};
+struct WatchedTask {
+  const char* name;
+  /// As last seen. A task that has gone keeps what it had.
+  bool suspended = false;
+};
+
+WatchedTask TaskInfo_Data[] = {{"tNetTask"},  {"tMVX_RTPT"}, {"tMVX_KPRX"}, {"tMVX_MAIN"},
+                               {"tMVX_KPTX"}, {"tMVX_TONE"}, {"tMVX_DSPR"}, {"tMVX_LCD"}};
 
 /// A developer clears it to keep a suspended task for study.
 std::uint32_t tm_suspend_check_flag = 1;
 
-bool is_suspended(const char* name) {
-  return port::taskIsSuspended(port::taskNameToId(name));
-}
-
 int get_task_status() {
-  return static_cast<int>(std::ranges::count_if(TaskInfo_Data, is_suspended));
+  int suspended = 0;
+  for (WatchedTask& task : TaskInfo_Data) {
+    const port::TaskId id = port::taskNameToId(task.name);
+    if (id == port::TaskId::none) continue;
+    task.suspended = port::taskIsSuspended(id);
+    if (task.suspended) ++suspended;
+  }
+  return suspended;
 }
 
+// Names the tasks that the last look found suspended, even one resumed since.
 void TM_reset_task() {
-  for (const char* name : TaskInfo_Data) {
-    if (!is_suspended(name)) continue;
-    port::printf("################ SUSPEND TASK : %s\n", name);
-    port::tt(port::taskNameToId(name));
+  for (const WatchedTask& task : TaskInfo_Data) {
+    if (!task.suspended) continue;
+    port::printf("################ SUSPEND TASK : %s\n", task.name);
+    port::tt(port::taskNameToId(task.name));
   }
   reset_reason("Task Monitor");
 }
@@ -62,8 +74,17 @@ void TM_task(mxp_word /*argument*/) {
 
 int taskMonitor_init(std::uint32_t spy_level) {
   const SpyKey key = kv_spy_table_add_entry("TM", spy_level);
-  if (XtCreate(kMonitorTask, TM_task, 0, nullptr) != MXP_OK) {
+  mxp_tcb* task = nullptr;
+  if (XtCreate(kMonitorTask, TM_task, 0, &task) != MXP_OK) {
     Xspy(key, SPY_MINOR, "TM: Error creating TM Task");
+    return 0;
+  }
+  // The queue and its timer are for waits of the monitor's own; it watches the tasks without them.
+  mxp_queue* queue = nullptr;
+  if (XqCreate({"TMQ", kQueueDepth, task, kQueueEvents}, &queue) != MXP_OK) {
+    Xspy(key, SPY_MINOR, "TM: Error creating TM MSG Queue");
+  } else if (mxp_timer* timer = nullptr; XtmrCreate(0, queue, TmTimerMsg, &timer) != MXP_OK) {
+    Xspy(key, SPY_MINOR, "TM: Error creating timer for Task Monitoring");
     return 0;
   }
   port::logMsg("[BOOTMSG] TM: TaskMonitoring Enabled and Initialized\n");

@@ -1,4 +1,5 @@
 // The telephone's stack, switch and clients, against those of Linux and real servers.
+#include <filesystem>
 #include <fstream>
 
 #include "lab/ip_host.h"
@@ -75,6 +76,8 @@ TEST_F(RealNetwork, DumpsItsFlashToARealFtpServerWithEachWordSwapped) {
 
   const std::string call = R"(Fread "dump.bin", "192.168.100.1", "desk", )";
   EXPECT_THAT(phone.shell(call + R"("secret", 5)"), HasSubstr("usage: Fread"));
+  EXPECT_THAT(phone.shell(call + R"("secret", 0)"), HasSubstr("Read complete."));
+  EXPECT_EQ(std::filesystem::file_size(folder() + "/dump.bin"), 0U);
   EXPECT_THAT(phone.shell(call + R"("secret", 4)"), HasSubstr("Read complete."));
   EXPECT_TRUE(succeeds(lan, "dd conv=swab bs=64k if=" + phone.flash_file().string() + " | cmp - " +
                                 folder() + "/dump.bin"));

@@ -55,8 +55,8 @@ bool send_flash(port::SocketId data, std::uint32_t size) {
 
 /// Stores the flash on an FTP server, with the bytes of each word swapped as a programmer wants.
 int Fread(Text file, Text server, Text login, Text password, std::uint32_t megabytes) {
-  if (!file || !server || !login || !password || megabytes == 0 ||
-      megabytes > kFlashSize / kMegabyte) {
+  // There is nothing beyond the flash to read.
+  if (!file || !server || !login || !password || megabytes > kFlashSize / kMegabyte) {
     port::printf(
         "usage: Fread \"filename\", \"ServerAddr\", \"login ID\", \"login PW\", "
         "Flashsize(MByte)\n");

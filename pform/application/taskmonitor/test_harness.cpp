@@ -8,6 +8,7 @@
 #include "pform/application/core/media_actions.h"
 #include "pform/application/core/reboot.h"
 #include "pform/application/core/router.h"
+#include "pform/application/signalling/orders/orders.h"
 #include "pform/application/taskmonitor/call_test.h"
 #include "pform/application/ui/key_codes.h"
 #include "pform/application/ui/lcd_task.h"
@@ -145,6 +146,7 @@ int orv_autotest(AutotestKind kind, bool on, Text number, int test_mode, int set
     orv_test_start(0);
   } else if (kind == kUpgradeTest) {
     cm_send_to_lcd_message(LCD_MSG_CONTROL, LCD_CTRL_TIME_OFF);
+    kp_fn_upgrade();
     port::taskDelay(port::ms_to_ticks(1000));
     reset_reason("Auto Call Test");
   }

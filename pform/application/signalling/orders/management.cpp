@@ -116,4 +116,8 @@ void upgrade_and_reboot(std::string_view tftp_server) {
   reset_task_init();
 }
 
+int kp_fn_upgrade() {
+  return 1;
+}
+
 }  // namespace orv

@@ -60,6 +60,9 @@ void hxr_fn_download_req(const ServerMessage& order);
 
 /// Runs the full upgrade, shows how it went, and reboots a second later whatever that was.
 void upgrade_and_reboot(std::string_view tftp_server);
+/// The upgrade step of the automatic test. An upgrade comes only as the server's order, with the
+/// server's address, so this step has nothing to do. Returns 1.
+int kp_fn_upgrade();
 
 /// Stops a call's voice, and then ends its IPsec. Also for when the server is lost.
 void kp_stop_voice();

@@ -110,6 +110,8 @@ TEST_F(RealSnmp, ARefusedRequestChangesNothing) {
       {" -v1 -c ours", "lRestart.0 i 0", "badValue"},
       {" -v2c -c ours", "lDns1st.0 s 1.2.3.4", "wrongType"},
       {" -v2c -c ours", "lKeyVolume.0 i 1", "notWritable"},
+      {" -v2c -c ours", "volume.9.0 i 1", "notWritable"},
+      {" -v2c -c ours", "voiceCodec.9.0 i 1", "genErr"},
       {" -v2c -c ours", "lVad.1 i 1", "noSuchName"},
   };
   for (const auto& [options, variables, answer] : cases) {

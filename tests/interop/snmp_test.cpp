@@ -110,6 +110,8 @@ TEST_F(RealSnmp, ARefusedRequestChangesNothing) {
       {" -v1 -c ours", "lRestart.0 i 0", "badValue"},
       {" -v2c -c ours", "lDns1st.0 s 1.2.3.4", "wrongType"},
       {" -v2c -c ours", "lKeyVolume.0 i 1", "notWritable"},
+      {" -v2c -c ours", "volume.9.0 i 1", "notWritable"},
+      {" -v2c -c ours", "voiceCodec.9.0 i 1", "genErr"},
       {" -v2c -c ours", "lVad.1 i 1", "noSuchName"},
   };
   for (const auto& [options, variables, answer] : cases) {
@@ -141,6 +143,15 @@ TEST_F(RealSnmp, SettingsOutlastTheRestartOfTheirOwnRequest) {
 
 TEST_F(RealSnmp, WhatCannotBeStoredIsAnsweredWithCommitFailed) {
   lab::Telephone& phone = start_managed();
+  // A record that cannot be saved fails the voice coding, which it holds, and no setting.
+  phone.shell(R"(sys_setenv "gwconfig", "/nowhere/gwconf")");
+  EXPECT_EQ(set("lPhoneNumber.0 s 777 lDns1st.0 a 10.0.0.54"),
+            "lPhoneNumber.0 = \"777\"\nlDns1st.0 = 10.0.0.54\n");
+  EXPECT_THAT(set("lPacketTime.0 i 77"), HasSubstr("commitFailed"));
+  EXPECT_EQ(get("lPhoneNumber.0 lPacketTime.0"), "lPhoneNumber.0 = \"777\"\nlPacketTime.0 = 20\n");
+  EXPECT_EQ(phone.setting("DNS1"), "10.0.0.54");
+  phone.shell(R"(sys_setenv "gwconfig", "/etc/gwconf")");
+
   const std::string before = get("lPhoneNumber.0 lPacketTime.0");
   phone.fault("flash-stuck");
 

@@ -86,7 +86,7 @@ class Nat : public SystemTest {
   lab::Telephone* phone = nullptr;
 };
 
-TEST_F(Nat, AnswersEvenAShortDiscoverInFullButOnlyOnThePcPort) {
+TEST_F(Nat, AnswersAsLongAsTheDiscoverButInFullAndOnlyOnThePcPort) {
   power_on();
   auto discover = message(Type::discover, 1).bytes();
   discover.resize(243);
@@ -101,6 +101,18 @@ TEST_F(Nat, AnswersEvenAShortDiscoverInFullButOnlyOnThePcPort) {
                                              0,  0, 0,  // name servers
                                              3,  4, 192, 168,  100,  1,    255};
   EXPECT_EQ(std::vector(offer.begin() + 240, offer.begin() + 278), options);
+
+  // What follows the options stays as the client sent it, beyond the 300 bytes of the least reply.
+  auto long_discover = message(Type::discover, 3).bytes();
+  long_discover.resize(400, 0xA5);
+  const auto long_offer = ask(phone->pc(), long_discover, station(3));
+  ASSERT_EQ(long_offer.size(), 400U);
+  EXPECT_EQ(std::vector(long_offer.begin() + 240, long_offer.begin() + 243),
+            (std::vector<std::uint8_t>{53, 1, 2}));
+  EXPECT_EQ(std::vector(long_offer.begin() + 278, long_offer.begin() + 300),
+            std::vector<std::uint8_t>(22, 0));
+  EXPECT_EQ(std::vector(long_offer.begin() + 300, long_offer.end()),
+            std::vector<std::uint8_t>(100, 0xA5));
 
   const lab::Station pc(phone->pc());
   EXPECT_TRUE(ask(lab.lan(), message(Type::discover, 2).bytes(), station(2)).empty());
@@ -123,6 +135,21 @@ TEST_F(Nat, HoldsAnAcknowledgedAddressForItsLeaseAndAnOfferForAMinute) {
   EXPECT_EQ(ask(renewal).type(), Type::ack);
   ask(message(Type::release, 1));
   EXPECT_EQ(ask(message(Type::discover, 4)).yiaddr, kPc);
+}
+
+TEST_F(Nat, OffersAClientWhatItHoldsAndLeavesItsHardwareAddressAlone) {
+  power_on();
+  constexpr std::uint8_t kClientIdentifier = 61;
+  DhcpMessage first = message(Type::discover, 1);
+  first.set(kClientIdentifier, {1, 2, 0, 0, 0, 7, 7});
+  DhcpMessage moved = first;
+  moved.chaddr = station(2);
+  EXPECT_EQ(ask(first).yiaddr, kPc);
+  EXPECT_EQ(ask(moved).yiaddr, kPc);
+  EXPECT_THAT(
+      phone->shell("gw_dhcpsPrintDhcpsTable"),
+      testing::AllOf(testing::HasSubstr("192.168.100.2  IN USE  020000000101   01020000000707"),
+                     testing::Not(testing::HasSubstr("020000000102"))));
 }
 
 TEST_F(Nat, KeepsAReservationForItsStationWhenThePoolRunsOut) {

@@ -8,6 +8,12 @@ namespace {
 
 using port::SnmpError;
 
+/// The name of the group that holds an instance of one of its objects.
+std::span<const std::uint32_t> group_of(const Name& instance) {
+  constexpr std::size_t kObjectAndInstance = 2;
+  return std::span(instance).first(instance.size() - kObjectAndInstance);
+}
+
 Binding absent(const Name& name, Absence why) {
   return {name, encode_element(static_cast<std::uint8_t>(why))};
 }
@@ -166,9 +172,21 @@ Message Agent::answer_set(const Message& request, port::SnmpAccess access) const
   return failure ? refusal(request, *failure) : response_to(request, request.bindings);
 }
 
+bool Agent::is_in_writable_group(const Name& name) const {
+  return std::ranges::any_of(leaves_, [&](const Leaves::value_type& leaf) {
+    const auto group = group_of(leaf.first);
+    return leaf.second.group->set != nullptr && name.size() > group.size() &&
+           std::ranges::equal(group, std::span(name).first(group.size()));
+  });
+}
+
 SnmpError Agent::test(const Binding& binding, port::MibWrite& write) const {
   const auto leaf = object_of(binding.name);
-  if (leaf == leaves_.end() || leaf->second.object->test == nullptr) return SnmpError::notWritable;
+  // A group that can be written judges every name below it, and knows none but its objects.
+  if (leaf == leaves_.end()) {
+    return is_in_writable_group(binding.name) ? SnmpError::genErr : SnmpError::notWritable;
+  }
+  if (leaf->second.object->test == nullptr) return SnmpError::notWritable;
   if (leaf->first != binding.name) return SnmpError::noSuchName;
   write.object = leaf->second.object;
   const SnmpError error = decode_value(binding.value, write.object->type, write.value);
@@ -185,8 +203,8 @@ std::optional<Agent::Failure> Agent::commit(const Message& request,
   std::map<Name, Share> shares;
   for (std::size_t position = 0; position < writes.size(); ++position) {
     const Name& name = request.bindings[position].name;
-    constexpr int kObjectAndInstance = 2;
-    Share& share = shares[Name(name.begin(), name.end() - kObjectAndInstance)];
+    const auto group = group_of(name);
+    Share& share = shares[Name(group.begin(), group.end())];
     share.group = leaves_.at(name).group;
     share.writes.push_back(writes[position]);
     share.positions.push_back(position);

@@ -35,6 +35,8 @@ class Agent {
 
   /// The object that the name lies under, whichever instance it asks for; or the end.
   [[nodiscard]] Leaves::const_iterator object_of(const Name& name) const;
+  /// Whether the name lies below a group that has objects to set.
+  [[nodiscard]] bool is_in_writable_group(const Name& name) const;
   [[nodiscard]] Binding get(const Name& name) const;
   [[nodiscard]] Binding get_next(const Name& name) const;
 

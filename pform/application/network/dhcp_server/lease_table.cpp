@@ -73,7 +73,14 @@ std::optional<Answer> LeaseTable::discover(const Request& request) {
   Entry* entry = find([&](const Entry& each) {
     return each.reserved && each.hardware == base::as_text(request.mac.bytes);
   });
-  if (entry == nullptr) entry = find([&](const Entry& each) { return is_held_by(each, request); });
+  // A client is offered again what it holds, and nothing else changes.
+  Entry* const held = entry != nullptr
+                          ? nullptr
+                          : find([&](const Entry& each) { return is_held_by(each, request); });
+  if (held != nullptr) {
+    held->clean_ups_left = std::max(held->clean_ups_left, kOfferCleanUps);
+    return Answer{dhcp::Type::offer, held->address};
+  }
   if (entry == nullptr) {
     entry = find(
         [&](const Entry& each) { return is_available(each) && request.requested == each.address; });

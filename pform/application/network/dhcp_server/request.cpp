@@ -56,10 +56,10 @@ std::optional<Request> Request::read(base::Bytes datagram) {
   return request;
 }
 
-std::array<std::uint8_t, 300> write_reply(const Request& request, Answer answer,
-                                          std::array<base::Ipv4Address, 2> dns_servers) {
-  std::array<std::uint8_t, 300> reply{};
-  base::ByteWriter out(reply);
+std::optional<base::Bytes> write_reply(const Request& request, Answer answer,
+                                       std::array<base::Ipv4Address, 2> dns_servers,
+                                       base::MutableBytes buffer) {
+  base::ByteWriter out(buffer);
   base::ByteReader in(request.header);
   out.u8(kBootReply).bytes(in.skip(1).bytes(kCiaddrOffset + 3)).be32(answer.address.value);
   out.bytes(in.skip(4).rest()).be32(kMagicCookie);
@@ -74,7 +74,10 @@ std::array<std::uint8_t, 300> write_reply(const Request& request, Answer answer,
   option(Option::dns_servers, 8).be32(dns_servers[0].value).be32(dns_servers[1].value);
   option(Option::routers, 4).be32(kServerAddress.value);
   out.u8(static_cast<std::uint8_t>(Option::end));
-  return reply;
+  out.fill(kLeastReply - out.size());
+  constexpr std::size_t kOptionsBeyond = kLeastReply - kHeaderSize - sizeof kMagicCookie;
+  if (request.options.size() > kOptionsBeyond) out.bytes(request.options.subspan(kOptionsBeyond));
+  return out.ok() ? std::optional(out.written()) : std::nullopt;
 }
 
 void print_hex(std::string_view bytes, std::size_t width) {

@@ -39,9 +39,15 @@ struct Answer {
   base::Ipv4Address address;
 };
 
-/// It has the least size that BOOTP allows, however short or long the request was.
-std::array<std::uint8_t, 300> write_reply(const Request& request, Answer answer,
-                                          std::array<base::Ipv4Address, 2> dns_servers);
+/// What BOOTP allows as the least message.
+inline constexpr std::size_t kLeastReply = 300;
+
+/// Builds the answer in `buffer` over the request, whose fields and whatever follows the options it
+/// keeps. It is as long as the request, but never shorter than `kLeastReply`. Nothing when the
+/// buffer is too small.
+std::optional<base::Bytes> write_reply(const Request& request, Answer answer,
+                                       std::array<base::Ipv4Address, 2> dns_servers,
+                                       base::MutableBytes buffer);
 
 /// Dumps the request on the console.
 void gw_dhcpsPrintDhcpMsg(const Request& request);

@@ -106,8 +106,10 @@ void serve(base::Bytes datagram) {
     return;
   }
   trace("DHCPS: ********** OK, inner of cpmac1 so go ");
+  static std::array<std::uint8_t, kLongestRequest> buffer;
   if (const auto answer = answer_to(*request)) {
-    const bool sent = dhcps_send_if_cmci(write_reply(*request, *answer, dns_servers()));
+    const auto reply = write_reply(*request, *answer, dns_servers(), buffer);
+    const bool sent = reply && dhcps_send_if_cmci(*reply);
     trace(sent ? "DHCPS: Sent response message" : "DHCPS: Error in send_if_cmci()");
   }
 }

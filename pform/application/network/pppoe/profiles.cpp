@@ -50,6 +50,8 @@ constexpr Parameter kClient[] = {
     {"lcp_authProtocol", "Remote:"},
     {"lcp_authProtocol", "Local"},
     {"lcp_authProtocol", "Remote:Negotiation Not Required,Not Negotiable:c223"},
+    {"lcp_authProtocol", "Remote:Negotiation Not Required,Not Negotiable:c023"},
+    {"lcp_authProtocol", "Remote:Negotiation Not Required,Not Negotiable:c223"},
     {"lcp_authProtocol", "Remote:Alternate:c023"},
     {"lcp_PFCompression", "Remote:Negotiation Not Required,Not Negotiable"},
     {"lcp_PFCompression", "Local:Negotiation Not Required,Not Negotiable"},
@@ -63,9 +65,10 @@ constexpr Parameter kClient[] = {
 constexpr std::string_view kSerialLineOptions[] = {
     "lcp_ACCM", "lcp_ACFCompression", "lcp_fcsAlternatives", "lcp_PFCompression", "ipcp_vjcParams"};
 
+constexpr Parameter kWithoutSerialLine[] = {{"_remove_SIO_ADAPTER", ""},
+                                            {"_remove_ASYNC_FRAMING", ""}};
+
 constexpr Parameter kOverEthernet[] = {
-    {"_remove_SIO_ADAPTER", ""},
-    {"_remove_ASYNC_FRAMING", ""},
     {"muxSvcType", "0x8864:0x8863"},
     {"lcp_MRU", "Local:Negotiation Not Required,Negotiable:1492"},
     {"lcp_MRU", "Remote:Negotiation Not Required,Not Negotiable:1492"},
@@ -165,9 +168,10 @@ int create_pppoe_profile() {
   const EnvValue user = env_text("ADSL_ID");
   const Parameter users[] = {{"chap_localUserName", user}, {"pap_localUserName", user}};
 
-  const bool made = set_all(profile, kOverEthernet) &&
+  const bool made = set_all(profile, kWithoutSerialLine) &&
                     std::ranges::all_of(kSerialLineOptions, withdraw) &&
-                    set_all(profile, nat ? kOnLanMac : kOnSwitch) && set_all(profile, users) &&
+                    set_all(profile, nat ? kOnLanMac : kOnSwitch) &&
+                    set_all(profile, kOverEthernet) && set_all(profile, users) &&
                     pppAddressSet(profile, "ipcp_ipAddr", {}, {}, /*required=*/true) == OK;
   if (!made) return ERROR;
   pppOe1SysProfile = profile;

@@ -24,11 +24,19 @@ std::size_t apply(Writes writes) {
   return applied;
 }
 
+/// For a group whose values are in the record, which only then count as stored.
 std::size_t apply_and_store(Writes writes) {
   const std::size_t applied = apply(writes);
   if (applied < writes.size()) return applied;
   if (appConfigStore() == 0) return 0;
   port::printf("OK\n");
+  return applied;
+}
+
+/// For a group whose values are in the environment, and stored already when the record is saved.
+std::size_t apply_and_save_record(Writes writes) {
+  const std::size_t applied = apply(writes);
+  if (applied == writes.size() && appConfigStore() != 0) port::printf("OK\n");
   return applied;
 }
 
@@ -218,11 +226,11 @@ constexpr MibObject reset[] = {
 
 /// The restart has the last turn, so all else in its request is in flash before it is ordered.
 constexpr port::MibGroup n_velmoraORV7700[] = {
-    {1, hxr_information, apply_and_store},
+    {1, hxr_information, apply_and_save_record},
     {2, voice_codec, voice_codec_set},
     {3, volume},
     {4, upgrade, apply},
-    {5, network, apply_and_store},
+    {5, network, apply_and_save_record},
     {6, reset, apply},
 };
 

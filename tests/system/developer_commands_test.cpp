@@ -48,6 +48,45 @@ TEST_F(DeveloperShell, FindsCommandsInAnyCaseAndReachesTheBusAndTheTraceKeys) {
   EXPECT_THAT(phone().shell("dbgexit"), HasSubstr("not in MXP dbgcmd mode"));
 }
 
+// clang-format off
+const std::string kDspUsage =
+    " dsp show dsp\t\t\t\n"
+    " dsp show error\t\t\n"
+    " dsp show rxtx\t\t\n"
+    " dsp show vp\t\t\t\n"
+    " dsp show levels\t\t\n"
+    " dsp show ec\t\t\t\n"
+    " dsp show vqm\t\t\t\n"
+    " dsp show mag\t\t\t\n"
+    " dsp show network\t\t\n"
+    " dsp show gain\t\t\n"
+    " dsp show agc\t\t\t\n"
+    " dsp show reset\t\t\n"
+    " dsp gain [tx_dig] [rx_dig] [tx_ana(0~108(54dB))] [rx_ana(-108(-54dB)~0)]\t\t\n"
+    " dsp agc [control] [sat_threshold] [sat_hangover] \n"
+    " dsp aer [tail_length] [nlp_clip] [nlp_clt][tx_dig_gain] [config_bitfield]\n"
+    "         [mode_field] [rx_digital_gain] [tx_analog_gain] [rx_analog_gain] \n"
+    "         [rx_noise_min] [tx_noise_min] [rx_to_tx_hangover] [tx_to_rx_hangover]\n"
+    "         [rx_linear_thresh] \n"
+    " dsp aerc [tail_length | nlp_clip | nlp_clt | tx_dg | config_bitfield \n"
+    "          | mode_field | rx_dg | tx_analog_gain | rx_analog_gain \t    \n"
+    "          | rx_noise_min | tx_noise_min | rx_to_tx_hangover | tx_to_rx_hangover\n"
+    "          | rx_linear_thresh] [value]\t\t\t \t\t\t\t\t\t\n"
+    " dsp tone [off|tele|net|both] [freq] [amp]\t\t\t\n"
+    " dsp tonesweep [tele|net|both] [start_freq] [end_freq] [amp:-80~0[dBm]]\t\t\t\n"
+    " dsp octave3  [tele|net|both] [amp:-80~0[dBm]]\t\t\n"
+    " dsp octave12 [tele|net|both] [amp:-80~0[dBm]]\t\t\n"
+    " dsp sidetone [on|off]\n";
+// clang-format on
+
+TEST_F(DeveloperShell, DspPrintsItsUsageAsItStands) {
+  phone().shell("dbgcmd");
+  EXPECT_EQ(phone().shell("dsp"), kDspUsage);
+  EXPECT_EQ(phone().shell("DSP SHOW"), kDspUsage);
+  EXPECT_EQ(phone().shell("dsp show nothing"), "");
+  EXPECT_EQ(phone().shell("dsp colour"), "Command not recognized\nuse 'dsp' command\n");
+}
+
 struct Change {
   std::string group;
   std::string item;

@@ -12,6 +12,7 @@ namespace {
 
 using testing::AllOf;
 using testing::ContainsRegex;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -45,6 +46,45 @@ TEST_F(DeveloperShell, FindsCommandsInAnyCaseAndReachesTheBusAndTheTraceKeys) {
   EXPECT_THAT(phone().shell("spy dsp"), HasSubstr("Spy Trace Off"));
   phone().shell("Exit");
   EXPECT_THAT(phone().shell("dbgexit"), HasSubstr("not in MXP dbgcmd mode"));
+}
+
+// clang-format off
+const std::string kDspUsage =
+    " dsp show dsp\t\t\t\n"
+    " dsp show error\t\t\n"
+    " dsp show rxtx\t\t\n"
+    " dsp show vp\t\t\t\n"
+    " dsp show levels\t\t\n"
+    " dsp show ec\t\t\t\n"
+    " dsp show vqm\t\t\t\n"
+    " dsp show mag\t\t\t\n"
+    " dsp show network\t\t\n"
+    " dsp show gain\t\t\n"
+    " dsp show agc\t\t\t\n"
+    " dsp show reset\t\t\n"
+    " dsp gain [tx_dig] [rx_dig] [tx_ana(0~108(54dB))] [rx_ana(-108(-54dB)~0)]\t\t\n"
+    " dsp agc [control] [sat_threshold] [sat_hangover] \n"
+    " dsp aer [tail_length] [nlp_clip] [nlp_clt][tx_dig_gain] [config_bitfield]\n"
+    "         [mode_field] [rx_digital_gain] [tx_analog_gain] [rx_analog_gain] \n"
+    "         [rx_noise_min] [tx_noise_min] [rx_to_tx_hangover] [tx_to_rx_hangover]\n"
+    "         [rx_linear_thresh] \n"
+    " dsp aerc [tail_length | nlp_clip | nlp_clt | tx_dg | config_bitfield \n"
+    "          | mode_field | rx_dg | tx_analog_gain | rx_analog_gain \t    \n"
+    "          | rx_noise_min | tx_noise_min | rx_to_tx_hangover | tx_to_rx_hangover\n"
+    "          | rx_linear_thresh] [value]\t\t\t \t\t\t\t\t\t\n"
+    " dsp tone [off|tele|net|both] [freq] [amp]\t\t\t\n"
+    " dsp tonesweep [tele|net|both] [start_freq] [end_freq] [amp:-80~0[dBm]]\t\t\t\n"
+    " dsp octave3  [tele|net|both] [amp:-80~0[dBm]]\t\t\n"
+    " dsp octave12 [tele|net|both] [amp:-80~0[dBm]]\t\t\n"
+    " dsp sidetone [on|off]\n";
+// clang-format on
+
+TEST_F(DeveloperShell, DspPrintsItsUsageAsItStands) {
+  phone().shell("dbgcmd");
+  EXPECT_EQ(phone().shell("dsp"), kDspUsage);
+  EXPECT_EQ(phone().shell("DSP SHOW"), kDspUsage);
+  EXPECT_EQ(phone().shell("dsp show nothing"), "");
+  EXPECT_EQ(phone().shell("dsp colour"), "Command not recognized\nuse 'dsp' command\n");
 }
 
 struct Change {
@@ -110,6 +150,8 @@ TEST_F(ShowAndSet, EachItemRefusesABadValueAndKeepsAGoodOne) {
     EXPECT_THAT(mxp(phone(), set + change.good), HasSubstr("OK\nOK\n"));
     expect_shown(change);
   }
+  EXPECT_EQ(phone().setting("BLINE_MAC0"), "cpmac(0,0)host:file e=10.0.0.5:ff000000 g=10.0.0.1");
+  EXPECT_EQ(phone().setting("BLINE_ESWITCH"), "esw(3,0)host:file e=10.0.0.5:ff000000 g=10.0.0.1");
   phone().power_cycle();
   ASSERT_TRUE(comes_to_print(phone(), "Setting IP address 10.0.0.5 for cpmac0"));
   lab.run(10s);
@@ -135,6 +177,114 @@ TEST_F(ShowAndSet, SomeItemsDependOnOthersAndNothingUnstoredIsOk) {
   for (const char* line : {"set net dns1 10.0.0.2", "set coding vad on"}) {
     EXPECT_THAT(mxp(phone(), line), Not(HasSubstr("OK"))) << line;
   }
+}
+
+struct Exchange {
+  std::string line;
+  std::string answer;
+};
+
+// The usage and the refusals, byte for byte.
+// clang-format off
+const Exchange kTexts[] = {
+    {"show", "[Show Command] \n show net      \n show sys      \n show coding   \n show kp       \n"},
+    {"set", "[Set Command]\n set net     \n set sys     \n set coding  \n set kp      \n"},
+    {"set net",
+     "[ NETWORK COMMAND ] \n"
+     " set net    mac            [xxxxxxxxxxxx]    (Mac Address\n"
+     " set net    type           [nat|switch]\n"
+     " set net    mode           [static|dhcp|pppd|ppps]\n"
+     " set net    ip             [x.x.x.x]         (only static mode)\n"
+     " set net    netmask        [x.x.x.x]         (only static mode)\n"
+     " set net    gateway        [x.x.x.x]         (only static mode)\n"
+     " set net    dns1           [x.x.x.x]         (ip address for DNS)\n"
+     " set net    dns2           [x.x.x.x]         (ip address for DNS)\n"
+     " set net    adsl_id        [string]          (PPPoE User ID)\n"
+     " set net    adsl_pass      [string]          (PPPoE User Password)\n"
+     " set net    web_admin_id   [string]          (WEB Admin ID)\n"
+     " set net    web_admin_pw   [string]          (WEB Admin Password)\n"
+     " set net    web_user_id    [string]          (WEB User ID)\n"
+     " set net    web_user_pw    [string]          (WEB User Password)\n"
+     " set net    ipv6           [0|off|1|on]      (IPV6)\n"
+     " set net    ipsec          [0|off|1|on]      (IPSEC)\n"},
+    {"set sys idle_mode 2",
+     "[ SYSTEM COMMAND ] \n"
+     " set sys    vlan_enable          [0|1|on|off]      (vlan usage)\n"
+     " set sys    vlan_pri             [0-7]             (vlan priority)\n"
+     " set sys    vlan_id              [0-4095]          (vlan id)\n"
+     " set sys\t  idle_mode \t\t   [0|1] \t         (Hotdesk Service usage)\n"
+     " set sys    tos_enable           [0|1|on|off]      (Type of Services usage)\n"
+     " set sys    tos                  [numberic value]  (Type of Services : DSCP)\n"
+     " set sys    hs_txvol             [1-14]            (Handset Tx Volume)\n"
+     " set sys    hs_rxvol             [1-14]            (Handset Rx Volume)\n"
+     " set sys    hf_txvol             [1-14]            (Handsfree Tx Volume)\n"
+     " set sys    hf_rxvol             [1-14]            (Handsfree Rx Volume)\n"},
+    {"set coding",
+     "[ CODING COMMAND ] \n"
+     " set coding type           [codec_type<711a|711u|723_1|729_ab|726>]\n"
+     " set coding ptime          [10|20|30|40]\n"
+     " set coding vad            [0|off|1|on]\n"
+     " set coding cng            [0|off|1|on]\n"
+     " set coding ec             [0|off|1|on]\n"
+     " set coding agc            [0|off|1|on]\n"
+     " set coding nlp            [0|off|1|on]\n"},
+    {"set kp",
+     "[ KP COMMAND ] \n"
+     " set kp     system_index      [1~4]         (KP system index[1~4])\n"
+     " set kp     systemip       [x.x.x.x]         (KP system IP)\n"
+     " set kp     phone_id       [string]          (KP phone user id)\n"
+     " set kp     phone_pass     [string]          (KP phone user password)\n"
+     " set kp     ring_vol       [numeric value]   (ring_volume:0~7)\n"
+     " set kp     hs_rx_vol      [numeric value]   (handset_rx_volume:0~7)\n"
+     " set kp     spk_rx_vol     [numeric value]   (speaker_rx_volume:0~15)\n"
+     " set kp     ring_freq      [numeric value]   (ring_frequency)\n"
+     " set kp     side_vol       [numeric value]   (side_tone_volume:0~7)\n"
+     " set kp     key_vol        [numeric value]   (key_touch_tone_volume:0~7)\n"
+     " set kp     tx_vol         [numeric value]   (tx_volume:0~7)\n"
+     " set kp     off_ring_vol   [numeric value]   (off_hook_ring_volume:0~7)\n"},
+    {"set net mode STATIC", " set net    mode           [static|dhcp|pppd|ppps]\n"},
+    {"set kp ring_vol 8", " set kp     ring_vol       [numeric value]   (ring_volume:0~7)\n"},
+    {"set coding nlp", " set coding nlp            [0|off|1|on]\n"},
+    {"set coding volume 3", "Command not recognized\nuse 'set coding' command\n"},
+    {"show all", "Command not recognized\nuse 'show' command\n"},
+    {"set all", "Command not recognized\nuse 'show' command\n"},
+};
+// clang-format on
+
+TEST_F(ShowAndSet, PrintsItsTextsAsTheyStand) {
+  phone().shell("dbgcmd");
+  for (const auto& [line, answer] : kTexts) EXPECT_EQ(phone().shell(line), answer) << line;
+  for (const char* line : {"set coding type 711a", "set coding ptime 30", "set coding vad 1",
+                           "set coding cng off", "set coding ec OFF", "set coding agc On",
+                           "set coding nlp 0", "set net type Switch", "set sys tos_id 046"}) {
+    EXPECT_THAT(phone().shell(line), EndsWith("OK\nOK\n")) << line;
+  }
+  EXPECT_EQ(phone().shell("show coding"),
+            "\nshow coding type           :  G711_Alaw\n"
+            "show coding ptime          :  30[ms]\n"
+            "show coding vad            :  On\n"
+            "show coding cng            :  Off\n"
+            "show coding ec             :  Off\n"
+            "show coding agc            :  On\n"
+            "show coding nlp            :  Off\n\nOK\n");
+  phone().shell("exit");
+  EXPECT_EQ(phone().setting("TOS_ID"), "046");
+}
+
+TEST_F(ShowAndSet, ListsAMissingImageSettingOnTheLineOfTheNextAndWritesIt) {
+  phone().shell("sys_unsetenv \"IMAGE_INDEX\"");
+  EXPECT_THAT(mxp(phone(), "show sys"),
+              HasSubstr("\nshow sys    DSP_VER             :  " + *phone().setting("DSP_VER") +
+                        "\nshow sys    IMAGE_INDEX         :  vorlishshow sys    IMAGE1_NAME  "));
+  EXPECT_EQ(phone().setting("IMAGE_INDEX"), "0");
+}
+
+TEST_F(ShowAndSet, ReadsTheServerSlotOnceBeforeListingIt) {
+  const std::string listing = mxp(phone(), "show kp");
+  EXPECT_THAT(listing, ContainsRegex("^\ngetServer\\[[0-9]+\\] kp_mcb.kp_phone_id=201, "
+                                     "server_index=1\nCurrent Server Index   :  1\n"
+                                     "show kp     systemip       :  192.168.100.2\n"));
+  EXPECT_EQ(listing.find("getServer"), listing.rfind("getServer"));
 }
 
 class Traced : public TwoVoices {

@@ -26,34 +26,40 @@ constexpr int kAnalogGainSteps = 108;
 enum Direction : int { kTelephone = 1, kNetwork = 2, kBoth = 3 };
 enum GainMask : int { kTxAnalog = 4, kRxAnalog = 8, kAllGains = 15 };
 
-constexpr const char* kUsage =
-    " dsp show dsp\t\t\t\n"
-    " dsp show error\t\t\n"
-    " dsp show rxtx\t\t\n"
-    " dsp show vp\t\t\t\n"
-    " dsp show levels\t\t\n"
-    " dsp show ec\t\t\t\n"
-    " dsp show vqm\t\t\t\n"
-    " dsp show mag\t\t\t\n"
-    " dsp show network\t\t\n"
-    " dsp show gain\t\t\n"
-    " dsp show agc\t\t\t\n"
-    " dsp show reset\t\t\n"
-    " dsp gain [tx_dig] [rx_dig] [tx_ana(0~108(54dB))] [rx_ana(-108(-54dB)~0)]\t\t\n"
-    " dsp agc [control] [sat_threshold] [sat_hangover] \n"
-    " dsp aer [tail_length] [nlp_clip] [nlp_clt][tx_dig_gain] [config_bitfield]\n"
-    "         [mode_field] [rx_digital_gain] [tx_analog_gain] [rx_analog_gain] \n"
-    "         [rx_noise_min] [tx_noise_min] [rx_to_tx_hangover] [tx_to_rx_hangover]\n"
-    "         [rx_linear_thresh] \n"
-    " dsp aerc [tail_length | nlp_clip | nlp_clt | tx_dg | config_bitfield \n"
-    "          | mode_field | rx_dg | tx_analog_gain | rx_analog_gain \t    \n"
-    "          | rx_noise_min | tx_noise_min | rx_to_tx_hangover | tx_to_rx_hangover\n"
-    "          | rx_linear_thresh] [value]\t\t\t \t\t\t\t\t\t\n"
-    " dsp tone [off|tele|net|both] [freq] [amp]\t\t\t\n"
-    " dsp tonesweep [tele|net|both] [start_freq] [end_freq] [amp:-80~0[dBm]]\t\t\t\n"
-    " dsp octave3  [tele|net|both] [amp:-80~0[dBm]]\t\t\n"
-    " dsp octave12 [tele|net|both] [amp:-80~0[dBm]]\t\t\n"
-    " dsp sidetone [on|off]\n";
+constexpr const char* kUsage[] = {
+    " dsp show dsp\t\t\t\n",
+    " dsp show error\t\t\n",
+    " dsp show rxtx\t\t\n",
+    " dsp show vp\t\t\t\n",
+    " dsp show levels\t\t\n",
+    " dsp show ec\t\t\t\n",
+    " dsp show vqm\t\t\t\n",
+    " dsp show mag\t\t\t\n",
+    " dsp show network\t\t\n",
+    " dsp show gain\t\t\n",
+    " dsp show agc\t\t\t\n",
+    " dsp show reset\t\t\n",
+    " dsp gain [tx_dig] [rx_dig] [tx_ana(0~108(54dB))] [rx_ana(-108(-54dB)~0)]\t\t\n",
+    " dsp agc [control] [sat_threshold] [sat_hangover] \n",
+    " dsp aer [tail_length] [nlp_clip] [nlp_clt][tx_dig_gain] [config_bitfield]\n",
+    "         [mode_field] [rx_digital_gain] [tx_analog_gain] [rx_analog_gain] \n",
+    "         [rx_noise_min] [tx_noise_min] [rx_to_tx_hangover] [tx_to_rx_hangover]\n",
+    "         [rx_linear_thresh] \n",
+    " dsp aerc [tail_length | nlp_clip | nlp_clt | tx_dg | config_bitfield \n",
+    "          | mode_field | rx_dg | tx_analog_gain | rx_analog_gain \t    \n",
+    "          | rx_noise_min | tx_noise_min | rx_to_tx_hangover | tx_to_rx_hangover\n",
+    "          | rx_linear_thresh] [value]\t\t\t \t\t\t\t\t\t\n",
+    " dsp tone [off|tele|net|both] [freq] [amp]\t\t\t\n",
+    " dsp tonesweep [tele|net|both] [start_freq] [end_freq] [amp:-80~0[dBm]]\t\t\t\n",
+    " dsp octave3  [tele|net|both] [amp:-80~0[dBm]]\t\t\n",
+    " dsp octave12 [tele|net|both] [amp:-80~0[dBm]]\t\t\n",
+    " dsp sidetone [on|off]\n",
+};
+
+int dsp_cmd_usage() {
+  for (const char* line : kUsage) XdbgPutS(line);
+  return 0;
+}
 
 /// The preferred numbers R40. Every fourth is a third of an octave from the last.
 constexpr std::array Octave_Frequencies = {100, 106, 112, 118, 125, 132, 140, 150, 160, 170, 180,
@@ -195,7 +201,7 @@ void tonesweep(dbg_args words) {
   const int to = number(words[2]);
   const int amplitude = number(words[3]);
   if (to < from || amplitude > 0) {
-    XdbgPutS(kUsage);
+    dsp_cmd_usage();
   } else {
     sweep(direction_of(words[0]), from, to, amplitude);
   }
@@ -233,24 +239,34 @@ constexpr SubCommand kSubCommands[] = {
 };
 
 /// Steps one analog gain through its range, for a loudness meter.
-void step_gain(const char* test, const char* step_line, GainMask mask, int sign) {
-  port::printf("%s() - Start \n", test);
+struct GainTest {
+  const char* start;
+  const char* step;
+  const char* end;
+  GainMask mask;
+  int sign;
+};
+
+void step_gain(const GainTest& test) {
+  port::printf("%s", test.start);
   for (int step = 0; step < kAnalogGainSteps; ++step) {
-    const int value = sign * step;
-    port::printf(step_line, value);
-    dsp_gain_ctrl(kChannel, mask, 0, 0, mask == kTxAnalog ? value : 0,
-                  mask == kRxAnalog ? value : 0);
+    const int value = test.sign * step;
+    port::printf(test.step, value);
+    dsp_gain_ctrl(kChannel, test.mask, 0, 0, test.mask == kTxAnalog ? value : 0,
+                  test.mask == kRxAnalog ? value : 0);
     port::taskDelay(port::ms_to_ticks(500));
   }
-  port::printf("%s() - End \n", test);
+  port::printf("%s", test.end);
 }
 
 void dsp_slr_test() {
-  step_gain(__func__, "dsp_slr_test() - Tx gain = %d \n", kTxAnalog, +1);
+  step_gain({"dsp_slr_test() - Start \n", "dsp_slr_test() - Tx gain = %d \n",
+             "dsp_slr_test() - End \n", kTxAnalog, +1});
 }
 
 void dsp_rlr_test() {
-  step_gain(__func__, "dsp_rlr_test() - Rx gain = %d\n", kRxAnalog, -1);
+  step_gain({"dsp_rlr_test() - Start \n", "dsp_rlr_test() - Rx gain = %d\n",
+             "dsp_rlr_test() - End \n", kRxAnalog, -1});
 }
 
 void dsp_harmonic_test() {
@@ -264,11 +280,11 @@ void dsp_harmonic_test() {
 }  // namespace
 
 int dsp_cmd_proc(dbg_args argv) {
-  if (argv.size() < 2) return XdbgPutS(kUsage);
+  if (argv.size() < 2) return dsp_cmd_usage();
   const dbg_args words = argv.subspan(2);
   for (const SubCommand& command : kSubCommands) {
     if (!is(argv[1], command.name)) continue;
-    if (words.empty()) return XdbgPutS(kUsage);
+    if (words.empty()) return dsp_cmd_usage();
     if (words.size() >= command.words_needed) command.run(words);
     return 0;
   }

@@ -85,6 +85,23 @@ TEST_F(DspMessages, RefusesAnInvalidDescription) {
   });
 }
 
+TEST_F(DspMessages, TakesForVoiceTheFifoOfTheVoiceClassAlone) {
+  tests::in_task([&] {
+    // Two more FIFOs towards the DSP: one of the voice class, and one with a further bit.
+    Words description = kDescription;
+    description[0] = 31;
+    description[3] = 3;
+    description.insert(description.end(),
+                       {0, 0x8000, 0, 0x300, kSize, 0, 0, 0x8008, 0, 0x380, kSize, 0});
+    put(kHpi, description);
+    ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
+    EXPECT_EQ(dsp_write_rtp_to_fifo(std::array<std::uint8_t, 4>{1, 2, 3, 4}), 1);
+    EXPECT_EQ(at(0x400), 0x0102);
+    EXPECT_EQ(at(kCommandsIn + 4), 2) << "the in index of the voice FIFO";
+    EXPECT_EQ(at(kCommandsIn + 8), 0);
+  });
+}
+
 TEST_F(DspMessages, FramesCommandsAndSplitsThemAtTheEndOfTheRing) {
   with_fifos([&] {
     put(kCommandsIn, {kSize - 6, 0, kSize - 6});

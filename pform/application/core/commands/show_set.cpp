@@ -1,8 +1,10 @@
-// Finding a group and an item, listing, and the usage. Each group has a file of its own.
+// The commands "show" and "set": finding a group and an item, listing, and the usage. Each group
+// has a file of its own.
 #include "pform/application/core/commands/show_set.h"
 
 #include <algorithm>
 
+#include "pform/application/core/commands/groups.h"
 #include "pform/application/core/commands/items.h"
 
 namespace orv {
@@ -20,9 +22,9 @@ std::optional<int> number_in(std::string_view text, int least, int most) {
   return number && *number >= least && *number <= most ? number : std::nullopt;
 }
 
-EnvValue show_setting(const Item& item) {
+Shown show_setting(const Item& item) {
   if (const auto value = sys_getenv(item.key)) return *value;
-  if (item.when_missing == nullptr) return {};
+  if (item.when_missing == nullptr) return EnvValue();
   sys_setenv(item.key, item.when_missing);
   return item.when_missing;
 }
@@ -31,88 +33,115 @@ Outcome set_setting(const Item& item, std::string_view value) {
   return stored(sys_setenv(item.key, value));
 }
 
+int print_usage(const Group& group) {
+  XdbgPutS(group.usage_heading);
+  XdbgPutS("\n");
+  for (const Item& item : group.items) {
+    if (item.usage != nullptr) XdbgPrintf("%s\n", item.usage);
+  }
+  return 0;
+}
+
+void list_items(const Group& group, void (*first)()) {
+  XdbgPutS("\n");
+  if (first != nullptr) first();
+  for (const Item& item : group.items) {
+    const Shown shown = item.kind.show(item);
+    XdbgPrintf(item.line, shown.text.c_str());
+    if (shown.ends_line) XdbgPutS("\n");
+  }
+  XdbgPutS("\n");
+}
+
+int set_item(const Group& group, dbg_args words) {
+  if (words.size() < 2) return group.usage();
+  const auto item = std::ranges::find(group.items, words[1], &Item::name);
+  if (item == group.items.end()) {
+    XdbgPrintf("Command not recognized\n%s\n", group.hint);
+    return 0;
+  }
+  Outcome outcome = words.size() < 3 ? Outcome::refused : item->kind.set(*item, words[2]);
+  if (outcome == Outcome::changed && appConfigStore() == 0) outcome = Outcome::not_stored;
+  switch (outcome) {
+    case Outcome::changed:
+      XdbgPutS("OK\n");
+      return 1;
+    case Outcome::not_stored:
+      XdbgPutS("The change could not be stored.\n");
+      break;
+    case Outcome::refused:
+      if (item->usage != nullptr) {
+        XdbgPrintf("%s\n", item->usage);
+      } else {
+        group.usage();
+      }
+      break;
+    case Outcome::explained:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace show_set
 
 namespace {
 
-using namespace show_set;
+struct GroupCommands {
+  std::string_view name;
+  int (*show)();
+  int (*set)(dbg_args words);
+};
 
-constexpr const Group* kGroups[] = {&kNetworkGroup, &kSystemGroup, &kCodingGroup, &kServerGroup};
+constexpr GroupCommands kGroups[] = {
+    {"net", network_cmd_show, network_cmd_set},
+    {"sys", system_cmd_show, system_cmd_set},
+    {"coding", coding_cmd_show, coding_cmd_set},
+    {"kp", kp_cmd_show, kp_cmd_set},
+};
 
-int not_recognized(const char* hint_verb, const char* hint_group = "") {
-  return XdbgPrintf("Command not recognized\nuse '%s%s' command\n", hint_verb, hint_group);
+const GroupCommands* group_named(std::string_view name) {
+  const auto* const found = std::ranges::find(kGroups, name, &GroupCommands::name);
+  return found != std::end(kGroups) ? found : nullptr;
 }
 
-const Group* group_named(std::string_view name) {
-  const auto* const found = std::ranges::find(kGroups, name, &Group::name);
-  return found != std::end(kGroups) ? *found : nullptr;
-}
-
-int list_groups(const char* heading, const char* line) {
-  XdbgPutS(heading);
-  for (const Group* group : kGroups) XdbgPrintf(line, group->name);
-  return 0;
-}
-
-void print_usage(const Group& group, const Item& item) {
-  XdbgPrintf(" set %-6s %-14s %s\n", group.name, item.name, item.usage);
-}
-
-int print_usage(const Group& group) {
-  XdbgPutS(group.usage_heading);
-  for (const Item& item : group.items) {
-    if (item.usage != nullptr) print_usage(group, item);
-  }
-  return 0;
-}
-
-void print_listing(const Group& group) {
-  if (group.before_listing != nullptr) group.before_listing();
-  XdbgPutS("\n");
-  for (const Item& item : group.items) {
-    const EnvValue value = item.kind.show(item);
-    if (item.line != nullptr) {
-      XdbgPrintf(item.line, value.c_str());
-    } else {
-      XdbgPrintf("show %-6s %-*s:  %s\n", group.name, group.name_width, item.name, value.c_str());
-    }
-  }
-  XdbgPutS("\n");
-}
-
-void change(const Group& group, const Item& item, dbg_args value) {
-  Outcome outcome = value.empty() ? Outcome::refused : item.kind.set(item, value.front());
-  if (outcome == Outcome::changed && appConfigStore() == 0) outcome = Outcome::not_stored;
-
-  // One from the item and one from the command.
-  if (outcome == Outcome::changed) XdbgPutS("OK\nOK\n");
-  if (outcome == Outcome::not_stored) XdbgPutS("The change could not be stored.\n");
-  if (outcome != Outcome::refused) return;
-  if (item.usage != nullptr) {
-    print_usage(group, item);
-  } else {
-    print_usage(group);
-  }
+int not_recognized() {
+  return XdbgPutS("Command not recognized\nuse 'show' command\n");
 }
 
 }  // namespace
 
+int show_cmd_usage() {
+  return XdbgPutS(
+      "[Show Command] \n"
+      " show net      \n"
+      " show sys      \n"
+      " show coding   \n"
+      " show kp       \n");
+}
+
+int set_cmd_usage() {
+  return XdbgPutS(
+      "[Set Command]\n"
+      " set net     \n"
+      " set sys     \n"
+      " set coding  \n"
+      " set kp      \n");
+}
+
 int show_cmd_proc(dbg_args argv) {
-  if (argv.size() < 2) return list_groups("[Show Command] \n", " show %-9s\n");
-  const Group* const group = group_named(argv[1]);
-  if (group == nullptr) return not_recognized("show");
-  print_listing(*group);
+  if (argv.size() < 2) return show_cmd_usage();
+  const GroupCommands* const group = group_named(argv[1]);
+  if (group == nullptr) return not_recognized();
+  group->show();
   return XdbgPutS("OK\n");
 }
 
 int set_cmd_proc(dbg_args argv) {
-  if (argv.size() < 2) return list_groups("[Set Command]\n", " set %-8s\n");
-  const Group* const group = group_named(argv[1]);
-  if (group == nullptr) return not_recognized("show");
-  if (argv.size() < 3) return print_usage(*group);
-  const auto item = std::ranges::find(group->items, argv[2], &Item::name);
-  if (item == group->items.end()) return not_recognized("set ", group->name);
-  change(*group, *item, argv.subspan(3));
+  if (argv.size() < 2) return set_cmd_usage();
+  const GroupCommands* const group = group_named(argv[1]);
+  if (group == nullptr) return not_recognized();
+  // The group has printed an "OK" of its own for a change, and a refusal ends without one.
+  if (group->set(argv.subspan(1)) == 1) XdbgPutS("OK\n");
   return 0;
 }
 

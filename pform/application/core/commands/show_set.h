@@ -6,7 +6,10 @@
 namespace orv {
 
 int show_cmd_proc(dbg_args argv);
-/// Prints "OK" only for a change that was stored.
+/// A change that was stored ends with "OK" twice: once from its group, once from the command.
 int set_cmd_proc(dbg_args argv);
+
+int show_cmd_usage();
+int set_cmd_usage();
 
 }  // namespace orv

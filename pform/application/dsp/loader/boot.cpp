@@ -42,6 +42,7 @@ int dsp_type = 0;
 /// Every reload reads the list, and the list points into the buffer.
 hwu_image_buf dsp_image;
 dspld_images dspld_image_list;
+const dspld_images* const dsp_image_list_ptr = &dspld_image_list;
 
 bool hwu_get_dsp_image() {
   const RetrievalMethod method = hwu_get_retrieval_method();
@@ -74,7 +75,7 @@ void dsp_core_dl(const dspld_images& list) {
 bool load_and_start() {
   dimhw_init_dsp();
   dimhw_HALT_DSP();
-  dsp_core_dl(dspld_image_list);
+  dsp_core_dl(*dsp_image_list_ptr);
   dsp_write_word(kClockMultiplier, kMultiplier);
   dsp_write_word(kBootStatus, kStatusBusy);
   dimhw_HALT_DSP();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 #include "base/bytes.h"
 
@@ -51,6 +52,12 @@ struct dspld_capability_page {
     return ((*this)[word] >> bit & 1U) != 0;
   }
 };
+
+/// What stands in for a missing capability page, and for a missing micro capability page.
+inline constexpr dspld_capability_page dspld_null_ipage{};
+inline constexpr std::array<std::uint8_t,
+                            2 * std::tuple_size_v<decltype(dspld_capability_page::words)>>
+    dspld_micro_null_ipage{};
 
 /// A codec in one packet encapsulation.
 struct dspld_codec_desc {

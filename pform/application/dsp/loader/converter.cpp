@@ -29,6 +29,18 @@ base::ByteReader reader_at(base::Bytes code, Position position) {
   return base::ByteReader(code).seek(std::min<Position>(position, code.size() + 1));
 }
 
+// Readers that advance their cursor. Every field of the headers and pages is big-endian.
+std::uint16_t dspld_read_micro16(base::ByteReader& in) {
+  return in.be16();
+}
+std::uint32_t dspld_read_micro32(base::ByteReader& in) {
+  return in.be32();
+}
+/// The same, for the optional header in front of the images.
+std::uint32_t dspld_read_micro32_endian(base::ByteReader& in) {
+  return in.be32();
+}
+
 struct dspld_image_header {
   Position position;
   std::uint32_t id;
@@ -44,9 +56,9 @@ struct dspld_image_header {
 /// Where the first image header stands, or nothing for an image that cannot be used.
 std::optional<Position> dspld_read_flash_header(base::Bytes code) {
   base::ByteReader in(code);
-  const std::uint32_t magic = in.be32();
-  const std::uint32_t offset = in.seek(8).be32();
-  const std::uint32_t options = in.seek(32).be32();
+  const std::uint32_t magic = dspld_read_micro32_endian(in);
+  const std::uint32_t offset = dspld_read_micro32_endian(in.seek(8));
+  const std::uint32_t options = dspld_read_micro32_endian(in.seek(32));
   if (!in.ok() || magic != kFlashHeaderMagic) return 0;
   if ((options & kOptionCompressed) != 0) {
     XdbgPrintf("Error: DSP Image is compressed\n");
@@ -71,26 +83,46 @@ void report_bad_header(int number, Position position) {
 
 std::optional<dspld_image_header> dspld_read_header(base::Bytes code, Position position) {
   base::ByteReader in = reader_at(code, position);
-  const std::uint16_t magic = in.be16();
+  const std::uint16_t magic = dspld_read_micro16(in);
   in.skip(2);
-  const dspld_image_header header{position,  in.be32(), in.be32(), in.be32(),
-                                  in.be32(), in.be32(), in.be32(), in.be32()};
+  dspld_image_header header{position};
+  for (std::uint32_t* field :
+       {&header.id, &header.overlay_count, &header.overlay_table, &header.capability_page,
+        &header.micro_capability_page, &header.text, &header.next}) {
+    *field = dspld_read_micro32(in);
+  }
   if (!in.ok() || magic != kImageMagic) return std::nullopt;
   return header;
 }
+
+/// The header that `header` leads to. For the last, that is the same one again.
+std::optional<dspld_image_header> dspld_next_header(base::Bytes code,
+                                                    const dspld_image_header& header) {
+  return dspld_read_header(code, header.position + header.next);
+}
+
+/// One row of an image's overlay table. Its offset is from the image header.
+struct dspld_overlay_header {
+  std::uint32_t id;
+  std::uint32_t format;
+  std::uint32_t offset;
+  std::uint32_t size;
+};
 
 std::optional<dspld_overlay_desc> dspld_read_overlay_header(base::Bytes code,
                                                             const dspld_image_header& header,
                                                             std::uint32_t index) {
   base::ByteReader in = reader_at(
       code, header.position + header.overlay_table + Position{index} * kOverlayHeaderSize);
-  const std::uint32_t id = in.be32();
-  const std::uint32_t format = in.be32();
-  const Position position = header.position + in.be32();
+  dspld_overlay_header row{};
+  for (std::uint32_t* field : {&row.id, &row.format, &row.offset, &row.size}) {
+    *field = dspld_read_micro32(in);
+  }
+  const Position position = header.position + row.offset;
   base::ByteReader block = reader_at(code, position);
-  const base::Bytes data = block.bytes(in.be32());
+  const base::Bytes data = block.bytes(row.size);
   if (!in.ok() || !block.ok()) return std::nullopt;
-  return dspld_overlay_desc{id, format, static_cast<std::uint32_t>(position), data};
+  return dspld_overlay_desc{row.id, row.format, static_cast<std::uint32_t>(position), data};
 }
 
 bool can_be_downloaded(const dspld_overlay_desc& core) {
@@ -120,13 +152,20 @@ std::optional<std::size_t> read_overlays(base::Bytes code, const dspld_image_hea
   return count;
 }
 
-/// False when a page or the text lies outside the bytes.
+/// Copies the capability fields into the descriptor.
+void dspld_fillout_micro_header(dspld_image_desc& image, const dspld_capability_page& page) {
+  image.capabilities = page;
+}
+
+/// False when a page or the text lies outside the bytes. A missing page reads as zeros.
 bool read_pages(base::Bytes code, const dspld_image_header& header, dspld_image_desc& image) {
   base::ByteReader page = reader_at(code, header.position + header.capability_page);
   base::ByteReader micro_page = reader_at(code, header.position + header.micro_capability_page);
   base::ByteReader text = reader_at(code, header.position + header.text);
-  if (header.capability_page != 0) image.capabilities = dspld_capability_page::read(page);
-  if (header.micro_capability_page != 0) image.micro_capabilities = micro_page.rest();
+  dspld_fillout_micro_header(
+      image, header.capability_page != 0 ? dspld_capability_page::read(page) : dspld_null_ipage);
+  image.micro_capabilities =
+      header.micro_capability_page != 0 ? micro_page.rest() : base::Bytes(dspld_micro_null_ipage);
   if (header.text != 0) {
     image.text = text.text(text.remaining());
     // The closing NUL must be inside too.
@@ -161,16 +200,18 @@ bool dspld_convert_image_headers(base::Bytes code, const dspld_image_header& hea
 
 /// Calls `visit(header, number)` along the chain until it returns false. Returns the number of
 /// images, or 0 when the walk did not reach the end.
-int walk_chain(base::Bytes code, Position position, const auto& visit) {
+int walk_chain(base::Bytes code, Position first, const auto& visit) {
+  std::optional<dspld_image_header> header = dspld_read_header(code, first);
+  Position position = first;
   for (int number = 1;; ++number) {
-    const std::optional<dspld_image_header> header = dspld_read_header(code, position);
     if (!header || number > kMaxImages) {
       report_bad_header(number, position);
       return 0;
     }
     if (!visit(*header, number)) return 0;
     if (header->next == 0) return number;
-    position += header->next;
+    position = header->position + header->next;
+    header = dspld_next_header(code, *header);
   }
 }
 

@@ -37,14 +37,17 @@ struct dspld_overlay_desc {
   base::Bytes data;
 };
 
+using dspld_overlay_list = HeapArray<dspld_overlay_desc>;
+using dspld_codec_list = HeapArray<dspld_codec_desc>;
+
 /// It points into the converted bytes, which must outlive it.
 struct dspld_image_desc {
   std::uint32_t id = 0;
   /// Without data when the image has no core. Otherwise it is raw, or every section of it lies
   /// inside the block and inside the DSP's address space.
   dspld_overlay_desc core;
-  HeapArray<dspld_overlay_desc> overlays;
-  HeapArray<dspld_codec_desc> codecs;
+  dspld_overlay_list overlays;
+  dspld_codec_list codecs;
   dspld_capability_page capabilities;
   base::Bytes micro_capabilities;  ///< Its length is not recorded: this is all that follows it.
   std::string_view text = "(none)";

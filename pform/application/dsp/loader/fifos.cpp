@@ -54,16 +54,25 @@ struct HpiDescription {
   }
 };
 
-/// The FIFOs of one direction, by class; null where the DSP has none.
+/// Indexes into the records of `hpi_desc`, the host-to-DSP ones after the DSP-to-host ones; -1
+/// where the DSP has none of the class.
 struct FifoChoice {
-  hpi_fifo_desc* high = nullptr;
-  hpi_fifo_desc* normal = nullptr;
-  hpi_fifo_desc* vfd = nullptr;
+  int high = -1;
+  int normal = -1;
+  int vfd = -1;
 };
 
 HpiDescription hpi_desc;
-FifoChoice dsp2host_fifo;
-FifoChoice host2dsp_fifo;
+int dsp2host_fifo_high = -1;
+int dsp2host_fifo_normal = -1;
+int dsp2host_fifo_vfd = -1;
+int host2dsp_fifo_high = -1;
+int host2dsp_fifo_normal = -1;
+int host2dsp_fifo_vfd = -1;
+
+hpi_fifo_desc* fifo_at(int index) {
+  return index >= 0 ? &hpi_desc.all()[static_cast<std::size_t>(index)] : nullptr;
+}
 
 bool within_reach(std::uint64_t word_address, std::uint64_t words) {
   return 2 * (word_address + words) <= kDspAddressSpace;
@@ -103,16 +112,18 @@ std::optional<HpiDescription> read_description(std::uint32_t hpi_sa_word) {
   return hpi;
 }
 
-FifoChoice choose(std::span<hpi_fifo_desc> fifos) {
+/// The last of each class; `first` is the index of the first of `fifos`.
+FifoChoice choose(std::span<const hpi_fifo_desc> fifos, int first) {
   FifoChoice choice;
-  for (hpi_fifo_desc& fifo : fifos) {
+  for (int index = first; const hpi_fifo_desc& fifo : fifos) {
     if ((fifo.fifo_class & kClassHighPriority) != 0) {
-      choice.high = &fifo;
+      choice.high = index;
     } else if ((fifo.fifo_class & kClassNormal) != 0) {
-      choice.normal = &fifo;
-    } else if ((fifo.fifo_class & kClassVoice) != 0) {
-      choice.vfd = &fifo;
+      choice.normal = index;
+    } else if (fifo.fifo_class == kClassVoice) {
+      choice.vfd = index;
     }
+    ++index;
   }
   return choice;
 }
@@ -184,8 +195,15 @@ void print_hpi_desc() {
 int dsp_hpi_mgr_init(std::uint32_t word_address) {
   const std::optional<HpiDescription> description = read_description(word_address);
   hpi_desc = description.value_or(HpiDescription{});
-  dsp2host_fifo = choose(hpi_desc.all().first(hpi_desc.fifos_to_host));
-  host2dsp_fifo = choose(hpi_desc.all().last(hpi_desc.fifos_to_dsp));
+  const FifoChoice to_host = choose(hpi_desc.all().first(hpi_desc.fifos_to_host), 0);
+  const FifoChoice to_dsp =
+      choose(hpi_desc.all().last(hpi_desc.fifos_to_dsp), hpi_desc.fifos_to_host);
+  dsp2host_fifo_high = to_host.high;
+  dsp2host_fifo_normal = to_host.normal;
+  dsp2host_fifo_vfd = to_host.vfd;
+  host2dsp_fifo_high = to_dsp.high;
+  host2dsp_fifo_normal = to_dsp.normal;
+  host2dsp_fifo_vfd = to_dsp.vfd;
   return description ? 1 : 0;
 }
 
@@ -198,11 +216,11 @@ void dsp_hpi_clear_fifos() {
 }
 
 int dsp_write_sig_to_fifo(base::Bytes message) {
-  return write_fifo(host2dsp_fifo.normal, message);
+  return write_fifo(fifo_at(host2dsp_fifo_normal), message);
 }
 
 int dsp_write_rtp_to_fifo(base::Bytes record) {
-  return write_fifo(host2dsp_fifo.vfd, record);
+  return write_fifo(fifo_at(host2dsp_fifo_vfd), record);
 }
 
 bool dsp_write_with_retries(int (*write)(base::Bytes), base::Bytes record) {
@@ -214,11 +232,11 @@ bool dsp_write_with_retries(int (*write)(base::Bytes), base::Bytes record) {
 }
 
 std::size_t dsp_read_sig_from_fifo(base::MutableBytes buffer) {
-  return read_fifo(dsp2host_fifo.normal, buffer);
+  return read_fifo(fifo_at(dsp2host_fifo_normal), buffer);
 }
 
 std::size_t dsp_read_rtp_from_fifo(base::MutableBytes buffer) {
-  return read_fifo(dsp2host_fifo.vfd, buffer);
+  return read_fifo(fifo_at(dsp2host_fifo_vfd), buffer);
 }
 
 SHELL_ROUTINE(print_hpi_desc);

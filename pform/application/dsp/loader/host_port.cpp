@@ -51,15 +51,20 @@ void write_host_word(dsp_address aligned, const HostWord& word) {
   port::write32(window + aligned, base::ByteReader(word).be32());
 }
 
-bool copy_allowed(const char* direction, dsp_address address, base::Bytes host,
+enum class Direction { to_dsp, from_dsp };
+
+bool copy_allowed(Direction direction, dsp_address address, base::Bytes host,
                   dimhw_copy_mode mode) {
+  const bool writing = direction == Direction::to_dsp;
   if (mode == BYTE_MODE) return true;
   if (mode != WORD_MODE) {
-    port::printf("DIMHW: copy %s, ERROR: Invalid mode!\n", direction);
+    port::console_write(writing ? "DIMHW: copy M2D, ERROR: Invalid mode!\n"
+                                : "DIMHW: copy D2M, ERROR: Invalid mode!\n");
     return false;
   }
   if (((address | host.size() | reinterpret_cast<std::uintptr_t>(host.data())) & 1U) != 0) {
-    port::printf("DIMHW: copy %s, ERROR: Misalignment in WORD_MODE!\n", direction);
+    port::console_write(writing ? "DIMHW: copy M2D, ERROR: Misalignment in WORD_MODE!\n"
+                                : "DIMHW: copy D2M, ERROR: Misalignment in WORD_MODE!\n");
     return false;
   }
   return true;
@@ -87,7 +92,7 @@ void readmem(port::Address address) {
 }  // namespace
 
 void dimhw_copy_mic2dsp(dsp_address to, base::Bytes from, dimhw_copy_mode mode) {
-  if (!copy_allowed("M2D", to, from, mode)) return;
+  if (!copy_allowed(Direction::to_dsp, to, from, mode)) return;
   while (!from.empty()) {
     const dsp_address offset = to % 4;
     const std::size_t count = std::min<std::size_t>(4 - offset, from.size());
@@ -100,7 +105,7 @@ void dimhw_copy_mic2dsp(dsp_address to, base::Bytes from, dimhw_copy_mode mode) 
 }
 
 void dimhw_copy_dsp2mic(base::MutableBytes to, dsp_address from, dimhw_copy_mode mode) {
-  if (!copy_allowed("D2M", from, to, mode)) return;
+  if (!copy_allowed(Direction::from_dsp, from, to, mode)) return;
   while (!to.empty()) {
     const dsp_address offset = from % 4;
     const std::size_t count = std::min<std::size_t>(4 - offset, to.size());

@@ -49,13 +49,12 @@ EnvValue boot_line(const char* device, const char* address, const char* netmask)
 
 /// The WAN interface has a line for each network type.
 bool set_wan_boot_lines(const char* address, const char* netmask, const char* gateway) {
-  bool stored = true;
-  for (const auto& [name, device] :
-       {std::pair{"BLINE_MAC0", "cpmac(0,0)"}, std::pair{"BLINE_ESWITCH", "esw(3,0)"}}) {
-    const EnvValue line = boot_line(device, address, netmask);
-    stored &= sys_setenv(name, EnvValue::format("%s g=%s", line.c_str(), gateway)) == 0;
-  }
-  return stored;
+  const auto mask = static_cast<unsigned long>(nwx_inet_addr(netmask).value);
+  const int mac = sys_setenv(
+      "BLINE_MAC0", EnvValue::format("cpmac(0,0)host:file e=%s:%lx g=%s", address, mask, gateway));
+  const int eswitch = sys_setenv(
+      "BLINE_ESWITCH", EnvValue::format("esw(3,0)host:file e=%s:%lx g=%s", address, mask, gateway));
+  return mac == 0 && eswitch == 0;
 }
 
 /// A new telephone has none of the three yet, and with a boot line that lacks its address it would
@@ -64,16 +63,19 @@ EnvValue address_or(std::string_view name, const char* factory_value) {
   return env_address(name) ? env_text(name) : factory_value;
 }
 
-bool network_save_to_boot() {
+/// 1 when both lines were stored, else 0.
+int network_save_to_boot() {
   return set_wan_boot_lines(address_or("IPA", kFactoryAddress).c_str(),
                             address_or("SUBNET_MASK", kFactoryNetmask).c_str(),
-                            address_or("IPA_GATEWAY", kFactoryGateway).c_str());
+                            address_or("IPA_GATEWAY", kFactoryGateway).c_str())
+             ? 1
+             : 0;
 }
 SHELL_ROUTINE(network_save_to_boot);
 
 int set_own_address(std::string_view name, std::string_view text) {
   if (const int result = sys_setenv(name, ip_check(text))) return result;
-  return network_save_to_boot() ? 0 : kEnvNotStored;
+  return network_save_to_boot() == 1 ? 0 : kEnvNotStored;
 }
 
 EnvValue unless_dhcp(std::string_view name, const char* with_dhcp) {

@@ -59,14 +59,14 @@ InterfaceName interface_of(const port::BootParams& params) {
 }
 
 port::BootParams* saved_line(std::string_view interface) {
-  const auto found = std::ranges::find_if(p_bootline, [&](const port::BootParams& params) {
+  auto* const found = std::ranges::find_if(p_bootline, [&](const port::BootParams& params) {
     return !params.device.empty() && interface_of(params) == interface;
   });
   return found == p_bootline.end() ? nullptr : &*found;
 }
 
 void sys_save_params(const port::BootParams& params) {
-  const auto unused = std::ranges::find_if(
+  auto* const unused = std::ranges::find_if(
       p_bootline, [](const port::BootParams& saved) { return saved.device.empty(); });
   if (unused != p_bootline.end()) *unused = params;
 }

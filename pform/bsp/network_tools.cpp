@@ -23,7 +23,7 @@ bool nwx_dns_init(std::string_view domain, std::string_view server) {
 bool nwx_add_dns_server(std::uint32_t address) {
   auto params = port::resolvParamsGet();
   if (!params || address == 0) return false;
-  const auto place = std::ranges::find(params->servers, kFreePlace);
+  auto* const place = std::ranges::find(params->servers, kFreePlace);
   if (place == params->servers.end()) return false;
   *place = base::Ipv4Address(address);
   return port::resolvParamsSet(*params) == port::OK;

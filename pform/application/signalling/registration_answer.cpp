@@ -99,7 +99,7 @@ void take_hxr_answer(const ServerMessage& answer) {
     Xspy(kp_mcb.spy_key, SPY_EVENT, "KP: Auth Success ===> HXR System ");
     kp_mcb.reg_b26 = answer.u8(kHxrEcho);
     kp_mcb.place_mode = answer.u8(kHxrPlaceMode);
-    kp_mcb.hxr_server_ip = answer.text(kHxrServerText, kp_mcb.hxr_server_ip.capacity());
+    kp_mcb.hxr_server_ip = answer.text(kHxrServerText, decltype(kp_mcb.hxr_server_ip)::capacity());
     Xspy(kp_mcb.spy_key, SPY_EVENT, "KP: Send Message(HXR AUTH Success) ");
     accept(answer, answer.be16(kHxrPort), seconds == 0 ? kDefaultLinkTestSeconds : seconds);
   }

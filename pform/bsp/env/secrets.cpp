@@ -50,7 +50,9 @@ EnvValue env_secret(Secret secret) {
 }
 
 bool env_is_secret(std::string_view name) {
-  const auto in_name = [name](std::string_view mark) { return name.find(mark) != name.npos; };
+  const auto in_name = [name](std::string_view mark) {
+    return name.find(mark) != std::string_view::npos;
+  };
   return std::ranges::find(kBuiltIn, name, &BuiltIn::name) != std::end(kBuiltIn) ||
          std::ranges::any_of(kPasswordMarks, in_name);
 }

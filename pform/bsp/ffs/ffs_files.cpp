@@ -34,6 +34,7 @@ using State = ffs_fcb::State;
 /// No file that is larger could ever be closed, so no RAM is spent on one.
 constexpr std::size_t kLargestFile = kFlashSize;
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the flash file system's fixed name for its table.
 std::array<ffs_fcb, 5> _FileArray;
 
 bool is_open(const ffs_fcb* file) {
@@ -84,7 +85,7 @@ bool append(ffs_fcb& file) {
 
 ffs_fcb* ffs_fopen(std::string_view path, std::string_view mode) {
   const FlashLock lock;
-  const auto file = std::ranges::find(_FileArray, State::free, &ffs_fcb::state);
+  auto* const file = std::ranges::find(_FileArray, State::free, &ffs_fcb::state);
   const std::optional<FfsPlace> place = ffs_resolve(path);
   if (file == _FileArray.end() || !place || has_letter(mode, 'a')) return nullptr;
 

@@ -65,6 +65,7 @@ void send_command(std::uint16_t command) {
   port::write16(kCommandAddress, command);
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the flash driver's fixed routine name.
 FlashStatus _FlashOperationComplete(port::Address address, std::uint16_t expected,
                                     std::uint32_t max_polls) {
   for (std::uint32_t polls = 0; polls < max_polls; ++polls) {
@@ -81,6 +82,7 @@ FlashStatus _FlashOperationComplete(port::Address address, std::uint16_t expecte
   return FlashStatus::no_answer;
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the flash driver's fixed routine name.
 void _FlashErrorOut(const char* operation, FlashStatus status) {
   if (status == FlashStatus::done) return;
   port::printf("Flash '%s' operation Failed: sts=%08x\n", operation, static_cast<unsigned>(status));

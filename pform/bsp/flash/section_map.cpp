@@ -43,7 +43,7 @@ std::uint32_t free_space() {
 
 /// Null when no row or no flash is left.
 Row* row_for_new_section() {
-  const auto row = std::ranges::find_if(fmm_data, [](const Row& r) { return r.name.empty(); });
+  auto* const row = std::ranges::find_if(fmm_data, [](const Row& r) { return r.name.empty(); });
   return row == fmm_data.end() || free_space() == 0 ? nullptr : &*row;
 }
 

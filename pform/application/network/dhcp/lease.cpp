@@ -154,7 +154,7 @@ void read_extension(const Reply& ack, const char* stage, network_data& held) {
   const auto mask = ack.address(Option::subnet_mask);
   remark_if(ack.yiaddr() != held.address, "Another GW IP address");
   remark_if(tftp_server_of(ack) != held.tftp_server, "Another TFTP server IP address");
-  remark_if(file && held.boot_file != file->substr(0, held.boot_file.capacity()),
+  remark_if(file && held.boot_file != file->substr(0, decltype(held.boot_file)::capacity()),
             "Another TFTP configuration filename");
   remark_if(!file, "Missing TFTP Boot file name");
   remark_if(!offset, "Missing UTC Time Offset");

@@ -31,7 +31,7 @@ std::uint32_t time_ticks() {
 std::size_t crt_trap(Trap kind, base::MutableBytes buffer, std::int32_t request_id) {
   if (kind < Trap::phoneConnect || kind > Trap::linkError) return 0;
   std::array<std::uint32_t, objid_n_velmoraORV7700_mib.size() + 2> identifier{};
-  const auto below_root = std::ranges::copy(objid_n_velmoraORV7700_mib, identifier.begin()).out;
+  auto* const below_root = std::ranges::copy(objid_n_velmoraORV7700_mib, identifier.begin()).out;
   std::ranges::copy(std::array{kStatusGroup, static_cast<std::uint32_t>(kind)}, below_root);
   return port::SNMP_Encode_Packet({"public", request_id, time_ticks(), identifier}, buffer);
 }

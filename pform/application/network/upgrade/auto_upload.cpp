@@ -72,7 +72,9 @@ TransferCommand parse_transfer(std::string_view rest) {
     word = base::take_field(rest, ' ');
     return taken;
   };
-  const auto has = [&word](std::string_view part) { return word.find(part) != word.npos; };
+  const auto has = [&word](std::string_view part) {
+    return word.find(part) != std::string_view::npos;
+  };
 
   TransferCommand command;
   advance();

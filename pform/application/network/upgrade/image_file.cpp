@@ -98,7 +98,7 @@ ImageFile read_image_file(base::Bytes bytes) {
   ImageFile file{bytes};
   file.has_vendor_tag = reader.text(kVendorTag.size()) == kVendorTag;
   file.version = base::leading_number<std::uint16_t>(reader.skip(1).text(kVersionDigits));
-  file.date = reader.skip(1).text(file.date.capacity());
+  file.date = reader.skip(1).text(decltype(file.date)::capacity());
   file.header = flash_sw_update_read_header(reader.seek(kHeaderStart));
   return file;
 }

@@ -59,9 +59,9 @@ std::optional<FileText> store_remote_configuration(std::string_view server, std:
 /// The value of the tag "[name]": from the first '=' behind it to the end of that line.
 std::optional<std::string_view> nmmp_util_string_search(std::string_view text, const char* name) {
   const std::size_t tag = text.find(base::FixedText<31>::format("[%s]", name));
-  if (tag == text.npos || (tag > 0 && text[tag - 1] == '#')) return std::nullopt;
+  if (tag == std::string_view::npos || (tag > 0 && text[tag - 1] == '#')) return std::nullopt;
   const std::size_t sign = text.find('=', tag);
-  if (sign == text.npos) return std::nullopt;
+  if (sign == std::string_view::npos) return std::nullopt;
 
   const std::string_view rest = text.substr(sign + 1);
   const std::string_view value = rest.substr(0, rest.find_first_of("\r\n"));

@@ -18,7 +18,7 @@ constexpr std::size_t kStreamBytes = 80;
 constexpr std::size_t kLongestText = 32;
 constexpr std::uint8_t kEndOfStream = 0;
 
-enum class Operand { none, position, text };
+enum class Operand : std::uint8_t { none, position, text };
 
 /// The codes from `first` to `last` of a display stream, and the LCD task's code for the first.
 struct StreamCodes {

@@ -40,7 +40,7 @@ void put(LcdLine& line, std::int64_t index, char c) {
 /// Closes the place at `index`, or opens one there that keeps its character.
 void shift(LcdLine& line, std::size_t index, Shift direction, char padding) {
   if (index >= line.size()) return;
-  const auto place = line.begin() + index;
+  auto* const place = line.begin() + index;
   if (direction == Shift::left) {
     std::copy(place + 1, line.end(), place);
     line.back() = padding;

@@ -80,6 +80,7 @@ enum class Refusal : std::uint8_t {
 
 /// A title above a value that the user edits. A value that is refused is replaced by the stored
 /// one.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order a row reads.
 struct EntryScreen {
   menu_state state;
   const char* title;

@@ -2,9 +2,6 @@
 #include "lab/lan.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
-#include <stdexcept>
 
 namespace lab {
 
@@ -83,24 +80,5 @@ Station::Station(Lan& lan, Plug::Kind kind)
             frames_.push_back({agenda.now(), Frame(frame.begin(), frame.end())});
           },
           kind) {}
-
-void Capture::write_pcap(const std::filesystem::path& file) const {
-  constexpr std::uint32_t kMagic = 0xA1B2C3D4;
-  constexpr std::uint32_t kLongestFrame = 65535;
-  constexpr std::uint32_t kEthernet = 1;
-
-  std::ofstream out(file, std::ios::binary);
-  std::array<std::uint8_t, 24> header{};
-  base::ByteWriter(header).be32(kMagic).be16(2).be16(4).fill(8).be32(kLongestFrame).be32(kEthernet);
-  out << base::as_text(header);
-  for (const auto& [at, bytes] : frames()) {
-    const auto ms = static_cast<std::uint32_t>(at.count());
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    base::ByteWriter record(header);
-    record.be32(ms / 1000).be32(ms % 1000 * 1000).be32(size).be32(size);
-    out << base::as_text(record.written()) << base::as_text(bytes);
-  }
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
 
 }  // namespace lab

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -112,8 +111,6 @@ class Station {
 class Capture : public Station {
  public:
   explicit Capture(Lan& lan) : Station(lan, Plug::Kind::mirror) {}
-
-  void write_pcap(const std::filesystem::path& file) const;
 };
 
 }  // namespace lab

@@ -36,8 +36,6 @@ bool taskIsSuspended(TaskId task);
 int taskDelay(Ticks ticks);
 
 int taskPrioritySet(TaskId task, int priority);
-/// Returns ERROR for a task that does not exist.
-int taskPriorityGet(TaskId task);
 
 /// `none` at interrupt level.
 TaskId taskIdSelf();

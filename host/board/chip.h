@@ -39,7 +39,6 @@ class Gpio : public Lines, RegisterBlock {
 
   /// The board's side of a line, which shows while the chip does not drive it.
   void pull_low(int line, bool low);
-  [[nodiscard]] bool is_output(int line) const { return (outputs() >> line & 1U) != 0; }
 
  private:
   std::optional<std::uint32_t> read_register(std::uint32_t offset) override;

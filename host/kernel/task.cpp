@@ -125,11 +125,6 @@ int taskPrioritySet(TaskId task, int priority) {
   });
 }
 
-int taskPriorityGet(TaskId task) {
-  const Task* const found = tasks().find(task);
-  return found != nullptr ? found->priority : fail(Errno::invalid_id);
-}
-
 TaskId taskIdSelf() {
   const Task* const task = running_task();
   return task != nullptr ? task->id : TaskId::none;

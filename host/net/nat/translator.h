@@ -28,7 +28,6 @@ class Translator {
   void add_static(Protocol protocol, std::uint16_t global_port, base::Endpoint local) {
     static_maps_[{protocol, global_port}] = local;
   }
-  [[nodiscard]] std::size_t session_count() const { return sessions_.size(); }
 
   bool static_maps_enabled = false;
   std::optional<std::uint16_t> ftp_port;

@@ -9,18 +9,13 @@ namespace {
 using base::ByteWriter;
 using base::Ipv4Address;
 
-constexpr std::uint8_t kBootRequest = 1;
-constexpr std::uint8_t kBootReply = 2;
 constexpr std::uint8_t kEthernet = 1;
-constexpr std::uint32_t kMagicCookie = 0x63825363;
 
 constexpr std::size_t kXidOffset = 4;
 constexpr std::size_t kYiaddrOffset = 16;
-constexpr std::size_t kChaddrOffset = 28;
 constexpr std::size_t kFileOffset = 108;
 constexpr std::size_t kFileSize = 128;
-constexpr std::size_t kCookieOffset = 236;
-constexpr std::size_t kOptionsOffset = 240;
+constexpr std::size_t kOptionsOffset = kHeaderSize + sizeof kMagicCookie;
 /// No option begins this far into the options.
 constexpr std::size_t kWalkLimit = 508;
 
@@ -49,7 +44,7 @@ class QueryWriter {
     writer_.u8(kBootRequest).u8(kEthernet).u8(mac_size).u8(0).be32(query.xid);
     writer_.be16(0).be16(0).be32(ciaddr.value);
     writer_.fill(kChaddrOffset - writer_.size()).bytes(mac_.bytes);
-    writer_.fill(kCookieOffset - writer_.size()).be32(kMagicCookie);
+    writer_.fill(kHeaderSize - writer_.size()).be32(kMagicCookie);
     begin(Option::message_type, 1).u8(static_cast<std::uint8_t>(type));
   }
 

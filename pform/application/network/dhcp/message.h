@@ -18,6 +18,17 @@ inline constexpr std::size_t kLongestMessage = 752;
 /// What the client sends as option 43, and what a plug-and-play server sends as option 66.
 inline constexpr std::string_view kVendorTag = "VLM_ORV";
 
+// The BOOTP layout, which the client and the server share.
+inline constexpr std::uint8_t kBootRequest = 1;
+inline constexpr std::uint8_t kBootReply = 2;
+inline constexpr std::size_t kCiaddrOffset = 12;
+inline constexpr std::size_t kChaddrOffset = 28;
+/// The fixed header, which the magic cookie and then the options follow.
+inline constexpr std::size_t kHeaderSize = 236;
+inline constexpr std::uint32_t kMagicCookie = 0x63825363;
+/// The least message that BOOTP allows, and the size of each that the telephone sends.
+inline constexpr std::size_t kLeastMessage = 300;
+
 enum class Type : std::uint8_t {
   discover = 1,
   offer = 2,
@@ -52,11 +63,10 @@ enum class Option : std::uint8_t {
   end = 255,
 };
 
-/// Everything that the client sends has the least size that BOOTP allows.
 struct Query {
   std::uint32_t xid = 0;
   base::MacAddress mac;
-  std::array<std::uint8_t, 300> bytes{};
+  std::array<std::uint8_t, kLeastMessage> bytes{};
 };
 
 Query mkDhcpDiscoverMsg(base::MacAddress mac, std::uint32_t xid);

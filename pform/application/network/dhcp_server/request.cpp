@@ -6,15 +6,15 @@
 namespace orv::dhcps {
 namespace {
 
+using dhcp::kBootReply;
+using dhcp::kBootRequest;
+using dhcp::kChaddrOffset;
+using dhcp::kCiaddrOffset;
+using dhcp::kHeaderSize;
+using dhcp::kMagicCookie;
 using dhcp::Option;
 
-constexpr std::uint8_t kBootRequest = 1;
-constexpr std::uint8_t kBootReply = 2;
-constexpr std::size_t kCiaddrOffset = 12;
-constexpr std::size_t kChaddrOffset = 28;
 constexpr std::size_t kChaddrSize = 16;
-constexpr std::size_t kHeaderSize = 236;
-constexpr std::uint32_t kMagicCookie = 0x63825363;
 /// No option that begins further in is read.
 constexpr std::size_t kWalkLimit = 250;
 
@@ -74,8 +74,8 @@ std::optional<base::Bytes> write_reply(const Request& request, Answer answer,
   option(Option::dns_servers, 8).be32(dns_servers[0].value).be32(dns_servers[1].value);
   option(Option::routers, 4).be32(kServerAddress.value);
   out.u8(static_cast<std::uint8_t>(Option::end));
-  out.fill(kLeastReply - out.size());
-  constexpr std::size_t kOptionsBeyond = kLeastReply - kHeaderSize - sizeof kMagicCookie;
+  out.fill(dhcp::kLeastMessage - out.size());
+  constexpr std::size_t kOptionsBeyond = dhcp::kLeastMessage - kHeaderSize - sizeof kMagicCookie;
   if (request.options.size() > kOptionsBeyond) out.bytes(request.options.subspan(kOptionsBeyond));
   return out.ok() ? std::optional(out.written()) : std::nullopt;
 }

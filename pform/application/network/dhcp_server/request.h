@@ -39,12 +39,9 @@ struct Answer {
   base::Ipv4Address address;
 };
 
-/// What BOOTP allows as the least message.
-inline constexpr std::size_t kLeastReply = 300;
-
 /// Builds the answer in `buffer` over the request, whose fields and whatever follows the options it
-/// keeps. It is as long as the request, but never shorter than `kLeastReply`. Nothing when the
-/// buffer is too small.
+/// keeps. It is as long as the request, but never shorter than `dhcp::kLeastMessage`. Nothing when
+/// the buffer is too small.
 std::optional<base::Bytes> write_reply(const Request& request, Answer answer,
                                        std::array<base::Ipv4Address, 2> dns_servers,
                                        base::MutableBytes buffer);

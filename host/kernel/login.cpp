@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "base/text.h"
 #include "host/kernel/console.h"
 #include "port/console.h"
 #include "port/shell.h"

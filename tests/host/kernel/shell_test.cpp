@@ -8,7 +8,6 @@
 #include "host/kernel/console.h"
 #include "host/kernel/simulation.h"
 #include "host/program/events.h"
-#include "port/console.h"
 #include "port/task.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The byte reader and writer, fixed texts and addresses.
 #include <gmock/gmock.h>
 
 #include "base/address.h"

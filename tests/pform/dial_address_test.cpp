@@ -1,3 +1,4 @@
+// Dial addresses, and their conversion from and to text.
 #include "pform/application/taskmonitor/dial_address.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// The kernel: the scheduler, its locks, queues and timers.
 #include <gmock/gmock.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The executive: events, timers, its pools, the message ring and partitions.
 #include <gmock/gmock.h>
 
 #include <vector>

@@ -4,7 +4,9 @@
 #include "pform/bsp/ethernet/link.h"
 #include "pform/bsp/ethernet/receive_hooks.h"
 #include "pform/bsp/mac_address.h"
+#include "pform/bsp/watchdog.h"
 #include "port/chip.h"
+#include "port/interrupt.h"
 
 namespace orv {
 namespace {

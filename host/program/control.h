@@ -48,7 +48,7 @@ class Control final : public Events {
   void carry_out(const protocol::Hook& hook);
   void carry_out(const protocol::Link& link);
   void carry_out(const protocol::Frame& frame);
-  static void carry_out(const protocol::Console& console);
+  void carry_out(const protocol::Console& console);
   void carry_out(const protocol::Power& power);
   void carry_out(const Fault& fault);
   void carry_out(const protocol::Quit& quit);

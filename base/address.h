@@ -36,6 +36,7 @@ struct MacAddress {
                                  bytes[3], bytes[4], bytes[5]);
   }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check takes the defaulted body's 0 for a pointer.
   constexpr auto operator<=>(const MacAddress&) const = default;
 };
 
@@ -78,6 +79,7 @@ struct Ipv4Address {
     return FixedText<15>::format("%u.%u.%u.%u", octet(0), octet(1), octet(2), octet(3));
   }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check takes the defaulted body's 0 for a pointer.
   constexpr auto operator<=>(const Ipv4Address&) const = default;
 };
 
@@ -86,6 +88,7 @@ struct Endpoint {
   Ipv4Address address;
   std::uint16_t port = 0;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check takes the defaulted body's 0 for a pointer.
   constexpr auto operator<=>(const Endpoint&) const = default;
 };
 

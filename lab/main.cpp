@@ -64,17 +64,18 @@ void add_bench(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("The lab of the ORV7700 desk telephone.", "orv-lab");
   try {
-    add_desk(app);
-    add_panel(app);
-    add_bench(app);
-    app.require_subcommand(0, 1);
-    app.parse(argc, argv);
-    if (app.get_subcommands().empty()) throw CLI::CallForHelp();
-    return 0;
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
+    CLI::App app("The lab of the ORV7700 desk telephone.", "orv-lab");
+    try {
+      add_desk(app);
+      add_panel(app);
+      add_bench(app);
+      app.require_subcommand(0, 1);
+      app.parse(argc, argv);
+      if (app.get_subcommands().empty()) throw CLI::CallForHelp();
+    } catch (const CLI::CallForHelp&) {
+      std::fputs(app.help().c_str(), stdout);
+    }
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orv-lab: %s\n", error.what());

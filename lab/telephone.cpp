@@ -58,6 +58,7 @@ std::vector<std::string> command_for(const TelephoneSetup& setup, std::size_t in
   const bool is_factory_twin = index > 0 && setup.flash.empty();
   for (const auto& [key, value] :
        is_factory_twin ? with_own_address(setup.settings, index) : setup.settings) {
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): the second + appends in place.
     add("--set", key + '=' + value);
   }
   add("--hold", setup.hold);

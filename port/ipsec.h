@@ -27,7 +27,7 @@ int ikeSetProp(std::string_view text);
 int ikeSetPropAttrib(std::string_view text);
 int ikeAddPeerAuth(std::string_view text);
 /// Forgets the peer's pre-shared key.
-int ikeDeletePeerAuth(std::string_view peer);
+int ikeDeletePeerAuth(std::string_view text);
 
 int spdSetAHXform(std::string_view text);
 int spdSetESPXform(std::string_view text);

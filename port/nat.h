@@ -8,7 +8,7 @@ namespace port {
 
 /// Starts translating. The text has lines of the form "NAT IP Port Interface = 0, cpmac0", and
 /// must give one "global" and one "local" port. Returns ERROR for a line that is not understood.
-int natInit(std::string_view configuration);
+int natInit(std::string_view text);
 
 /// Follows the data connections that FTP opens through servers on this port.
 int natFtpInit(std::uint16_t server_port);

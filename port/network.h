@@ -23,11 +23,11 @@ int usrNetIpv6Attach(std::string_view device, int unit);
 /// Sets the address, announces it, and adds the route to its subnet; 0.0.0.0 withdraws it. An
 /// interface that was given no mask takes that of the address's class.
 /// Sockets that are bound to the old address move to the new one, and its connections are lost.
-int ifAddrSet(std::string_view interface, base::Ipv4Address address);
-int ifMaskSet(std::string_view interface, base::Ipv4Address mask);
+int ifAddrSet(std::string_view name, base::Ipv4Address address);
+int ifMaskSet(std::string_view name, base::Ipv4Address mask);
 /// Nothing for an unknown interface, and 0.0.0.0 for one that has none.
-std::optional<base::Ipv4Address> ifAddrGet(std::string_view interface);
-std::optional<base::Ipv4Address> ifMaskGet(std::string_view interface);
+std::optional<base::Ipv4Address> ifAddrGet(std::string_view name);
+std::optional<base::Ipv4Address> ifMaskGet(std::string_view name);
 
 /// The destination of the default route.
 inline constexpr base::Ipv4Address kDefaultRoute{};
@@ -37,7 +37,7 @@ inline constexpr base::Ipv4Address kDefaultRoute{};
 int routeAdd(base::Ipv4Address destination, base::Ipv4Address gateway);
 int routeDelete(base::Ipv4Address destination, base::Ipv4Address gateway);
 /// Deletes every route whose gateway is on the interface's subnet.
-int ifRouteDelete(std::string_view interface);
+int ifRouteDelete(std::string_view name);
 
 /// Forgets every address that ARP has learned.
 void arpFlush();

@@ -65,6 +65,13 @@ namespace shell_detail {
 template <class T>
 concept Number = std::integral<T> || std::is_enum_v<T>;
 
+/// Something other than a pointer that may hold a value, such as a `std::optional`.
+template <class T>
+concept Optional = !std::is_pointer_v<T> && requires(const T& value) {
+  static_cast<bool>(value);
+  *value;
+};
+
 template <class T>
 bool unpack(std::span<const ShellValue> arguments, std::size_t index, T& out) {
   const ShellValue given = index < arguments.size() ? arguments[index] : ShellValue{};
@@ -92,7 +99,7 @@ template <class T>
 ShellValue pack(const T& value) {
   if constexpr (Number<T>) {
     return {static_cast<std::int64_t>(value)};
-  } else if constexpr (requires { value ? *value : *value; } && !std::is_pointer_v<T>) {
+  } else if constexpr (Optional<T>) {
     return value ? pack(*value) : ShellValue{};
   } else if constexpr (std::is_pointer_v<T>) {
     return value ? ShellValue{0, std::string_view(value)} : ShellValue{};

@@ -44,6 +44,7 @@ void Board::hold(BootKey key) {
   devices_->keypad.hold(key);
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the hook is this board's.
 void Board::set_hook(bool lifted) {
   chip().gpio.pull_low(kHookGpio, lifted);
 }

@@ -52,7 +52,7 @@ std::string from_ascii(unsigned code) {
 }
 
 std::string from_ks_x_1001(unsigned row, unsigned column) {
-  static const iconv_t converter = iconv_open("UTF-8", "EUC-KR");
+  static auto* const converter = iconv_open("UTF-8", "EUC-KR");
   std::array<char, 2> code{static_cast<char>(row), static_cast<char>(column)};
   std::array<char, 4> utf8{};
   char* in = code.data();

@@ -104,15 +104,17 @@ void add_commands(CLI::App& app, Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Packs and inspects upgrade images of the ORV7700 desk telephone.", "orv-image");
-  Request request;
   try {
-    app.require_subcommand(1);
-    add_commands(app, request);
-    app.parse(argc, argv);
+    CLI::App app("Packs and inspects upgrade images of the ORV7700 desk telephone.", "orv-image");
+    Request request;
+    try {
+      app.require_subcommand(1);
+      add_commands(app, request);
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+      return app.exit(help);
+    }
     return 0;
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const std::exception& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "orv-image: %s\n", error.what());

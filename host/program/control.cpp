@@ -103,6 +103,7 @@ void Control::carry_out(const protocol::Frame& frame) {
   }
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): one of the visitor's overloads.
 void Control::carry_out(const protocol::Console& console) {
   console_type(console.text);
 }

@@ -65,7 +65,7 @@ class Exchange {
 
   void seize(Line& line);
   void route(Line& line);
-  void refuse(Line& line, order::Tone tone, std::string_view why);
+  void refuse(Line& line, order::Tone refusal, std::string_view why);
   void answer(Line& line);
   void start_talking(Line& line);
   void release(Line& line);

@@ -42,7 +42,7 @@ class Ethernet {
 
   // The drivers' side
 
-  void start(Controller controller, Listener listener);
+  void start(Controller controller, Listener ears);
   void stop(Controller controller) { start(controller, {}); }
   void transmit(Controller controller, base::Bytes frame);
   /// Takes the `port::kPhy` bits. The far end of a cable can do every mode.

@@ -24,6 +24,7 @@ struct VlanAddress {
   int vlan_id = 0;
   base::MacAddress address;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check takes the defaulted body's 0 for a pointer.
   auto operator<=>(const VlanAddress&) const = default;
 };
 

@@ -220,7 +220,7 @@ constexpr unsigned kAnyState = kOpen | in(State::closed);
 
 struct Command {
   std::uint16_t code;
-  std::size_t least_words;
+  std::uint16_t least_words;
   unsigned states;
   Outcome (*handler)(const Request&);
 };

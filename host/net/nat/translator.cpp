@@ -53,9 +53,9 @@ void clamp_segment_size(const PacketView& view, const TcpHeader& tcp, std::size_
   for (std::uint8_t kind = in.u8(); kind != kEndOfOptions; kind = in.u8()) {
     if (kind == kNoOperation) continue;
     const std::size_t length = in.u8();
-    const std::size_t value_at = in.position();
+    const std::size_t offset = in.position();
     const base::Bytes value = in.bytes(length - 2);
-    if (kind == kSegmentSize && base::ByteReader(value).be16() > most) view.set16(value_at, most);
+    if (kind == kSegmentSize && base::ByteReader(value).be16() > most) view.set16(offset, most);
   }
 }
 

@@ -80,7 +80,7 @@ SnmpError decode_value(base::Bytes encoded, SnmpType type, port::SnmpValue& valu
     if (content->size() != sizeof value.address.value) return SnmpError::wrongLength;
     value.address = base::Ipv4Address(base::ByteReader(*content).be32());
   } else {
-    if (content->size() > value.text.capacity()) return SnmpError::wrongLength;
+    if (content->size() > decltype(value.text)::capacity()) return SnmpError::wrongLength;
     value.text = base::as_text(*content);
   }
   return SnmpError::noError;

@@ -28,6 +28,7 @@ bool is_running(const Slot& slot) {
 }  // namespace
 
 template <class Kind>
+// NOLINTNEXTLINE(performance-unnecessary-value-param): it is moved, through a dependent member.
 void Negotiator::say(Attempt<Kind>& attempt, Octets datagram, Time now) {
   attempt.said = std::move(datagram);
   attempt.repeats = 0;
@@ -141,6 +142,7 @@ std::optional<Time> Negotiator::next_due() const {
 }
 
 /// The channel is a copy, since the message may delete it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a reference would dangle.
 void Negotiator::take_deletions(Channel channel, const Message& message) {
   const auto payloads =
       channel.open_hashed(message, {be32(message.id)}, channel.first_vector(message.id));

@@ -77,7 +77,7 @@ const char* serve_one_client() {
   return nullptr;
 }
 
-void httpd_task() {
+void _httpd_Task() {
   // An earlier task that was deleted has left these open.
   port::close(client);
   port::close(http_fd);
@@ -102,7 +102,7 @@ int vxhttp() {
   if (send_timer == port::TimerId::none) {
     send_timer = port::timer_create([](std::uintptr_t /*unused*/) { port::close(client); });
   }
-  if (port::taskSpawn(kTaskName, kPriority, kStackSize, httpd_task) == port::TaskId::none) {
+  if (port::taskSpawn(kTaskName, kPriority, kStackSize, _httpd_Task) == port::TaskId::none) {
     port::printf("Can not create GW_HTTPD task.\n");
     return port::ERROR;
   }

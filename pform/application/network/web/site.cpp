@@ -33,6 +33,11 @@ std::array<std::uint8_t, kLongestPage> page_buffer;
 /// The form that was submitted last.
 base::FixedText<kLongestHttpBody> g_HTMLData;
 
+/// Reports a failure on the console, with the system's last error number.
+void errorMsg(const char* text) {
+  port::printf("ERROR: %s, errno 0x%x\n", text, static_cast<unsigned>(port::errnoGet()));
+}
+
 HttpAnswer answer(const char* status, const char* type, base::Bytes body, const char* header = "") {
   return {decltype(HttpAnswer::head)::format(
               "HTTP/1.0 %s\r\nMIME-Version: 1.0\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
@@ -75,10 +80,7 @@ HttpAnswer vhttpProcessURL(std::string_view path) {
   for (const File& file : g_HTMLFiles) {
     if (base::equal_ignoring_case(name, file.name)) return serve(file);
   }
-  if (name.ends_with(".html")) {
-    port::printf("ERROR: %s, errno 0x%x\n", "can't open HTML file",
-                 static_cast<unsigned>(port::errnoGet()));
-  }
+  if (name.ends_with(".html")) errorMsg("can't open HTML file");
   base::ByteWriter out(page_buffer);
   out.text("404 Unknown URL\n404 ").text(path).text("\n");
   return refusal("404 Not Found", base::as_text(out.written()));

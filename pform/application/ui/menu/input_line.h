@@ -39,6 +39,8 @@ class InputLine {
   bool type(Editor editor, std::uint8_t key);
   /// Deletes the last character. Returns false when there is none.
   bool erase();
+  /// Empties the line, and forgets the character being chosen.
+  void Char_param_clear() { *this = {}; }
 
   [[nodiscard]] const InputText& value() const { return Dspy_char; }
   /// What the display shows. Of a secret, only a character that is still being chosen is clear.

@@ -121,7 +121,7 @@ void press(const EntryScreen& entry, std::uint8_t key) {
   if (key == model().menu_keys.confirm) return confirm(entry);
   if (key == UIU_KEY_END) return take_step(back);
   if (key == UIU_KEY_CLEAR) {
-    input = {};
+    input.Char_param_clear();
   } else if (menu_is_delete_key(key)) {
     if (!input.erase()) return take_step(back);
   } else if (!input.type(entry.editor, key)) {

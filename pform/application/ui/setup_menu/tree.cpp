@@ -65,8 +65,10 @@ constexpr SetupScreen setup_easysetup_pppoe_id{
     .prompt = "INPUT PPPoE ID", .network_mode = "PPPD", .editor = text,
     .value = kSetting<"ADSL_ID">, .next = &kEasyPppoePassword};
 
-/// The information items have nothing to show.
-constexpr SetupScreen kInformation{.read_only = true};
+// The information items have nothing to show.
+constexpr SetupScreen setup_systeminformation_versioninfo{.read_only = true};
+constexpr SetupScreen setup_systeminformation_networkinfo{.read_only = true};
+constexpr SetupScreen setup_systeminformation_macaddressinfo{.read_only = true};
 
 constexpr SetupScreen setup_netsetup_manual_ip{
     .network_mode = "STATIC", .editor = address, .value = kOwnAddress, .valid = ip_valid};
@@ -109,9 +111,9 @@ constexpr SetupItem kEasyItems[] = {
 constinit SetupMenu Menu_EasySetup{"Easy Setup", kEasyItems};
 
 constexpr SetupItem kInformationItems[] = {
-    {"Version Info", &kInformation},
-    {"Network Info", &kInformation},
-    {"MAC Address", &kInformation},
+    {"Version Info", &setup_systeminformation_versioninfo},
+    {"Network Info", &setup_systeminformation_networkinfo},
+    {"MAC Address", &setup_systeminformation_macaddressinfo},
 };
 constinit SetupMenu Menu_SystemInformation{"System Information", kInformationItems};
 

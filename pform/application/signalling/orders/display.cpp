@@ -18,6 +18,41 @@ constexpr std::size_t kStreamBytes = 80;
 constexpr std::size_t kLongestText = 32;
 constexpr std::uint8_t kEndOfStream = 0;
 
+/// The server's codes in a display stream.
+enum NormalDgpLcdCode : std::uint8_t {
+  NORMAL_DGP_LCD_DATA_LCD_ALLCLR = 1,
+  NORMAL_DGP_LCD_DATA_LCD_UPPCLR,
+  NORMAL_DGP_LCD_DATA_LCD_LOWCLR,
+  NORMAL_DGP_LCD_DATA_LCD_CRON,
+  NORMAL_DGP_LCD_DATA_LCD_CROFF,
+  NORMAL_DGP_LCD_DATA_LCD_SFTLEFT,
+  NORMAL_DGP_LCD_DATA_LCD_SFTRGHT,
+  NORMAL_DGP_LCD_DATA_LCD_CHAR,
+  NORMAL_DGP_LCD_DATA_LCD_DLICAN,
+  NORMAL_DGP_LCD_DATA_LCD_DGPCAN,
+  NORMAL_DGP_LCD_DATA_LCD_CRHOME,
+  NORMAL_DGP_LCD_DATA_LCD_BLANK,
+  NORMAL_DGP_LCD_DATA_LCD_CRDEC_NOSFT,
+  NORMAL_DGP_LCD_DATA_LCD_CRDEC_SFT,
+  NORMAL_DGP_LCD_DATA_LCD_CRINC_NOSFT,
+  NORMAL_DGP_LCD_DATA_LCD_CRINC_SFT,
+  NORMAL_DGP_LCD_DATA_LCD_DIF_CRF_BLF,
+  NORMAL_DGP_LCD_DATA_LCD_DIF_CRF_BLO,
+  NORMAL_DGP_LCD_DATA_LCD_DIF_CRO_BLF,
+  NORMAL_DGP_LCD_DATA_LCD_DIF_CRO_BLO,
+  NORMAL_DGP_LCD_DATA_LCD_DIO_CRF_BLF,
+  // 22 has no meaning, and ends the stream.
+  NORMAL_DGP_LCD_DATA_LCD_DIO_CRO_BLF = 23,
+  NORMAL_DGP_LCD_DATA_LCD_DIO_CRO_BLO,
+  NORMAL_DGP_LCD_DATA_LCD_CRM_SFTLEFT,
+  NORMAL_DGP_LCD_DATA_LCD_CRM_SFTRGHT,
+  NORMAL_DGP_LCD_DATA_LCD_DISFT_SFTLEFT,
+  NORMAL_DGP_LCD_DATA_LCD_DISFT_SFTRGHT,
+  NORMAL_DGP_LCD_DATA_LCD_CRPOS,
+  NORMAL_DGP_LCD_DATA_LCD_2CHAR,
+  NORMAL_DGP_LCD_DATA_LCD_DATE,
+};
+
 enum class Operand : std::uint8_t { none, position, text };
 
 /// The codes from `first` to `last` of a display stream, and the LCD task's code for the first.
@@ -30,13 +65,20 @@ struct StreamCodes {
 
 /// Any other code ends the stream.
 constexpr StreamCodes kStreamCodes[] = {
-    {1, 5, Operand::none, LCD_ALLCLR},  // the clears, and the cursor on and off
-    {6, 7, Operand::position, LCD_SFTLEFT},
-    {8, 8, Operand::text, LCD_DATA_DGP_LCD_CHAR},
-    {9, 21, Operand::none, 8},  // the controller's modes, up to `LCD_DISPLAY_ON_CROFF`
-    {23, 28, Operand::none, LCD_DISPLAY_ON_CRON},
-    {29, 29, Operand::position, LCD_CRPOS},
-    {30, 31, Operand::text, LCD_DATA_DGP_LCD_2CHAR},  // and `DATE_DATA`
+    // The clears, and the cursor on and off.
+    {NORMAL_DGP_LCD_DATA_LCD_ALLCLR, NORMAL_DGP_LCD_DATA_LCD_CROFF, Operand::none, LCD_ALLCLR},
+    {NORMAL_DGP_LCD_DATA_LCD_SFTLEFT, NORMAL_DGP_LCD_DATA_LCD_SFTRGHT, Operand::position,
+     LCD_SFTLEFT},
+    {NORMAL_DGP_LCD_DATA_LCD_CHAR, NORMAL_DGP_LCD_DATA_LCD_CHAR, Operand::text,
+     LCD_DATA_DGP_LCD_CHAR},
+    // The controller's modes, from 8 up to `LCD_DISPLAY_ON_CROFF`.
+    {NORMAL_DGP_LCD_DATA_LCD_DLICAN, NORMAL_DGP_LCD_DATA_LCD_DIO_CRF_BLF, Operand::none, 8},
+    {NORMAL_DGP_LCD_DATA_LCD_DIO_CRO_BLF, NORMAL_DGP_LCD_DATA_LCD_DISFT_SFTRGHT, Operand::none,
+     LCD_DISPLAY_ON_CRON},
+    {NORMAL_DGP_LCD_DATA_LCD_CRPOS, NORMAL_DGP_LCD_DATA_LCD_CRPOS, Operand::position, LCD_CRPOS},
+    // To `LCD_DATA_DGP_LCD_2CHAR` and `DATE_DATA`.
+    {NORMAL_DGP_LCD_DATA_LCD_2CHAR, NORMAL_DGP_LCD_DATA_LCD_DATE, Operand::text,
+     LCD_DATA_DGP_LCD_2CHAR},
 };
 
 /// Carries out the command at `at`. Returns how many bytes it takes, or 0 when it is none.

@@ -95,9 +95,19 @@ TEST_F(Dot1x, TheShellShowsTheSupplicantAndItsDevice) {
 
 TEST_F(Dot1x, HoldsForAMinuteAfterARefusal) {
   EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
-  authenticator.send(frame_of("0100000404070004"));
+  EXPECT_THAT(answer_to("0100000a0108000a040441414141"), ElementsAre(StartsWith("010000160208")));
+  authenticator.send(frame_of("0100000404080004"));
   EXPECT_THAT(heard_in(58'900ms), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("[EAP-MD5] Authentication FAILURE"));
   EXPECT_THAT(heard_in(1200ms), ElementsAre(kStart));
+}
+
+TEST_F(Dot1x, TakesASuccessWithoutAnyMethodAtItsNextTimer) {
+  EXPECT_THAT(answer_to("0100000403070004"), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("EAP-Success received for pSupp=0x"));
+  EXPECT_FALSE(phone->has_printed("Supp Authenticated"));
+  EXPECT_THAT(heard_in(30s), IsEmpty()) << "no second EAPOL-Start";
+  EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
 }
 
 TEST_F(Dot1x, TakesThePortAsOpenAfterThreeUnansweredStarts) {

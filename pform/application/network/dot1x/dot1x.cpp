@@ -129,6 +129,7 @@ void dot1xSuppInit_app(std::string_view identity, std::string_view password) {
   queue = port::msgQCreate(kQueueLength, port::kMaxFrameSize);
   if (watchdog != port::WatchdogId::none && queue != port::MsgQId::none) {
     task = port::taskSpawn("tDot1xSupp", kPriority, kStackSize, dot1xSuppTaskLoop_app);
+    pSuppPrj->set_log_id(static_cast<unsigned>(task));
   }
   if (task == port::TaskId::none) dot1xSuppStop_app();
 }

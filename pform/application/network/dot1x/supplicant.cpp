@@ -147,11 +147,14 @@ bool Supplicant::process_eap(const EapPacket& packet) {
       if (md5_selected_) {
         port::printf("[EAP-MD5] Authentication Success\n");
       } else {
-        port::logMsg("dot1xSuppEapProcess: EAP-Success received, no handler registered\n");
+        port::logMsg(
+            "dot1xSuppEapProcess: EAP-Success received for pSupp=0x%08x, no handler registered\n",
+            log_id_);
       }
       return false;  // The state follows when the next timer runs out.
     case EapCode::failure:
       eap_fail_ = true;
+      if (md5_selected_) port::printf("[EAP-MD5] Authentication FAILURE\n");
       return true;
   }
   port::logMsg("dot1xSuppEapProcess: unhandled EAP type %d\n", static_cast<int>(packet.code));

@@ -34,6 +34,8 @@ class Supplicant {
   void log_off();
   /// Prints all but the password on the console.
   void show() const;
+  /// The number that the supplicant's log lines name it by.
+  void set_log_id(unsigned id) { log_id_ = id; }
 
  private:
   enum class State { disconnected = 1, connecting, acquired, authenticating, held, authenticated };
@@ -56,6 +58,7 @@ class Supplicant {
   Logon identity_;
   Logon password_;
   Sender send_;
+  unsigned log_id_ = 0;
 
   State state_ = State::disconnected;
   bool authorized_ = false;

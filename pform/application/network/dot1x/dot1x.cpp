@@ -34,6 +34,8 @@ port::TaskId task = port::TaskId::none;
 /// An expiry that found the queue full is posted again a second later.
 bool event_owed = false;
 
+bool dot1xSuppKeySet(std::size_t size);
+
 bool is_nat_type() {
   return ORV77XX_get_network_type() == NETWORK_TYPE_NAT;
 }
@@ -124,7 +126,7 @@ void dot1xSuppStop_app() {
 }
 
 void dot1xSuppInit_app(std::string_view identity, std::string_view password) {
-  pSuppPrj.emplace(identity, password, dot1xEapolSend_app);
+  pSuppPrj.emplace(identity, password, dot1xEapolSend_app, dot1xSuppKeySet);
   watchdog = port::wdCreate();
   queue = port::msgQCreate(kQueueLength, port::kMaxFrameSize);
   if (watchdog != port::WatchdogId::none && queue != port::MsgQId::none) {
@@ -164,6 +166,23 @@ std::optional<base::FixedText<17>> dot1xEapolIoctl_app(EapolQuery query) {
       return Answer(pSuppPrj ? "1" : "0");
   }
   return std::nullopt;
+}
+
+/// The WEP key ioctls go past the layer to the MUX, which takes no command, so each key is refused
+/// at its first step: its size.
+bool dot1xSuppKeySet(std::size_t size) {
+  constexpr std::size_t kShortKey = 5;
+  constexpr std::size_t kLongKey = 13;
+  const auto [name, unit] = wan_device();
+  if (size == kShortKey) {
+    port::logMsg("dot1xSuppKeySet: Failed to set %s%d 40/64-bit WEP\n", name, unit);
+  } else if (size == kLongKey) {
+    port::logMsg("dot1xSuppKeySet: Failed to set %s%d 104/128-bit WEP\n", name, unit);
+  } else {
+    port::logMsg("dot1xSuppKeySet: Invalid WEP key length of %d bits\n",
+                 static_cast<int>(size * 8));
+  }
+  return false;
 }
 
 /// Prints a frame that lies in memory.

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "pform/application/network/dot1x/keys.h"
 #include "port/console.h"
 
 namespace orv {
@@ -14,33 +15,8 @@ constexpr int kHeldPeriod = 60;
 constexpr int kStartPeriod = 30;
 constexpr int kMaxStart = 3;
 
-/// EAP-MD5 yields no key material, so no key's signature can be right. This only says what is
-/// wrong.
-void dot1xSuppKeyProcess_app(base::Bytes body) {
-  constexpr int kRc4Descriptor = 1;
-  constexpr int kDescriptorSize = 44;
-  constexpr int kLongestKey = 13;
-  base::ByteReader in(body);
-  const int descriptor = in.u8();
-  const int key_size = in.be16();
-  const int size = static_cast<int>(body.size());
-  if (descriptor != kRc4Descriptor) {
-    port::logMsg("dot1xSuppKeyValidate: Non-WB4 key type %d unhandled\n", descriptor);
-  } else if (size != kDescriptorSize && size != kDescriptorSize + key_size) {
-    port::logMsg("dot1xSuppKeyValidate: Invalid EAPOL length %d for %d byte key\n", size, key_size);
-  } else if (key_size > kLongestKey) {
-    port::logMsg("dot1xSuppKeyValidate: Key length is %d is too big for EAPOL_KEY_MAX_SIZE of %d\n",
-                 key_size, kLongestKey);
-  } else if (size == kDescriptorSize && key_size > 0) {
-    port::logMsg(
-        "dot1xSuppKeyValidate: Use of %d bytes of session key needed but session key is only %d "
-        "bytes\n",
-        key_size, 0);
-  } else {
-    port::logMsg("dot1xSuppKeyValidate: Key signature check failed\n");
-  }
-  port::logMsg("dot1xSuppKeyProcess: key invalid\n");
-}
+/// EAP-MD5 yields no session key.
+constexpr base::Bytes kNoKeyMaterial{};
 
 }  // namespace
 
@@ -49,7 +25,12 @@ void Supplicant::receive(base::Bytes frame) {
   if (!eapol) return;
   port::printf("EAPOL packet has been received\n");
   authenticator_ = eapol->source;
-  if (eapol->type == EapolType::key) dot1xSuppKeyProcess_app(eapol->body);
+  if (eapol->type == EapolType::key) {
+    const base::Bytes key_frame = base::ByteReader(frame)
+                                      .skip(kEapolOverhead - kEapolHeaderSize)
+                                      .bytes(kEapolHeaderSize + eapol->body.size());
+    dot1xSuppKeyProcess_app(key_frame, kNoKeyMaterial, set_key_);
+  }
   if (eapol->type != EapolType::eap) return;
   const std::optional<EapPacket> packet = read_eap(eapol->body);
   if (packet && process_eap(*packet)) update();

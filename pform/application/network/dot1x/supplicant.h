@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "pform/application/network/dot1x/keys.h"
 #include "pform/application/network/dot1x/md5.h"
 #include "pform/application/network/dot1x/packets.h"
 
@@ -20,8 +21,8 @@ class Supplicant {
   /// Returns false when the frame did not leave.
   using Sender = bool (*)(EapolType type, base::Bytes body);
 
-  Supplicant(std::string_view identity, std::string_view password, Sender send)
-      : identity_(identity), password_(password), send_(send) {}
+  Supplicant(std::string_view identity, std::string_view password, Sender send, KeySetter set_key)
+      : identity_(identity), password_(password), send_(send), set_key_(set_key) {}
 
   /// Takes an Ethernet frame, whatever it holds, and answers it.
   void receive(base::Bytes frame);
@@ -58,6 +59,7 @@ class Supplicant {
   Logon identity_;
   Logon password_;
   Sender send_;
+  KeySetter set_key_;
   unsigned log_id_ = 0;
 
   State state_ = State::disconnected;

@@ -67,29 +67,32 @@ void dot1xEapolENDRcvRtn_app(port::EndDevice* /*device*/, base::Bytes frame) {
   }
 }
 
+/// Asks the task for a state update. Only the timer does, at interrupt level, so it never waits.
+/// Returns false when the queue is full.
+bool dot1xSuppEventNotify_app() {
+  if (port::msgQSend(queue, kEvent, port::NO_WAIT) == port::OK) return true;
+  port::logMsg("dot1xSuppEventNotify: msgQSend for supp %08x failed\n",
+               static_cast<unsigned>(task));
+  return false;
+}
+
 void dot1xSuppTimerUpdate_app(std::uintptr_t /*unused*/) {
-  if (pSuppPrj->count_second() || event_owed) {
-    event_owed = port::msgQSend(queue, kEvent, port::NO_WAIT) != port::OK;
-    if (event_owed) {
-      port::logMsg("dot1xSuppEventNotify: msgQSend for supp %08x failed\n",
-                   static_cast<unsigned>(task));
-    }
-  }
+  if (pSuppPrj->count_second() || event_owed) event_owed = !dot1xSuppEventNotify_app();
   port::wdStart(watchdog, port::sysClkRateGet(), dot1xSuppTimerUpdate_app);
 }
 
 void dot1xSuppTaskLoop_app() {
   port::wdStart(watchdog, port::sysClkRateGet(), dot1xSuppTimerUpdate_app);
-  pSuppPrj->update();
+  pSuppPrj->dot1xSuppStateUpdate_app();
   std::array<std::uint8_t, port::kMaxFrameSize> message{};
   for (;;) {
     const int size =
         port::msgQReceive(queue, std::as_writable_bytes(std::span(message)), port::WAIT_FOREVER);
     if (size == port::ERROR) break;
     if (std::cmp_equal(size, kEvent.size())) {
-      pSuppPrj->update();
+      pSuppPrj->dot1xSuppStateUpdate_app();
     } else {
-      pSuppPrj->receive(base::Bytes(message).first(static_cast<std::size_t>(size)));
+      pSuppPrj->dot1xSuppEapolRcv_app(base::Bytes(message).first(static_cast<std::size_t>(size)));
     }
   }
   port::logMsg("dot1xSuppTaskLoop: msgQReceive failed for pSupp = %08x\n",

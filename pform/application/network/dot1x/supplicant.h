@@ -25,11 +25,12 @@ class Supplicant {
       : identity_(identity), password_(password), send_(send), set_key_(set_key) {}
 
   /// Takes an Ethernet frame, whatever it holds, and answers it.
-  void receive(base::Bytes frame);
-  /// For interrupt level. Returns true when a timer has run out, and `update` is due.
+  void dot1xSuppEapolRcv_app(base::Bytes frame);
+  /// For interrupt level. Returns true when a timer has run out, and `dot1xSuppStateUpdate_app` is
+  /// due.
   bool count_second();
   /// Moves from state to state until none follows. The first call sends the first EAPOL-Start.
-  void update();
+  void dot1xSuppStateUpdate_app();
 
   bool send_start();
   void log_off();
@@ -49,10 +50,11 @@ class Supplicant {
   [[nodiscard]] std::optional<State> next_state() const;
   /// Returns false when the state's frame could not be sent.
   bool enter(State state);
-  /// Returns true when `update` is due.
-  bool process_eap(const EapPacket& packet);
+  /// Returns true when `dot1xSuppStateUpdate_app` is due.
+  bool dot1xSuppEapProcess_app(const EapPacket& packet);
   bool process_request(const EapPacket& request);
-  [[nodiscard]] std::optional<Md5Digest> answer_challenge(const EapPacket& request) const;
+  /// The method EAP-MD5: answers a challenge, and says what else the authenticator tells it.
+  std::optional<Md5Digest> dot1xSuppMD5Handler(const EapPacket& packet) const;
   bool send_response(std::uint8_t identifier, EapType type, base::Bytes data);
   bool send_pending_response();
 

@@ -73,6 +73,11 @@ TEST_F(Dot1x, AnswersItsIdentityAndAChallengeAndDeclinesOtherMethods) {
   phone->type("usrDot1xSuppStop\n");
   EXPECT_THAT(heard_in(5s), ElementsAre("01020000"));
   EXPECT_THAT(answer_to(kAskIdentity), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("(dot1xEapolRcvRtn) - No protocol bound [esw-3] "));
+  EXPECT_THAT(phone->shell(R"(usrDot1xSuppInit "desk", "sesame")"),
+              HasSubstr("dot1xEapolAttach_app() Failed..\nvalue = -1"));
+  EXPECT_THAT(heard_in(100ms), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("dot1xEapolAttach-EAPOL is already attached,esw-3"));
 }
 
 TEST_F(Dot1x, AnswersInTheNatTypeToo) {

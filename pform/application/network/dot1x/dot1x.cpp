@@ -60,11 +60,24 @@ bool dot1xEapolSend_app(EapolType type, base::Bytes body) {
   return sent;
 }
 
-void dot1xEapolENDRcvRtn_app(port::EndDevice* /*device*/, base::Bytes frame) {
-  if (!read_eapol(frame)) return;
+/// The supplicant's side of the device: it copies a frame into the task's queue.
+void post_to_supplicant(base::Bytes frame) {
   if (port::msgQSend(queue, std::as_bytes(frame), port::ms_to_ticks(kPostWaitMs)) != port::OK) {
     port::logMsg("dot1xSuppEapolRcv: msgQSend for supp %08x failed\n", static_cast<unsigned>(task));
   }
+}
+
+/// The supplicant's receive routine, while one is bound to the device. The layer stays on the
+/// device when the supplicant stops.
+void (*bound_receive)(base::Bytes frame) = nullptr;
+
+void dot1xEapolENDRcvRtn_app(port::EndDevice* /*device*/, base::Bytes frame) {
+  if (bound_receive == nullptr) {
+    const auto [name, unit] = wan_device();
+    port::logMsg("(dot1xEapolRcvRtn) - No protocol bound [%s-%d] \n", name, unit);
+    return;
+  }
+  if (read_eapol(frame)) bound_receive(frame);
 }
 
 /// Asks the task for a state update. Only the timer does, at interrupt level, so it never waits.
@@ -123,7 +136,7 @@ void dot1xSuppStop_app() {
   port::taskDelete(std::exchange(task, port::TaskId::none));
   port::wdDelete(std::exchange(watchdog, port::WatchdogId::none));
   pSuppPrj->log_off();
-  port::muxUnbind(std::exchange(device, nullptr), kEapolEtherType);
+  bound_receive = nullptr;
   port::msgQDelete(std::exchange(queue, port::MsgQId::none));
   pSuppPrj.reset();
 }
@@ -133,6 +146,7 @@ void dot1xSuppInit_app(std::string_view identity, std::string_view password) {
   watchdog = port::wdCreate();
   queue = port::msgQCreate(kQueueLength, port::kMaxFrameSize);
   if (watchdog != port::WatchdogId::none && queue != port::MsgQId::none) {
+    bound_receive = post_to_supplicant;
     task = port::taskSpawn("tDot1xSupp", kPriority, kStackSize, dot1xSuppTaskLoop_app);
     pSuppPrj->set_log_id(static_cast<unsigned>(task));
   }

@@ -73,6 +73,11 @@ TEST_F(Dot1x, AnswersItsIdentityAndAChallengeAndDeclinesOtherMethods) {
   phone->type("usrDot1xSuppStop\n");
   EXPECT_THAT(heard_in(5s), ElementsAre("01020000"));
   EXPECT_THAT(answer_to(kAskIdentity), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("(dot1xEapolRcvRtn) - No protocol bound [esw-3] "));
+  EXPECT_THAT(phone->shell(R"(usrDot1xSuppInit "desk", "sesame")"),
+              HasSubstr("dot1xEapolAttach_app() Failed..\nvalue = -1"));
+  EXPECT_THAT(heard_in(100ms), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("dot1xEapolAttach-EAPOL is already attached,esw-3"));
 }
 
 TEST_F(Dot1x, AnswersInTheNatTypeToo) {
@@ -95,9 +100,19 @@ TEST_F(Dot1x, TheShellShowsTheSupplicantAndItsDevice) {
 
 TEST_F(Dot1x, HoldsForAMinuteAfterARefusal) {
   EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
-  authenticator.send(frame_of("0100000404070004"));
+  EXPECT_THAT(answer_to("0100000a0108000a040441414141"), ElementsAre(StartsWith("010000160208")));
+  authenticator.send(frame_of("0100000404080004"));
   EXPECT_THAT(heard_in(58'900ms), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("[EAP-MD5] Authentication FAILURE"));
   EXPECT_THAT(heard_in(1200ms), ElementsAre(kStart));
+}
+
+TEST_F(Dot1x, TakesASuccessWithoutAnyMethodAtItsNextTimer) {
+  EXPECT_THAT(answer_to("0100000403070004"), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("EAP-Success received for pSupp=0x"));
+  EXPECT_FALSE(phone->has_printed("Supp Authenticated"));
+  EXPECT_THAT(heard_in(30s), IsEmpty()) << "no second EAPOL-Start";
+  EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
 }
 
 TEST_F(Dot1x, TakesThePortAsOpenAfterThreeUnansweredStarts) {
@@ -105,6 +120,49 @@ TEST_F(Dot1x, TakesThePortAsOpenAfterThreeUnansweredStarts) {
   EXPECT_FALSE(phone->has_printed("Supp Authenticated"));
   EXPECT_THAT(heard_in(100s), IsEmpty());
   EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
+}
+
+TEST_F(Dot1x, ChecksEachKeyFrameAndHasNoSlotForItsKey) {
+  // RC4 descriptors with the replay counter 1 and the IV 00 01 .. 0f. The signatures are HMAC-MD5
+  // by Python's hmac, keyed with the empty session key that EAP-MD5 leaves.
+  constexpr const char* kReplayAndIv = "0000000000000001000102030405060708090a0b0c0d0e0f";
+  constexpr const char* kUnsigned = "00000000000000000000000000000000";
+  struct Case {
+    std::string head;  ///< EAPOL header, descriptor type and key length.
+    std::string tail;  ///< Index, signature and key.
+    const char* logged;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"01030031020005", std::string("01") + kUnsigned + "aaaaaaaaaa",
+       "dot1xSuppKeyValidate: Non-WB4 key type 2 unhandled", "key invalid"},
+      {"01030030010005", std::string("01") + kUnsigned + "aaaaaaaa",
+       "dot1xSuppKeyValidate: Invalid EAPOL length 48 for 5 byte key", "key invalid"},
+      {"0103003a01000e", std::string("01") + kUnsigned + "aaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "Key length is 14 is too big for EAPOL_KEY_MAX_SIZE of 13", "key invalid"},
+      {"0103002c010005", std::string("01") + kUnsigned,
+       "Use of 5 bytes of session key needed but session key is only 0 bytes", "key invalid"},
+      {"01030031010005", std::string("01") + kUnsigned + "aaaaaaaaaa",
+       "dot1xSuppKeyValidate: Key signature check failed", "key invalid"},
+      {"01030031010005", "05c14231f1a94a8c0678457fd6ab1641ccaaaaaaaaaa",
+       "dot1xSuppValidate: Invalid key index 5.  Only 4 key slots in 802.11 driver", "key invalid"},
+      {"01030031010005", "812224f95af462705fb3dcb783596cfa2faaaaaaaaaa",
+       "dot1xSuppKeySet: Failed to set esw3 40/64-bit WEP",
+       "Failed to put WEP Key of length 5 in slot 1 as a unicast key"},
+      {"0103003901000d", "029c6f90f468408c5de8bb431faf284236bbbbbbbbbbbbbbbbbbbbbbbbbb",
+       "dot1xSuppKeySet: Failed to set esw3 104/128-bit WEP",
+       "Failed to put WEP Key of length 13 in slot 2 as a multicast key"},
+      {"01030033010007", "008c1a5c8445b623964b7f016f4af54111cccccccccccccc",
+       "dot1xSuppKeySet: Invalid WEP key length of 56 bits",
+       "Failed to put WEP Key of length 7 in slot 0 as a multicast key"},
+  };
+  for (const Case& each : cases) {
+    phone->history().console.clear();
+    EXPECT_THAT(answer_to(each.head + kReplayAndIv + each.tail), IsEmpty());
+    EXPECT_THAT(phone->console(), HasSubstr(each.logged)) << each.head << each.tail;
+    EXPECT_THAT(phone->console(), HasSubstr(std::string("dot1xSuppKeyProcess: ") + each.outcome));
+  }
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
 }
 
 TEST_F(Dot1x, DropsWhatIsMalformedAndOutlivesRubbish) {

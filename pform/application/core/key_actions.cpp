@@ -217,7 +217,7 @@ void on_menu_key_held(std::uint8_t key) {
 
 /// The set-up menus take passwords, which a trace of their keys would spell out.
 void trace_menu_key(const char* what, std::uint8_t key) {
-  const bool may_be_secret = main_mcb.mcb_boot_key == BOOT_KEY_SETUP && key <= UIU_KEY_SHARP;
+  const bool may_be_secret = main_mcb.mcb_boot_key == BOOT_KEY_SETUP && dialpad_key(key);
   if (!may_be_secret) Xspy(main_mcb.mcb_spy_sm, SPY_EVENT, "%s(%d)", what, key);
 }
 

@@ -75,6 +75,11 @@ enum uiu_keyid : std::uint8_t {
   UIU_KEY_CLEAR = 255,  ///< Not a key: it tells a menu to clear its whole input line.
 };
 
+/// The keys of the dial pad: the digits, star and sharp.
+constexpr bool dialpad_key(std::uint8_t key) {
+  return key <= UIU_KEY_SHARP;
+}
+
 enum uiu_event : std::uint8_t {
   UIU_EVENT_KEY_DOWN = 0,
   UIU_EVENT_KEY_UP = 1,

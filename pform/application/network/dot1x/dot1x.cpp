@@ -34,6 +34,8 @@ port::TaskId task = port::TaskId::none;
 /// An expiry that found the queue full is posted again a second later.
 bool event_owed = false;
 
+bool dot1xSuppKeySet(std::size_t size);
+
 bool is_nat_type() {
   return ORV77XX_get_network_type() == NETWORK_TYPE_NAT;
 }
@@ -58,36 +60,52 @@ bool dot1xEapolSend_app(EapolType type, base::Bytes body) {
   return sent;
 }
 
-void dot1xEapolENDRcvRtn_app(port::EndDevice* /*device*/, base::Bytes frame) {
-  if (!read_eapol(frame)) return;
+/// The supplicant's side of the device: it copies a frame into the task's queue.
+void post_to_supplicant(base::Bytes frame) {
   if (port::msgQSend(queue, std::as_bytes(frame), port::ms_to_ticks(kPostWaitMs)) != port::OK) {
     port::logMsg("dot1xSuppEapolRcv: msgQSend for supp %08x failed\n", static_cast<unsigned>(task));
   }
 }
 
-void dot1xSuppTimerUpdate_app(std::uintptr_t /*unused*/) {
-  if (pSuppPrj->count_second() || event_owed) {
-    event_owed = port::msgQSend(queue, kEvent, port::NO_WAIT) != port::OK;
-    if (event_owed) {
-      port::logMsg("dot1xSuppEventNotify: msgQSend for supp %08x failed\n",
-                   static_cast<unsigned>(task));
-    }
+/// The supplicant's receive routine, while one is bound to the device. The layer stays on the
+/// device when the supplicant stops.
+void (*bound_receive)(base::Bytes frame) = nullptr;
+
+void dot1xEapolENDRcvRtn_app(port::EndDevice* /*device*/, base::Bytes frame) {
+  if (bound_receive == nullptr) {
+    const auto [name, unit] = wan_device();
+    port::logMsg("(dot1xEapolRcvRtn) - No protocol bound [%s-%d] \n", name, unit);
+    return;
   }
+  if (read_eapol(frame)) bound_receive(frame);
+}
+
+/// Asks the task for a state update. Only the timer does, at interrupt level, so it never waits.
+/// Returns false when the queue is full.
+bool dot1xSuppEventNotify_app() {
+  if (port::msgQSend(queue, kEvent, port::NO_WAIT) == port::OK) return true;
+  port::logMsg("dot1xSuppEventNotify: msgQSend for supp %08x failed\n",
+               static_cast<unsigned>(task));
+  return false;
+}
+
+void dot1xSuppTimerUpdate_app(std::uintptr_t /*unused*/) {
+  if (pSuppPrj->count_second() || event_owed) event_owed = !dot1xSuppEventNotify_app();
   port::wdStart(watchdog, port::sysClkRateGet(), dot1xSuppTimerUpdate_app);
 }
 
 void dot1xSuppTaskLoop_app() {
   port::wdStart(watchdog, port::sysClkRateGet(), dot1xSuppTimerUpdate_app);
-  pSuppPrj->update();
+  pSuppPrj->dot1xSuppStateUpdate_app();
   std::array<std::uint8_t, port::kMaxFrameSize> message{};
   for (;;) {
     const int size =
         port::msgQReceive(queue, std::as_writable_bytes(std::span(message)), port::WAIT_FOREVER);
     if (size == port::ERROR) break;
     if (std::cmp_equal(size, kEvent.size())) {
-      pSuppPrj->update();
+      pSuppPrj->dot1xSuppStateUpdate_app();
     } else {
-      pSuppPrj->receive(base::Bytes(message).first(static_cast<std::size_t>(size)));
+      pSuppPrj->dot1xSuppEapolRcv_app(base::Bytes(message).first(static_cast<std::size_t>(size)));
     }
   }
   port::logMsg("dot1xSuppTaskLoop: msgQReceive failed for pSupp = %08x\n",
@@ -118,17 +136,19 @@ void dot1xSuppStop_app() {
   port::taskDelete(std::exchange(task, port::TaskId::none));
   port::wdDelete(std::exchange(watchdog, port::WatchdogId::none));
   pSuppPrj->log_off();
-  port::muxUnbind(std::exchange(device, nullptr), kEapolEtherType);
+  bound_receive = nullptr;
   port::msgQDelete(std::exchange(queue, port::MsgQId::none));
   pSuppPrj.reset();
 }
 
 void dot1xSuppInit_app(std::string_view identity, std::string_view password) {
-  pSuppPrj.emplace(identity, password, dot1xEapolSend_app);
+  pSuppPrj.emplace(identity, password, dot1xEapolSend_app, dot1xSuppKeySet);
   watchdog = port::wdCreate();
   queue = port::msgQCreate(kQueueLength, port::kMaxFrameSize);
   if (watchdog != port::WatchdogId::none && queue != port::MsgQId::none) {
+    bound_receive = post_to_supplicant;
     task = port::taskSpawn("tDot1xSupp", kPriority, kStackSize, dot1xSuppTaskLoop_app);
+    pSuppPrj->set_log_id(static_cast<unsigned>(task));
   }
   if (task == port::TaskId::none) dot1xSuppStop_app();
 }
@@ -163,6 +183,23 @@ std::optional<base::FixedText<17>> dot1xEapolIoctl_app(EapolQuery query) {
       return Answer(pSuppPrj ? "1" : "0");
   }
   return std::nullopt;
+}
+
+/// The WEP key ioctls go past the layer to the MUX, which takes no command, so each key is refused
+/// at its first step: its size.
+bool dot1xSuppKeySet(std::size_t size) {
+  constexpr std::size_t kShortKey = 5;
+  constexpr std::size_t kLongKey = 13;
+  const auto [name, unit] = wan_device();
+  if (size == kShortKey) {
+    port::logMsg("dot1xSuppKeySet: Failed to set %s%d 40/64-bit WEP\n", name, unit);
+  } else if (size == kLongKey) {
+    port::logMsg("dot1xSuppKeySet: Failed to set %s%d 104/128-bit WEP\n", name, unit);
+  } else {
+    port::logMsg("dot1xSuppKeySet: Invalid WEP key length of %d bits\n",
+                 static_cast<int>(size * 8));
+  }
+  return false;
 }
 
 /// Prints a frame that lies in memory.

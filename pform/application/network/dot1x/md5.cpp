@@ -76,4 +76,23 @@ Md5Digest md5_vector(std::initializer_list<base::Bytes> pieces) {
   return MD_final_app(context);
 }
 
+Md5Digest dot1xHmacMd5_app(base::Bytes key, base::Bytes text) {
+  constexpr std::uint8_t kInner = 0x36;
+  constexpr std::uint8_t kOuter = 0x5c;
+  Md5Digest short_key{};
+  if (key.size() > kBlockSize) {
+    short_key = md5_vector({key});
+    key = short_key;
+  }
+  std::array<std::uint8_t, kBlockSize> inner{};
+  std::array<std::uint8_t, kBlockSize> outer{};
+  for (std::size_t i = 0; i < kBlockSize; ++i) {
+    const std::uint8_t byte = i < key.size() ? key[i] : 0;
+    inner[i] = byte ^ kInner;
+    outer[i] = byte ^ kOuter;
+  }
+  const Md5Digest first = md5_vector({inner, text});
+  return md5_vector({outer, first});
+}
+
 }  // namespace orv

@@ -18,8 +18,10 @@ enum class EapolType : std::uint8_t { eap = 0, start = 1, logoff = 2, key = 3, a
 enum class EapCode : std::uint8_t { request = 1, response = 2, success = 3, failure = 4 };
 enum class EapType : std::uint8_t { none = 0, identity = 1, nak = 3, md5 = 4 };
 
+/// The EAPOL header: version, type and body length.
+inline constexpr std::size_t kEapolHeaderSize = 4;
 /// The Ethernet and EAPOL headers.
-inline constexpr std::size_t kEapolOverhead = 18;
+inline constexpr std::size_t kEapolOverhead = 14 + kEapolHeaderSize;
 /// The header and the type of a request or a response.
 inline constexpr std::size_t kEapOverhead = 5;
 

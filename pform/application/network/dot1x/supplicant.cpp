@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "pform/application/network/dot1x/keys.h"
 #include "port/console.h"
 
 namespace orv {
@@ -14,45 +15,25 @@ constexpr int kHeldPeriod = 60;
 constexpr int kStartPeriod = 30;
 constexpr int kMaxStart = 3;
 
-/// EAP-MD5 yields no key material, so no key's signature can be right. This only says what is
-/// wrong.
-void dot1xSuppKeyProcess_app(base::Bytes body) {
-  constexpr int kRc4Descriptor = 1;
-  constexpr int kDescriptorSize = 44;
-  constexpr int kLongestKey = 13;
-  base::ByteReader in(body);
-  const int descriptor = in.u8();
-  const int key_size = in.be16();
-  const int size = static_cast<int>(body.size());
-  if (descriptor != kRc4Descriptor) {
-    port::logMsg("dot1xSuppKeyValidate: Non-WB4 key type %d unhandled\n", descriptor);
-  } else if (size != kDescriptorSize && size != kDescriptorSize + key_size) {
-    port::logMsg("dot1xSuppKeyValidate: Invalid EAPOL length %d for %d byte key\n", size, key_size);
-  } else if (key_size > kLongestKey) {
-    port::logMsg("dot1xSuppKeyValidate: Key length is %d is too big for EAPOL_KEY_MAX_SIZE of %d\n",
-                 key_size, kLongestKey);
-  } else if (size == kDescriptorSize && key_size > 0) {
-    port::logMsg(
-        "dot1xSuppKeyValidate: Use of %d bytes of session key needed but session key is only %d "
-        "bytes\n",
-        key_size, 0);
-  } else {
-    port::logMsg("dot1xSuppKeyValidate: Key signature check failed\n");
-  }
-  port::logMsg("dot1xSuppKeyProcess: key invalid\n");
-}
+/// EAP-MD5 yields no session key.
+constexpr base::Bytes kNoKeyMaterial{};
 
 }  // namespace
 
-void Supplicant::receive(base::Bytes frame) {
+void Supplicant::dot1xSuppEapolRcv_app(base::Bytes frame) {
   const std::optional<EapolFrame> eapol = read_eapol(frame);
   if (!eapol) return;
   port::printf("EAPOL packet has been received\n");
   authenticator_ = eapol->source;
-  if (eapol->type == EapolType::key) dot1xSuppKeyProcess_app(eapol->body);
+  if (eapol->type == EapolType::key) {
+    const base::Bytes key_frame = base::ByteReader(frame)
+                                      .skip(kEapolOverhead - kEapolHeaderSize)
+                                      .bytes(kEapolHeaderSize + eapol->body.size());
+    dot1xSuppKeyProcess_app(key_frame, kNoKeyMaterial, set_key_);
+  }
   if (eapol->type != EapolType::eap) return;
   const std::optional<EapPacket> packet = read_eap(eapol->body);
-  if (packet && process_eap(*packet)) update();
+  if (packet && dot1xSuppEapProcess_app(*packet)) dot1xSuppStateUpdate_app();
 }
 
 bool Supplicant::count_second() {
@@ -63,7 +44,7 @@ bool Supplicant::count_second() {
   return expired;
 }
 
-void Supplicant::update() {
+void Supplicant::dot1xSuppStateUpdate_app() {
   // After a failed send the state's timer resumes the machine.
   while (const std::optional<State> next = next_state()) {
     if (!enter(*next)) return;
@@ -129,14 +110,14 @@ bool Supplicant::enter(State state) {
   return true;
 }
 
-bool Supplicant::process_eap(const EapPacket& packet) {
+bool Supplicant::dot1xSuppEapProcess_app(const EapPacket& packet) {
   switch (packet.code) {
     case EapCode::request:
       return process_request(packet);
     case EapCode::response:  // Another supplicant's, such as the PC's.
       if (state_ != State::authenticated) return false;
       if (md5_selected_) {
-        port::printf("[EAP-MD5] Unavailable code\n");
+        dot1xSuppMD5Handler(packet);
       } else {
         port::logMsg(
             "dot1xSuppEapProcess: EAP-Response received with no EAP specific handler registered\n");
@@ -145,13 +126,16 @@ bool Supplicant::process_eap(const EapPacket& packet) {
     case EapCode::success:
       eap_success_ = true;
       if (md5_selected_) {
-        port::printf("[EAP-MD5] Authentication Success\n");
+        dot1xSuppMD5Handler(packet);
       } else {
-        port::logMsg("dot1xSuppEapProcess: EAP-Success received, no handler registered\n");
+        port::logMsg(
+            "dot1xSuppEapProcess: EAP-Success received for pSupp=0x%08x, no handler registered\n",
+            log_id_);
       }
       return false;  // The state follows when the next timer runs out.
     case EapCode::failure:
       eap_fail_ = true;
+      if (md5_selected_) dot1xSuppMD5Handler(packet);
       return true;
   }
   port::logMsg("dot1xSuppEapProcess: unhandled EAP type %d\n", static_cast<int>(packet.code));
@@ -168,25 +152,38 @@ bool Supplicant::process_request(const EapPacket& request) {
   Response response{request.identifier, std::nullopt};
   if (request.type == EapType::md5) {
     md5_selected_ = true;
-    response.digest = answer_challenge(request);
+    response.digest = dot1xSuppMD5Handler(request);
     if (!response.digest) return false;
   }
   pending_ = response;
   return true;
 }
 
-std::optional<Md5Digest> Supplicant::answer_challenge(const EapPacket& request) const {
-  if (request.data.empty()) {
+std::optional<Md5Digest> Supplicant::dot1xSuppMD5Handler(const EapPacket& packet) const {
+  switch (packet.code) {
+    case EapCode::request:
+      break;
+    case EapCode::success:
+      port::printf("[EAP-MD5] Authentication Success\n");
+      return std::nullopt;
+    case EapCode::failure:
+      port::printf("[EAP-MD5] Authentication FAILURE\n");
+      return std::nullopt;
+    default:
+      port::printf("[EAP-MD5] Unavailable code\n");
+      return std::nullopt;
+  }
+  if (packet.data.empty()) {
     port::printf("Invalid Challenge MD5 request!!!\n");
     return std::nullopt;
   }
-  base::ByteReader in(request.data);
+  base::ByteReader in(packet.data);
   const base::Bytes challenge = in.bytes(in.u8());
   if (challenge.empty()) {
     port::printf("Invalid MD5 Challenge..!!!\n");
     return std::nullopt;
   }
-  return md5_vector({base::Bytes(&request.identifier, 1), base::as_bytes(password_), challenge});
+  return md5_vector({base::Bytes(&packet.identifier, 1), base::as_bytes(password_), challenge});
 }
 
 bool Supplicant::send_response(std::uint8_t identifier, EapType type, base::Bytes data) {

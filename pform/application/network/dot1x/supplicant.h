@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "pform/application/network/dot1x/keys.h"
 #include "pform/application/network/dot1x/md5.h"
 #include "pform/application/network/dot1x/packets.h"
 
@@ -20,20 +21,23 @@ class Supplicant {
   /// Returns false when the frame did not leave.
   using Sender = bool (*)(EapolType type, base::Bytes body);
 
-  Supplicant(std::string_view identity, std::string_view password, Sender send)
-      : identity_(identity), password_(password), send_(send) {}
+  Supplicant(std::string_view identity, std::string_view password, Sender send, KeySetter set_key)
+      : identity_(identity), password_(password), send_(send), set_key_(set_key) {}
 
   /// Takes an Ethernet frame, whatever it holds, and answers it.
-  void receive(base::Bytes frame);
-  /// For interrupt level. Returns true when a timer has run out, and `update` is due.
+  void dot1xSuppEapolRcv_app(base::Bytes frame);
+  /// For interrupt level. Returns true when a timer has run out, and `dot1xSuppStateUpdate_app` is
+  /// due.
   bool count_second();
   /// Moves from state to state until none follows. The first call sends the first EAPOL-Start.
-  void update();
+  void dot1xSuppStateUpdate_app();
 
   bool send_start();
   void log_off();
   /// Prints all but the password on the console.
   void show() const;
+  /// The number that the supplicant's log lines name it by.
+  void set_log_id(unsigned id) { log_id_ = id; }
 
  private:
   enum class State { disconnected = 1, connecting, acquired, authenticating, held, authenticated };
@@ -46,16 +50,19 @@ class Supplicant {
   [[nodiscard]] std::optional<State> next_state() const;
   /// Returns false when the state's frame could not be sent.
   bool enter(State state);
-  /// Returns true when `update` is due.
-  bool process_eap(const EapPacket& packet);
+  /// Returns true when `dot1xSuppStateUpdate_app` is due.
+  bool dot1xSuppEapProcess_app(const EapPacket& packet);
   bool process_request(const EapPacket& request);
-  [[nodiscard]] std::optional<Md5Digest> answer_challenge(const EapPacket& request) const;
+  /// The method EAP-MD5: answers a challenge, and says what else the authenticator tells it.
+  std::optional<Md5Digest> dot1xSuppMD5Handler(const EapPacket& packet) const;
   bool send_response(std::uint8_t identifier, EapType type, base::Bytes data);
   bool send_pending_response();
 
   Logon identity_;
   Logon password_;
   Sender send_;
+  KeySetter set_key_;
+  unsigned log_id_ = 0;
 
   State state_ = State::disconnected;
   bool authorized_ = false;

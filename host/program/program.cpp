@@ -19,10 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// On the real clock, waking costs far more than a tick does, so ticks are run in batches. Each ends
-// just after the tick that sends what the DSP made in its last frame, which spaces packets evenly.
-constexpr Time kBatch = 10ms;
-constexpr Time kBatchPhase = 2500us;
+// On the real clock, waking costs far more than a tick does, so ticks are run in batches: the
+// program sleeps until the earliest alarm is this much overdue, and then runs all that has come
+// due, in order. Input wakes it at once, and what is due runs before the input is served. So in a
+// call the peer's packets and the batches share the wake-ups.
+constexpr Time kMostLate = 10ms;
 /// While the processor is at work, someone may be waiting for its answer.
 constexpr Time kBusyBatch = 1ms;
 /// How soon to offer again what a client had no room for.
@@ -96,8 +97,11 @@ class Program {
       if (control_) control_->serve();
       if (control_ && control_->is_finished()) return;
       std::optional<Time> patience = real ? std::optional(time_to_next_batch()) : std::nullopt;
-      if (control_ && !control_->flush()) patience = kRetrySending;
-      Watch::await_input(patience);
+      // Input has just been served, and the processor takes it up at once: whatever that sends
+      // goes out with the replies, and a look for more input can wait until then.
+      const bool at_once = patience == Time::zero();
+      if (!at_once && control_ && !control_->flush()) patience = kRetrySending;
+      if (!at_once) Watch::await_input(patience);
       if (real && !first) run_until(std::max(wall_time(), now()));
       if (Watch::serve_input()) last_input_ = now();
     }
@@ -122,8 +126,7 @@ class Program {
   [[nodiscard]] Time time_to_next_batch() const {
     const Time next = next_activity();
     if (next <= now()) return last_input_ == now() ? 0ms : now() + kBusyBatch - wall_time();
-    const Time wanted = std::min<Time>(next, now() + 1h);
-    return (wanted + kBatch - kBatchPhase) / kBatch * kBatch + kBatchPhase - wall_time();
+    return std::min<Time>(next, now() + 1h) + kMostLate - wall_time();
   }
 
   const Start start_;

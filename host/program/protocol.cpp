@@ -99,9 +99,31 @@ std::string event(const char* kind, const std::string& fields) {
          "}\n";
 }
 
+/// The lab writes each frame in this one form, many times a second, so that form is read without
+/// building a JSON document. Any other spelling of a frame takes the general road.
+std::optional<Frame> plain_frame(std::string_view line) {
+  constexpr std::string_view kBegin = R"({"do":"frame","port":")";
+  constexpr std::string_view kMiddle = R"(","hex":")";
+  constexpr std::string_view kEnd = R"("})";
+  if (!line.starts_with(kBegin) || !line.ends_with(kEnd)) return std::nullopt;
+  line = line.substr(kBegin.size(), line.size() - kBegin.size() - kEnd.size());
+  const std::size_t middle = line.find(kMiddle);
+  if (middle == std::string_view::npos) return std::nullopt;
+  const auto port = std::ranges::find(kPortNames, line.substr(0, middle));
+  const std::string_view hex = line.substr(middle + kMiddle.size());
+  if (port == kPortNames.end() || hex.size() % 2 != 0 || hex.size() / 2 > kLongestFrame) {
+    return std::nullopt;
+  }
+  Frame frame{static_cast<EthernetPort>(port - kPortNames.begin()),
+              std::vector<std::uint8_t>(hex.size() / 2)};
+  if (!base::from_hex(hex, frame.bytes)) return std::nullopt;
+  return frame;
+}
+
 }  // namespace
 
 Request parse_request(std::string_view line) {
+  if (auto plain = plain_frame(line)) return std::move(*plain);
   const Json request = Json::parse(line, nullptr, false);
   if (!request.is_object() || line.find('\0') != std::string_view::npos) {
     throw Refusal("a request is one JSON object on one line");

@@ -44,13 +44,24 @@ double call_speed(std::size_t /*telephones*/) {
   return kStretch / wall_time_of([&] { office.talk(kStretch); });
 }
 
+/// The share of each end of the call, which does the same work as the other. Others' work slows a
+/// shared machine down by fits, so the stretch is measured in parts, and the middle one counts.
 double share_of_a_core(std::size_t /*telephones*/) {
-  constexpr Time kStretch = 10s;
+  constexpr std::size_t kParts = 5;
+  constexpr Time kPart = 4s;
   Office office(Clock::real);
   start_calls(office, 2);
-  const Seconds before = processor_time(office.phone(0));
-  office.talk(kStretch);
-  return 100 * (processor_time(office.phone(0)) - before) / kStretch;
+  const auto both = [&] {
+    return processor_time(office.phone(0)) + processor_time(office.phone(1));
+  };
+  std::array<double, kParts> shares{};
+  for (double& share : shares) {
+    const Seconds before = both();
+    office.talk(kPart);
+    share = 100 * (both() - before) / 2 / kPart;
+  }
+  std::ranges::nth_element(shares, shares.begin() + kParts / 2);
+  return shares[kParts / 2];
 }
 
 double memory_in_a_call(std::size_t /*telephones*/) {

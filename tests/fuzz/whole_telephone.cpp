@@ -1,6 +1,7 @@
 // The board and the lab on one clock, and the copy of both that takes an input.
 #include "tests/fuzz/whole_telephone.h"
 
+#include <nss.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 
 #include "host/board/ethernet/ethernet.h"
@@ -41,16 +43,23 @@ base::MutableBytes counters() {
   return {+counters_begin, +counters_end};
 }
 
-base::MutableBytes shared_memory(std::size_t size) {
-  void* const memory =
-      mmap(nullptr, size + 1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  require(memory != MAP_FAILED, "there is memory to share");
-  return {static_cast<std::uint8_t*>(memory), size};
-}
-
 std::vector<std::uint8_t> repeatable_factory_flash() {
   host::seed_random(1);
   return host::factory_flash(port::kImage.name);
+}
+
+/// Debian's libsrtp opens NSS for each cipher that it makes, and closes it with the cipher. The
+/// last close unloads NSS's modules, so that each copy of a telephone would load them again, a
+/// dozen times in a start. A context that the process holds open keeps them loaded.
+void keep_nss_loaded() {
+  static NSSInitContext* context = nullptr;
+  if (context != nullptr) return;
+  context = NSS_InitContext("", "", "", "", nullptr,
+                            NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB |
+                                NSS_INIT_FORCEOPEN | NSS_INIT_OPTIMIZESPACE);
+  require(context != nullptr, "NSS can be opened");
+  // Before the leak checker looks.
+  std::atexit([] { NSS_ShutdownContext(context); });
 }
 
 lab::Plug::Receiver cable_to(host::Jack jack) {
@@ -59,6 +68,13 @@ lab::Plug::Receiver cable_to(host::Jack jack) {
 
 }  // namespace
 
+base::MutableBytes shared_memory(std::size_t size) {
+  void* const memory =
+      mmap(nullptr, size + 1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  require(memory != MAP_FAILED, "there is memory to share");
+  return {static_cast<std::uint8_t*>(memory), size};
+}
+
 WholeTelephone::WholeTelephone(lab::Dialect dialect)
     : flash(repeatable_factory_flash()),
       server(server_host, {.dialect = dialect}),
@@ -66,6 +82,7 @@ WholeTelephone::WholeTelephone(lab::Dialect dialect)
       lan_plug_(lan, cable_to(host::Jack::lan)),
       pc_plug_(pc, cable_to(host::Jack::pc)),
       coverage_(shared_memory(counters().size())) {
+  keep_nss_loaded();
   host::report_events_to(this);
 }
 
@@ -94,6 +111,19 @@ void WholeTelephone::make_copy() {
   channel_ = ends[copy_ == 0 ? 0 : 1];
   close(ends[copy_ == 0 ? 1 : 0]);
   if (copy_ == 0) serve_inputs();
+}
+
+void WholeTelephone::run_in_copy(const std::function<void()>& body) {
+  const pid_t copy = _Fork();
+  require(copy >= 0, "the process can be copied");
+  if (copy == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  TEMP_FAILURE_RETRY(waitpid(copy, &status, 0));
+  require(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the copy does its work");
 }
 
 void WholeTelephone::serve_inputs() {

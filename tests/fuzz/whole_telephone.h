@@ -14,6 +14,9 @@ namespace tests::fuzz {
 
 using namespace std::chrono_literals;
 
+/// Memory that a forked copy of the process writes and the process reads. It is never freed.
+base::MutableBytes shared_memory(std::size_t size);
+
 /// Inputs are fed to forked copies of the telephone as the constructor left it, so an input may
 /// reboot it or change its flash. A replay gives each input a copy of its own.
 ///
@@ -46,6 +49,9 @@ class WholeTelephone : public Target, host::Events {
   void run_in_task(const std::function<void()>& body);
   /// Runs the telephone until its shell has carried the line out.
   void shell(const std::string& line);
+  /// Runs the body in a copy of the process, as it is, and waits for the copy to end. What the
+  /// copy is to hand back goes in `shared_memory`.
+  void run_in_copy(const std::function<void()>& body);
 
   std::vector<std::uint8_t> flash;
   /// Since the input began.

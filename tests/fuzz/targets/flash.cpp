@@ -93,6 +93,7 @@ class StartUp : public WholeTelephone {
     // An empty file system, which spares each start the formatting.
     constexpr std::string_view kEmpty("FFS\0\0\0\2\0\0\0\xFF\x83\0\0\0\0\0\0\3\2\0\0\0etc\1\0", 28);
     fill(kFileSection.in(flash), base::as_bytes(kEmpty));
+    keep_files_of_a_first_start();
   }
 
  private:
@@ -111,6 +112,20 @@ class StartUp : public WholeTelephone {
     power_on(settings);
     run_until([this] { return !server.reports().empty(); }, 25s);
   }
+  /// A telephone that has started once keeps its configuration record in a file. Programming that
+  /// anew, a byte at a time, would cost each start most of its time. A copy starts the telephone as
+  /// it came, and leaves the files as they are when it has reported.
+  void keep_files_of_a_first_start() {
+    const base::MutableBytes files = kFileSection.in(flash);
+    const base::MutableBytes kept = shared_memory(files.size());
+    run_in_copy([&] {
+      power_on();
+      require(run_until([this] { return !server.reports().empty(); }, 25s), "it reports");
+      std::ranges::copy(files, kept.begin());
+    });
+    std::ranges::copy(kept, files.begin());
+  }
+
   bool understood() override {
     return !server.reports().empty() &&
            base::as_text(server.reports().front().payload).find("4711") != std::string::npos;

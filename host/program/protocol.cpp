@@ -109,7 +109,7 @@ std::optional<Frame> plain_frame(std::string_view line) {
   line = line.substr(kBegin.size(), line.size() - kBegin.size() - kEnd.size());
   const std::size_t middle = line.find(kMiddle);
   if (middle == std::string_view::npos) return std::nullopt;
-  const auto port = std::ranges::find(kPortNames, line.substr(0, middle));
+  const auto* const port = std::ranges::find(kPortNames, line.substr(0, middle));
   const std::string_view hex = line.substr(middle + kMiddle.size());
   if (port == kPortNames.end() || hex.size() % 2 != 0 || hex.size() / 2 > kLongestFrame) {
     return std::nullopt;

@@ -100,6 +100,7 @@ void kp_fn_large_rr_msg(const ServerMessage& /*order*/) {
 }
 
 void hxr_fn_download_req(const ServerMessage& order) {
+  if (upgrade_param.busy) return;
   const base::FixedText<kAddressTextBytes> server = order.text(0, kAddressTextBytes);
   port::printf("download ip = %s\n", server.c_str());
   upgrade_and_reboot(server);
@@ -108,8 +109,10 @@ void hxr_fn_download_req(const ServerMessage& order) {
 void upgrade_and_reboot(std::string_view tftp_server) {
   if (upgrade_param.busy) return;
   kp_mcb.upgrade_server_ip = tftp_server;
-  Xspy(main_mcb.mcb_spy_upgr, SPY_MINOR, "UPGRADE: %s Server IP Address %s",
-       kp_is_hxr() ? "HXR" : "KP", kp_mcb.upgrade_server_ip.c_str());
+  if (!kp_mcb.upgrade_server_ip.empty()) {
+    Xspy(main_mcb.mcb_spy_upgr, SPY_MINOR, "UPGRADE: %s Server IP Address %s",
+         kp_is_hxr() ? "HXR" : "KP", kp_mcb.upgrade_server_ip.c_str());
+  }
   const bool written = kp_upgrade_by_tftp(kp_mcb.upgrade_server_ip) != 0;
   upgrade_param.busy = true;
   full_display_lcd(written ? "UPGRADE FINISHED" : "UPGRADE FAIL", "NOW REBOOTING ...");

@@ -138,9 +138,6 @@ TEST_F(Dhcp, IgnoresOffersThatAreNotItsOwnOrNotWhole) {
       [](DhcpMessage& offer) { offer.set(53, {0}); },
       [](DhcpMessage& offer) { offer.set(53, {5}); },
       [](DhcpMessage& offer) { offer.remove(51); },
-      [](DhcpMessage& offer) {
-        offer.set(51, {0, 1, 0});
-      },
   };
   for (const auto& flaw : flaws) {
     amend(flaw);
@@ -153,6 +150,25 @@ TEST_F(Dhcp, IgnoresOffersThatAreNotItsOwnOrNotWhole) {
   dhcp.setup().damage = nullptr;
   EXPECT_EQ(next_request().message.type(), Type::discover);
   EXPECT_EQ(next_request(1s).message.type(), Type::request);
+}
+
+TEST_F(Dhcp, ReadsAnOptionOfFixedLengthAtThatLengthWhateverItsLengthByteSays) {
+  dhcp.setup().lease_seconds = 80;
+  dhcp.setup().damage = [](DhcpMessage::Value& bytes) {
+    for (std::size_t at = 240; at + 1 < bytes.size() && bytes[at] != 255; at += 2 + bytes[at + 1]) {
+      const std::uint8_t code = bytes[at];
+      if (code == 1 || code == 51 || code == 54) {
+        bytes[at + 1] = 1;
+        at += 3;  // the walk goes on past the whole value
+      }
+    }
+  };
+  lab::Telephone& phone = start_bound();
+  const lab::Time asked = dhcp.heard().front().at;
+  EXPECT_EQ(phone.setting("SUBNET_MASK"), "255.255.255.0");
+  const Heard renewal = next_request();
+  EXPECT_NEAR(seconds(renewal.at - asked), 40.5, 0.6);
+  EXPECT_FALSE(renewal.broadcast);
 }
 
 TEST_F(Dhcp, SurvivesRandomOptions) {
@@ -229,23 +245,52 @@ TEST_F(Dhcp, ARefusedRenewalEndsInANewAddressAndAReboot) {
   lab::Telephone& phone = start_bound();
   dhcp.setup().first = {192, 168, 100, 200};
   const lab::Time refused = next_request().at;
-  ASSERT_TRUE(comes_to_show(phone, "IP Changed", 1s));
+  // A few seconds' pause after the refusal, then the new lease, and 3 s of notice.
+  ASSERT_TRUE(comes_to_show(phone, "IP Changed", 5s));
   lab.run(4s);
   ASSERT_EQ(phone.history().resets.size(), 1);
-  EXPECT_NEAR(seconds(phone.history().resets[0].at - refused), 3, 0.2);
+  EXPECT_NEAR(seconds(phone.history().resets[0].at - refused), 7, 0.2);
   ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
   EXPECT_TRUE(answers_ping({192, 168, 100, 200}));
 }
 
-TEST_F(Dhcp, ARefusedRequestStartsOverWithNoReboot) {
+TEST_F(Dhcp, ARefusedRequestStartsOverAfterAPauseWithNoReboot) {
   amend([](DhcpMessage& reply) {
     if (reply.type() == Type::ack) reply.set(53, {6});
   });
   lab::Telephone& phone = start_asking();
-  ASSERT_TRUE(lab.run_until([&] { return dhcp.heard().size() == 2; }, 30s));
+  lab.run(60s);
+  // Each refusal is followed by a few seconds' quiet, not by a storm of new discoveries.
+  const std::vector<Heard>& heard = dhcp.heard();
+  ASSERT_GE(heard.size(), 4);
+  EXPECT_LE(heard.size(), 30);
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    const bool after_refusal = heard[i - 1].message.type() == Type::request;
+    EXPECT_EQ(heard[i].message.type(), after_refusal ? Type::discover : Type::request);
+    if (after_refusal) {
+      EXPECT_NEAR(seconds(heard[i].at - heard[i - 1].at), 4, 0.1);
+    }
+  }
   dhcp.setup().amend = nullptr;
-  EXPECT_EQ(next_request(1s).message.type(), Type::discover);
+  EXPECT_EQ(next_request(5s).message.type(), Type::discover);
   EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  EXPECT_TRUE(phone.history().resets.empty());
+}
+
+TEST_F(Dhcp, AnAckOfNoAddressIsKeptUntilItsRebindingTime) {
+  dhcp.setup().lease_seconds = 600;
+  amend([](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.yiaddr = {};
+  });
+  lab::Telephone& phone = start_asking();
+  lab.run(1800s);
+  // Bound to no address, it cannot renew from it, and asks again only at its rebinding time.
+  const std::vector<Heard>& heard = dhcp.heard();
+  ASSERT_GE(heard.size(), 3);
+  EXPECT_EQ(heard[1].message.type(), Type::request);
+  EXPECT_GE(seconds(heard[2].at - heard[0].at), 525);
+  EXPECT_LE(heard.size(), 12);
+  EXPECT_EQ(phone.setting("IPA"), "0.0.0.0");
   EXPECT_TRUE(phone.history().resets.empty());
 }
 

@@ -32,6 +32,8 @@ constexpr mxp_events kQueueEvents = 21;
 constexpr int kDiscoverTries = 2;
 constexpr int kRequestTries = 10;
 constexpr std::uint32_t kRebootNoticeSeconds = 3;
+/// A server that refuses may well refuse again at once: the next discovery waits this long.
+constexpr std::uint32_t kRefusalPauseSeconds = 4;
 /// A lease may last far longer than the tick counter can count.
 constexpr std::uint32_t kLongestTimerSeconds = 600;
 
@@ -59,6 +61,8 @@ Query DhcpMsgSend;
 Terms terms;
 network_data lease;
 bool lease_applied = false;
+/// Set by a NAK, until the next discovery has waited.
+bool refused = false;
 /// The tick at which the lease was last asked for. Its times count from there.
 std::uint32_t ReqSentTime = 0;
 std::int32_t time_delta = 0;
@@ -71,6 +75,11 @@ dhcp_state start_over(const char* why = nullptr, SpyLevel level = SPY_EVENT) {
   if (why != nullptr) trace(why, level);
   trace("DHCPC: Going INIT_STATE");
   return DHCP_INIT;
+}
+
+dhcp_state start_over_refused(const char* why) {
+  refused = true;
+  return start_over(why);
 }
 
 std::uint32_t seconds_since(std::uint32_t tick) {
@@ -119,7 +128,8 @@ void take_lease(const Reply& ack) {
   trace("DHCPC: Received DHCP-REQ-ACK");
   terms.data.address = ack.yiaddr();
   Xspy(spy_key, SPY_EVENT, "DHCPC: Setting GW IP address to: %s", ack.yiaddr().text().c_str());
-  if (!lease_applied) {
+  // An ACK of no address leaves all as it is, and the client waits out its renewal time.
+  if (!lease_applied && !ack.yiaddr().is_any()) {
     lease = terms.data;
     change_current_ip(lease);
     onDhcpcEvConfig(lease, 1);
@@ -150,7 +160,7 @@ std::optional<dhcp_state> extend(const Extension& how, std::uint32_t seconds) {
     }
     const auto reply = rcvAndCheckDhcpMsg(DhcpMsgSend, Awaited::ack_or_nak, wait);
     if (!reply) continue;
-    if (reply->type() == Type::nak) return start_over(how.refused);
+    if (reply->type() == Type::nak) return start_over_refused(how.refused);
     setDhcpInfo(*reply, terms);
     read_extension(*reply, how.stage, lease);
     ReqSentTime = sent_at;
@@ -169,6 +179,10 @@ dhcp_state DHCP_init() {
   if (env_equals("NETWORK_MODE", "DHCP") || env_equals("NETWORK_MODE", "PPPD")) {
     lease.address = {};
     reset_current_ip();
+  }
+  if (refused) {
+    refused = false;
+    sit_out(kRefusalPauseSeconds);
   }
   DhcpMsgSend = mkDhcpDiscoverMsg(hwu_get_mac_address(), random_number() * random_number());
   ReqSentTime = port::tickGet();
@@ -192,11 +206,7 @@ dhcp_state DHCP_requesting() {
   const auto reply = waitChkReXmitMsg(DhcpMsgSend, Awaited::ack_or_nak, kRequestTries);
   if (!reply) return start_over("DHCPC: No response to DHCP-REQUEST message. Move to IDLE state");
   if (reply->type() == Type::nak) {
-    return start_over("DHCPC: DHCP-REQUEST-NAK received. Move to IDLE state");
-  }
-  if (reply->yiaddr().is_any()) {
-    return start_over(
-        "DHCPC: EXCEPTION while waiting to DHCP-REQUEST-ACK message. Move to IDLE state");
+    return start_over_refused("DHCPC: DHCP-REQUEST-NAK received. Move to IDLE state");
   }
   take_lease(*reply);
   return DHCP_BOUND;

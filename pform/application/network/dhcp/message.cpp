@@ -129,7 +129,8 @@ std::optional<base::Bytes> Reply::option(Option wanted) const {
     if (Option{code} == Option::pad) continue;
     const std::uint8_t stated = reader.u8();
     const base::Bytes data = reader.bytes(OptLen[code] != 0 ? OptLen[code] : stated);
-    const bool is_sound = reader.ok() && stated >= OptLen[code] && (!is_list || stated % 4 == 0);
+    // An option of fixed length is read at that length, whatever its length byte says.
+    const bool is_sound = reader.ok() && (!is_list || stated % 4 == 0);
     if (Option{code} == wanted && is_sound) found = data;
   }
   return found;

@@ -88,7 +88,8 @@ class Reply {
   /// The header's file field, or else option 67.
   [[nodiscard]] std::optional<std::string_view> boot_file() const;
 
-  /// An option that is cut off, or of a length that it cannot have, is absent. Of two, the later
+  /// An option that the datagram cuts off, or a list whose length is not a multiple of 4, is
+  /// absent. One of fixed length has that length, whatever its length byte says. Of two, the later
   /// one counts.
   [[nodiscard]] std::optional<base::Bytes> option(Option wanted) const;
   [[nodiscard]] std::optional<std::uint32_t> number(Option wanted) const;

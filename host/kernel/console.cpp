@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/kernel/line_editor.h"
+#include "host/kernel/scheduler.h"
 #include "host/kernel/wait_queue.h"
 #include "host/program/events.h"
 #include "port/console.h"
@@ -74,6 +75,16 @@ const char* reason(port::Errno error) {
 }
 
 }  // namespace
+
+void power_off_console() {
+  Input& in = input();
+  in.typed.clear();
+  in.ended = false;
+  in.readers.forget();
+  in.editor.forget_history();
+  transmit_hook = nullptr;
+  mid_line = false;
+}
 
 void console_type(std::string_view text) {
   Input& in = input();

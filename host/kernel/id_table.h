@@ -69,6 +69,15 @@ class IdTable {
     }
   }
 
+  /// Takes every object out for good, as a power cut does. Each is kept, never used or destroyed,
+  /// for a stack that will never run again may still point into it. Ids go on counting, so an id
+  /// from before finds nothing.
+  void drop_all() {
+    for (Slot& slot : slots_) {
+      if (slot.object) dropped_.push_back(std::move(slot.object));
+    }
+  }
+
   [[nodiscard]] std::size_t size() const {
     std::size_t count = 0;
     for_each([&](const T&) { ++count; });
@@ -85,6 +94,7 @@ class IdTable {
   };
 
   std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<T>> dropped_;
 };
 
 }  // namespace host

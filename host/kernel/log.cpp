@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "host/kernel/scheduler.h"
 #include "port/console.h"
 #include "port/sync.h"
 #include "port/task.h"
@@ -29,6 +30,15 @@ void log_task() {
 }
 
 }  // namespace
+
+}  // namespace port
+
+void host::power_off_log() {
+  port::lines = port::MsgQId::none;
+  port::lost = 0;
+}
+
+namespace port {
 
 int logInit(int max_messages) {
   if (lines != MsgQId::none) return ERROR;

@@ -57,6 +57,10 @@ MessageQueue* await(port::MsgQId id, bool (MessageQueue::*usable)() const,
 
 }  // namespace
 
+void power_off_queues() {
+  queues().drop_all();
+}
+
 std::size_t message_queue_count() {
   return queues().size();
 }

@@ -104,6 +104,10 @@ class Agenda {
     *link = alarm.next_;
   }
 
+  static void clear() {
+    while (first_ != nullptr) first_->cancel();
+  }
+
   static Time earliest() { return first_ != nullptr ? first_->when_ : Time::max(); }
 
   static void fire_due() {
@@ -168,6 +172,32 @@ void power_on(Time start, void (*hardware_init)(), void (*root_task)()) {
     port::intUnlock(key);
     stages.second();
   });
+}
+
+void power_off() {
+  if (active != nullptr) panic("the power was cut from inside the processor");
+  static auto* const dropped_levels = new std::vector<std::unique_ptr<Context>>;
+  if (interrupt_level != nullptr) dropped_levels->emplace_back(interrupt_level);
+  interrupt_level = nullptr;
+  tasks().drop_all();
+  ready.clear();
+  holder = nullptr;
+  discarded.reset();
+  rewind_active = false;
+  hub_error = port::Errno::none;
+  in_interrupt = false;
+  handlers = {};
+  lines_pending = 0;
+  lines_enabled = bit(kClockLine);
+  power_off_queues();
+  power_off_semaphores();
+  power_off_timers();
+  power_off_clock();
+  power_off_console();
+  power_off_log();
+  power_off_shell();
+  Agenda::clear();
+  clock_now = started_at = run_limit = horizon = Time{};
 }
 
 void run_until(Time limit) {

@@ -86,4 +86,13 @@ std::size_t semaphore_count();
 std::size_t message_queue_count();
 std::size_t timer_count();
 
+/// What a power cut clears in each part of the kernel; `power_off` calls them all.
+void power_off_clock();
+void power_off_timers();
+void power_off_queues();
+void power_off_semaphores();
+void power_off_console();
+void power_off_log();
+void power_off_shell();
+
 }  // namespace host

@@ -60,6 +60,10 @@ int give_mutex(Semaphore& mutex) {
 
 }  // namespace
 
+void power_off_semaphores() {
+  semaphores().drop_all();
+}
+
 void release_mutexes(Task& task) {
   semaphores().for_each([&](Semaphore& semaphore) {
     if (semaphore.owner == &task) free_mutex(semaphore);

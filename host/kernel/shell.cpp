@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "host/kernel/console.h"
 #include "host/kernel/login.h"
+#include "host/kernel/scheduler.h"
 #include "host/kernel/shell_syntax.h"
 #include "port/console.h"
 #include "port/task.h"
@@ -129,6 +130,11 @@ SHELL_ROUTINE(lkup);
 SHELL_ROUTINE(logout);
 
 }  // namespace
+
+void power_off_shell() {
+  logged_in = false;
+}
+
 }  // namespace host
 
 namespace port {

@@ -51,6 +51,12 @@ void raise_interrupt(int line);
 /// interrupts locked and then `root_task`. Nothing happens until the first `run_until`.
 void power_on(Time start, void (*hardware_init)(), void (*root_task)());
 
+/// Cuts the processor's power between two runs: every task, handler, kernel object, timeout and
+/// alarm is dropped where it stands, never to run again, and the clock reads zero, so that the next
+/// `power_on` starts as a new program would. The board's models keep their content. A program
+/// has one power-on; this lets one process of tests have many.
+void power_off();
+
 /// Runs the telephone until `now()` is `limit`. The processor may then be in mid-task.
 void run_until(Time limit);
 

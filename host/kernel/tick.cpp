@@ -47,6 +47,13 @@ Time time_set_after{};
 
 }  // namespace
 
+void power_off_clock() {
+  while (system_clock.earliest != nullptr) system_clock.earliest->cancel();
+  system_clock = SystemClock{};
+  time_set_to = {};
+  time_set_after = {};
+}
+
 void Timeout::start(port::Ticks delay) {
   cancel();
   due_ = system_clock.count() + std::max(delay, 1);

@@ -53,6 +53,12 @@ void timer_task() {
 
 }  // namespace
 
+void power_off_timers() {
+  watchdogs().drop_all();
+  timers().drop_all();
+  timer_task_wait().forget();
+}
+
 std::size_t timer_count() {
   return watchdogs().size() + timers().size();
 }

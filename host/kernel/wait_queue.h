@@ -32,6 +32,9 @@ class WaitQueue {
   /// Takes a task off the queue without waking it.
   void remove(Task& task);
 
+  /// Forgets every waiter without waking it: only at a power cut, after which they never run.
+  void forget() { first_ = nullptr; }
+
  private:
   Task* first_ = nullptr;
 };

@@ -10,12 +10,15 @@
 
 namespace tests {
 
-/// Powers the processor on, at 500 ticks a second, and runs `body` as a task of priority 100 to its
-/// end. The test fails if that takes longer than `patience` of simulated time. Once in a process.
+/// Powers the processor on afresh, at 500 ticks a second, and runs `body` as a task of priority 100
+/// to its end. The test fails if that takes longer than `patience` of simulated time. Whatever an
+/// earlier test left running on the processor is gone first, as after a power cut.
 inline void in_task(std::function<void()> body, host::Time patience = std::chrono::hours(1)) {
   static std::function<void()> script;
   static bool finished = false;
+  host::power_off();
   script = std::move(body);
+  finished = false;
   const auto root = [] {
     port::sysClkRateSet(500);
     port::sysClkEnable();

@@ -40,6 +40,7 @@ class DspRig : public testing::Test, host::dsp::Sound {
   };
 
   DspRig() {
+    host::power_off();
     host::power_on(
         {}, [] {}, [] {});
   }

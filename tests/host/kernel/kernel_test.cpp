@@ -32,6 +32,7 @@ void wait_for_gives() {
 }
 
 TEST(Scheduler, AnUrgentTaskRunsAtOnceUnlessALockHoldsItOff) {
+  order.clear();
   in_task([] {
     semaphore = semBCreate(SemState::empty);
     const TaskId urgent = taskSpawn("urgent", kUrgent, kStack, wait_for_gives);
@@ -58,6 +59,7 @@ TEST(Scheduler, AnUrgentTaskRunsAtOnceUnlessALockHoldsItOff) {
 }
 
 TEST(Scheduler, AnInterruptCutsIntoSpentTimeButWaitsForTheLock) {
+  order.clear();
   in_task([] {
     static Time served;
     intConnect(kLine, [] {
@@ -81,6 +83,7 @@ TEST(Scheduler, AnInterruptCutsIntoSpentTimeButWaitsForTheLock) {
 }
 
 TEST(Scheduler, WaitsEndOnTheirTickAcrossTheCounterWrap) {
+  order.clear();
   in_task([] {
     tickSet(0xFFFFFFFE);
     spend(500us);
@@ -92,6 +95,7 @@ TEST(Scheduler, WaitsEndOnTheirTickAcrossTheCounterWrap) {
 }
 
 TEST(Scheduler, ATaskIsRestartedOrDeletedWhereverItStands) {
+  order.clear();
   in_task([] {
     semaphore = semMCreate();
     const TaskId task = taskSpawn("holder", kUrgent, kStack, [] {
@@ -112,6 +116,7 @@ TEST(Scheduler, ATaskIsRestartedOrDeletedWhereverItStands) {
 }
 
 TEST(Mutex, LendsItsWaitersPriorityToItsHolder) {
+  order.clear();
   in_task([] {
     semaphore = semMCreate();
     semTake(semaphore, WAIT_FOREVER);
@@ -129,6 +134,7 @@ TEST(Mutex, LendsItsWaitersPriorityToItsHolder) {
 }
 
 TEST(MessageQueue, KeepsOrderAndRefusesWhenFull) {
+  order.clear();
   in_task([] {
     const MsgQId queue = msgQCreate(2, 4);
     const auto send = [&](std::string_view text) {
@@ -152,6 +158,7 @@ TEST(MessageQueue, KeepsOrderAndRefusesWhenFull) {
 }
 
 TEST(Timers, AWatchdogRunsAtInterruptLevelAndAPosixTimerInATask) {
+  order.clear();
   in_task([] {
     const auto note = [](std::uintptr_t) { order += intContext() ? 'i' : 't'; };
     wdStart(wdCreate(), 15, note);
@@ -165,6 +172,7 @@ TEST(Timers, AWatchdogRunsAtInterruptLevelAndAPosixTimerInATask) {
 }
 
 TEST(SchedulerDeathTest, WaitingAtInterruptLevelIsALoudFailure) {
+  order.clear();
   const auto misbehave = [] {
     wdStart(wdCreate(), 1, [](std::uintptr_t) { taskDelay(1); });
     taskDelay(2);

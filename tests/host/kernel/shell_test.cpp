@@ -41,7 +41,9 @@ constexpr std::string_view kHash =
 class Shell : public testing::Test, host::Events {
  protected:
   Shell() {
+    test_level = 3;
     host::report_events_to(this);
+    host::power_off();
     host::power_on(
         {}, [] {}, [] { port::shellInit(20000); });
   }

@@ -18,14 +18,15 @@ mxp_tcb* start_task(std::string_view name, port::TaskEntry entry) {
   return mvx_create_task(name, entry, 0, 50, 4096);
 }
 
+std::vector<unsigned> seen;
+
 void with_executive(void (*body)()) {
+  seen.clear();
   tests::in_task([body] {
     mvxCreate();
     body();
   });
 }
-
-std::vector<unsigned> seen;
 
 void note_wait(mxp_events mask, mxp_wait_mode mode, port::Ticks timeout) {
   mxp_events bits = 0;

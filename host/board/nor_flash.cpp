@@ -2,6 +2,9 @@
 #include "host/board/nor_flash.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
 #include <utility>
 
 namespace host {
@@ -22,10 +25,29 @@ constexpr std::uint16_t kDataPollBit = 0x80;
 constexpr std::uint16_t kToggleBit = 0x40;
 constexpr std::uint16_t kTimedOutBit = 0x20;
 
+constexpr std::array<std::uint8_t, 1> kErased{0xFF};
+
+/// A cut near either end of an operation is the hardest to tell from one that never began or one
+/// that ended, so a third of the cuts fall near the start and a third near the end: there, how far
+/// the operation came is a chance raised to this power.
+constexpr double kNearAnEnd = 8;
+
+/// The chance in [0, 1) that a draw gives.
+double chance(std::mt19937_64& draw) {
+  constexpr int kMantissaBits = 53;
+  return std::ldexp(static_cast<double>(draw() >> (64 - kMantissaBits)), -kMantissaBits);
+}
+
+/// The same seed and operation always give the same draws, and neighbours unrelated ones.
+std::mt19937_64 draws_for(std::uint64_t seed, std::uint64_t operation) {
+  std::seed_seq mixed{seed, seed >> 32U, operation, operation >> 32U};
+  return std::mt19937_64(mixed);
+}
+
 }  // namespace
 
-NorFlash::NorFlash(base::MutableBytes content)
-    : BusDevice(kBase, kSize, kAccessTime), content_(content) {}
+NorFlash::NorFlash(base::MutableBytes content, std::uint64_t seed)
+    : BusDevice(kBase, kSize, kAccessTime), content_(content), seed_(seed) {}
 
 void NorFlash::cut_power_after(std::uint64_t operations, std::function<void()> cut) {
   powered_ = operations > 0;
@@ -111,14 +133,40 @@ std::uint16_t NorFlash::status() {
 void NorFlash::program(std::uint32_t offset, std::uint16_t word) {
   const base::MutableBytes cell = content_.subspan(offset, 2);
   const auto result = static_cast<std::uint16_t>(base::ByteReader(cell).be16() & word);
-  if (works()) base::ByteWriter(cell).be16(result);
-  begin_operation(kProgramTime, word, works() && result == word);
+  const bool whole = !is_cut_inside();
+  if (works()) {
+    std::array<std::uint8_t, 2> target{};
+    base::ByteWriter(target).be16(result);
+    change(cell, target);
+  }
+  begin_operation(kProgramTime, word, works() && whole && result == word);
 }
 
 void NorFlash::erase(std::uint32_t offset) {
   const std::uint32_t size = offset < kLargeBlock ? kSmallBlock : kLargeBlock;
-  if (works()) std::ranges::fill(content_.subspan(offset - offset % size, size), 0xFF);
-  begin_operation(kEraseTime, 0xFFFF, works());
+  const base::MutableBytes block = content_.subspan(offset - offset % size, size);
+  const bool whole = !is_cut_inside();
+  if (works()) change(block, kErased);
+  begin_operation(kEraseTime, 0xFFFF, works() && whole);
+}
+
+void NorFlash::change(base::MutableBytes cell, base::Bytes target) const {
+  if (!is_cut_inside()) {
+    for (std::size_t at = 0; at < cell.size(); ++at) cell[at] = target[at % target.size()];
+    return;
+  }
+  std::mt19937_64 draw = draws_for(seed_, operations_ + 1);
+  const double kind = chance(draw);
+  const double spread = chance(draw);
+  const double progress = kind < 1.0 / 3   ? std::pow(spread, kNearAnEnd)
+                          : kind < 2.0 / 3 ? 1 - std::pow(spread, kNearAnEnd)
+                                           : spread;
+  for (std::size_t at = 0; at < cell.size(); ++at) {
+    const auto changing = static_cast<std::uint8_t>(cell[at] ^ target[at % target.size()]);
+    for (std::uint8_t bit = 1; bit != 0; bit = static_cast<std::uint8_t>(bit << 1U)) {
+      if ((changing & bit) != 0 && chance(draw) < progress) cell[at] ^= bit;
+    }
+  }
 }
 
 void NorFlash::begin_operation(Time duration, std::uint16_t target, bool succeeds) {

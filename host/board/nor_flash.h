@@ -13,6 +13,11 @@ namespace host {
 ///
 /// A program or an erase changes the content at once and then keeps the chip busy, showing status
 /// in place of data. A program that would have to set a bit fails, as it does on the real chip.
+///
+/// A power cut falls inside an operation, as on the real chip: a word being programmed keeps some
+/// of the bits that the program would clear, and a block being erased gets only some of the bits
+/// that the erase would set. Which ones is drawn from the seed and the operation's number, so that
+/// the same seed and the same operations leave the same bytes.
 class NorFlash : public BusDevice {
  public:
   static constexpr port::Address kBase = 0xB000'0000;
@@ -21,10 +26,11 @@ class NorFlash : public BusDevice {
   static constexpr Time kEraseTime = std::chrono::milliseconds(400);
 
   /// `content` is `kSize` bytes and outlives the chip.
-  explicit NorFlash(base::MutableBytes content);
+  explicit NorFlash(base::MutableBytes content, std::uint64_t seed = 0);
 
-  /// Calls `cut` once that many more programs or erases have taken effect; for 0, as the next one
-  /// is about to. No other takes effect until `reset`.
+  /// Cuts the power inside the operation that many more programs or erases on, which is left half
+  /// done, and then calls `cut`; for 0, as the next one is about to, which changes nothing. No
+  /// other takes effect until `reset`.
   void cut_power_after(std::uint64_t operations, std::function<void()> cut);
   /// What is left of that count.
   [[nodiscard]] std::optional<std::uint64_t> operations_to_cut() const {
@@ -63,8 +69,14 @@ class NorFlash : public BusDevice {
   void program(std::uint32_t offset, std::uint16_t word);
   void erase(std::uint32_t offset);
   void begin_operation(Time duration, std::uint16_t target, bool succeeds);
+  /// Whether the power goes inside the operation that is starting.
+  [[nodiscard]] bool is_cut_inside() const { return cut_ && operations_ + 1 >= cut_at_; }
+  /// Takes `cell` to `target`, repeated over it; or, when the power goes inside this operation,
+  /// each bit that differs only by chance, as far as the operation had come.
+  void change(base::MutableBytes cell, base::Bytes target) const;
 
   base::MutableBytes content_;
+  std::uint64_t seed_;
   Step step_ = Step::reading;
 
   Time busy_until_{};

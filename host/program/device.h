@@ -31,7 +31,7 @@ struct Fault {
   enum class Kind { power_cut, flash_stuck, dsp_hang, dsp_dead };
 
   Kind kind;
-  /// For a power cut: how many more flash operations are completed.
+  /// For a power cut: in which flash operation from now it falls; 0 for before the next.
   std::uint32_t after = 0;
 };
 

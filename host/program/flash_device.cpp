@@ -1,6 +1,8 @@
 // The flash chip on its file, and the boot loader's run at every start.
 #include "host/program/flash_device.h"
 
+#include <random>
+
 #include "host/loader/boot_loader.h"
 #include "host/loader/settings.h"
 #include "host/program/reset.h"
@@ -16,9 +18,18 @@ FlashFile open_file(const Start& start) {
   return {start.options.flash, [&start] { return factory_flash(start.image); }};
 }
 
+/// What a power cut leaves of the operation that it cuts short follows the seed, so that it
+/// replays.
+std::uint64_t chip_seed(const Start& start) {
+  if (const auto seed = start.options.seed) return *seed;
+  std::random_device device;
+  return std::uint64_t{device()} << 32U | device();
+}
+
 }  // namespace
 
-FlashDevice::FlashDevice(const Start& start) : file_(open_file(start)), chip_(file_.bytes()) {
+FlashDevice::FlashDevice(const Start& start)
+    : file_(open_file(start)), chip_(file_.bytes(), chip_seed(start)) {
   if (start.is_first()) {
     Settings settings(file_.bytes());
     for (const Setting& setting : start.options.settings) settings.set(setting.key, setting.value);

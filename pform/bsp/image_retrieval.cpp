@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "pform/bsp/env/environment.h"
+#include "pform/bsp/flash/nor_driver.h"
 #include "pform/bsp/flash/section_map.h"
-#include "port/bus.h"
 #include "port/console.h"
 #include "port/ftp.h"
 #include "port/shell.h"
@@ -37,7 +37,8 @@ bool hwu_retrieve_flash_image(hwu_image_buf& image) {
   const int size = env_number("DSP_SIZE");
   if (!section || size <= 0 || static_cast<std::uint32_t>(size) > section->size) return false;
   image.bytes.resize(static_cast<std::size_t>(size));
-  port::read_block(section->base, image.bytes);
+  // While the chip erases or programs, it shows status words in place of the image.
+  flash_read(section->base, image.bytes);
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "pform/application/network/upgrade/upgrade.h"
 #include "port/console.h"
+#include "port/interrupt.h"
 #include "port/shell.h"
 #include "port/sync.h"
 #include "port/task.h"
@@ -40,9 +41,10 @@ enum class EraseReport { none, dots, upgrade_screen };
 
 bool sequence_open = false;
 
-/// None before the first task, when there is nobody to keep out.
+/// None before the first task, when there is nobody to keep out. An interrupt gets the lock too,
+/// so that taking it there fails as loudly as any other call that may wait.
 port::SemId flash_mutex() {
-  if (port::taskIdSelf() == port::TaskId::none) return port::SemId::none;
+  if (port::taskIdSelf() == port::TaskId::none && !port::intContext()) return port::SemId::none;
   static const port::SemId mutex = port::semMCreate();
   return mutex;
 }

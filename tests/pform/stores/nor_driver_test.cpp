@@ -2,6 +2,8 @@
 #include "pform/bsp/flash/nor_driver.h"
 
 #include "pform/bsp/flash/section_map.h"
+#include "pform/bsp/image_retrieval.h"
+#include "port/clock.h"
 #include "tests/pform/stores/flash_bench.h"
 
 namespace tests {
@@ -10,6 +12,18 @@ namespace {
 using namespace orv;
 using testing::HasSubstr;
 using Flash = FlashBench;
+using FlashDeathTest = FlashBench;
+
+/// Bytes in which no long run is alike, as in a program.
+std::string random_bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245U + 12345U;
+    byte = static_cast<char>(state >> 16U);
+  }
+  return bytes;
+}
 
 TEST_F(Flash, IsLaidOutAsTheBootLoaderHasIt) {
   EXPECT_FALSE(FMMGetSectionInfo("FFS"));
@@ -90,6 +104,37 @@ TEST_F(Flash, StopsAnEraseAtTheFirstBlockThatFails) {
     EXPECT_THAT(printed, HasSubstr("Flash 'Erase Block' operation Failed: sts=00000020\n"));
     EXPECT_EQ(chip.operations(), 1);
   });
+}
+
+TEST_F(Flash, KeepsAnEraseOutWhileItLoadsTheDspImage) {
+  constexpr std::size_t kDsp = 0x38'0000;
+  constexpr std::size_t kDspSize = 0x5'0000;
+  const std::string program = random_bytes(kDspSize);
+  poke(kDsp, program);
+  on_the_board([&] {
+    sys_setenv("DSP_SIZE", std::to_string(kDspSize));
+    // Reading the whole section takes some milliseconds: the eraser wakes in the middle.
+    port::taskDelay(1);
+    port::taskSpawn("eraser", 50, 8000, [] {
+      port::taskDelay(1);
+      FWBErase(0xB038'0000, 1, false);
+    });
+    hwu_image_buf image;
+    EXPECT_TRUE(hwu_retrieve_image(ImageSource::flash, image, "dsp"));
+    EXPECT_TRUE(base::as_text(image.bytes) == program) << "the erase came into the reading";
+    port::taskDelay(300);
+    EXPECT_EQ(peek(kDsp, 0x1'0000), erased(0x1'0000));
+  });
+}
+
+TEST_F(FlashDeathTest, TakingTheLockAtInterruptLevelIsALoudFailure) {
+  const auto take_in_an_interrupt = [] {
+    on_the_board([] {
+      port::wdStart(port::wdCreate(), 1, [](std::uintptr_t) { FWBLock(); });
+      port::taskDelay(2);
+    });
+  };
+  EXPECT_DEATH(take_in_an_interrupt(), "interrupt level.*FWBLock");
 }
 
 }  // namespace

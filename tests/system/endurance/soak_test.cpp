@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -29,7 +30,21 @@ void stay_on_this_processor() {
 }
 
 const std::uint64_t kSeed = from_environment("ORV_SOAK_SEED", 1);
-const std::chrono::hours kDuration(from_environment("ORV_SOAK_HOURS", 0));
+// Hours may be fractions, such as 0.25. A text that is not a number of hours ends the program at
+// once, rather than running a soak of some other length.
+double hours_from_environment() {
+  const char* const text = std::getenv("ORV_SOAK_HOURS");
+  char* end = nullptr;
+  const double hours = text != nullptr ? std::strtod(text, &end) : 0;
+  if (text != nullptr && (end == text || *end != '\0' || !(hours >= 0))) {
+    std::fprintf(stderr,
+                 "ORV_SOAK_HOURS must be a number of hours, such as 2 or 0.25, not \"%s\"\n", text);
+    std::exit(2);
+  }
+  return hours;
+}
+
+const std::chrono::duration<double, std::ratio<3600>> kDuration(hours_from_environment());
 
 constexpr base::Ipv4Address kReserveAddress{192, 168, 100, 3};
 /// Short enough for an outage to outlast it.
@@ -69,9 +84,9 @@ class Soak : public WithCallServer, public testing::WithParamInterface<lab::Dial
         most_growth_[1]);
     if (!HasFailure()) return;
     std::printf(
-        "To replay: ORV_SOAK_SEED=%llu ORV_SOAK_HOURS=%lld build/bin/system_tests "
+        "To replay: ORV_SOAK_SEED=%llu ORV_SOAK_HOURS=%g build/bin/system_tests "
         "--gtest_filter='*Soak*'\n",
-        static_cast<unsigned long long>(kSeed), static_cast<long long>(kDuration.count()));
+        static_cast<unsigned long long>(kSeed), kDuration.count());
   }
 
   void live_through(const Fault& fault) {

@@ -30,15 +30,6 @@ struct Extension {
 const std::array<Extension, 2> kExtensions = {
     {{"201", "00:E0:A6:77:20:10", 440}, {"202", "00:E0:A6:77:20:20", 660}}};
 
-// The server tells the telephones the time on the user's own clock.
-CallServerSetup at_local_time(CallServerSetup server) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  server.epoch = std::chrono::sys_seconds(std::chrono::seconds(now + local.tm_gmtoff));
-  return server;
-}
-
 bool has_sound_card() {
   std::error_code absent;
   return std::ranges::any_of(fs::directory_iterator("/dev/snd", absent), [](const auto& entry) {
@@ -102,6 +93,14 @@ void report_earpiece(const Extension& listener, const Extension& talker, const S
 }
 
 }  // namespace
+
+CallServerSetup at_local_time(CallServerSetup server) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  server.epoch = std::chrono::sys_seconds(std::chrono::seconds(now + local.tm_gmtoff));
+  return server;
+}
 
 void open_desk(const DeskSetup& setup) {
   std::string audio = setup.audio;

@@ -23,6 +23,9 @@ struct DeskSetup {
   CallServerSetup server;
 };
 
+/// The server tells the telephones the time on the user's own clock.
+CallServerSetup at_local_time(CallServerSetup server);
+
 /// Shows both telephones on the front panel, in real time, until the user quits.
 void open_desk(const DeskSetup& setup);
 

@@ -9,6 +9,7 @@
 #include "lab/bench/figures.h"
 #include "lab/bench/office.h"
 #include "lab/desk.h"
+#include "lab/lan_server.h"
 #include "lab/panel/terminal.h"
 
 namespace {
@@ -46,6 +47,52 @@ void add_panel(CLI::App& app) {
   panel.callback([socket] { lab::open_panel(socket->as<std::string>()); });
 }
 
+void add_server(CLI::App& app) {
+  const auto setup = std::make_shared<lab::LanServerSetup>();
+  CLI::App& server = *app.add_subcommand(
+      "server", "The call server on a TAP device, for telephones on a LAN, until Ctrl-C");
+  server
+      .add_option_function<std::string>(
+          "--lan",
+          [setup](const std::string& cable) {
+            if (!cable.starts_with("tap:") || cable.size() == 4) {
+              throw CLI::ValidationError("--lan", "must be tap:NAME, not " + cable);
+            }
+            setup->tap = cable.substr(4);
+          },
+          "The TAP device that leads to the telephones")
+      ->type_name("tap:NAME")
+      ->required();
+  server
+      .add_option_function<std::string>(
+          "--address",
+          [setup](const std::string& text) {
+            const auto address = base::Ipv4Address::parse(text);
+            if (!address || address->is_any()) {
+              throw CLI::ValidationError("--address", "must be an IPv4 address, not " + text);
+            }
+            setup->address = *address;
+          },
+          "The server's own address, which the telephones are given as SYSTEM_IP")
+      ->type_name("A.B.C.D")
+      ->default_str(std::string(setup->address.text().view()));
+  server
+      .add_option_function<std::string>(
+          "--dialect",
+          [setup](const std::string& name) {
+            setup->server.dialect = name == "hxr" ? lab::Dialect::hxr : lab::Dialect::kp;
+          },
+          "What it speaks")
+      ->transform(CLI::IsMember({"kp", "hxr"}, CLI::ignore_case))
+      ->default_str("kp");
+  server.add_flag("--dhcp", setup->dhcp,
+                  "Also lease .100 to .249 of its /24, naming itself as the call server");
+  server.add_option("--tftp", setup->tftp, "Also serve the files of this folder by TFTP")
+      ->type_name("FOLDER")
+      ->check(CLI::ExistingDirectory);
+  server.callback([setup] { lab::serve_lan(*setup); });
+}
+
 void add_bench(CLI::App& app) {
   const auto setup = std::make_shared<lab::bench::Setup>();
   std::vector<std::string> names;
@@ -69,6 +116,7 @@ int main(int argc, char** argv) {
     try {
       add_desk(app);
       add_panel(app);
+      add_server(app);
       add_bench(app);
       app.require_subcommand(0, 1);
       app.parse(argc, argv);

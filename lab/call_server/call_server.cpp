@@ -56,9 +56,8 @@ CallServer::CallServer(IpHost& host, CallServerSetup setup)
       exchange_(
           setup_.dialect, setup_.voice,
           [this](base::Ipv4Address telephone, const Order& order) { send(telephone, order); },
-          [this] {
-            return setup_.epoch + std::chrono::floor<std::chrono::seconds>(agenda_.now());
-          }),
+          [this] { return setup_.epoch + std::chrono::floor<std::chrono::seconds>(agenda_.now()); },
+          [this](const std::string& line) { tell(line); }),
       signalling_(host, kSignallingPort, [this](const Datagram& datagram) { receive(datagram); }),
       media_(host, kMediaPort, [this](const Datagram& datagram) { receive(datagram); }) {}
 
@@ -111,12 +110,15 @@ void CallServer::on_request(const Report& report) {
   if (request.dialect != setup_.dialect) {
     // A KP server finds no id in the other form, and its refusal shows the telephone the dialect.
     if (setup_.dialect == Dialect::kp) send(telephone, answer(kKpRefusals.unknown_id));
+    tell("The telephone at " + std::string(telephone.text().view()) + " speaks the other dialect");
   } else if (upgrade_from_) {
     Order upgrade = answer(kAccepted, ++last_handle_);
     base::ByteWriter(upgrade.payload).u8(kUpgrade).fill(3).be32(upgrade_from_->value);
     upgrade_from_.reset();
     send(telephone, upgrade);
   } else if (const std::uint8_t refusal = judge(request); refusal != kAccepted) {
+    tell("Refused " + request.login + " at " + std::string(telephone.text().view()) +
+         " with the code " + std::to_string(refusal));
     send(telephone, answer(refusal));
   } else {
     const std::string number = account_of(request)->number;
@@ -177,6 +179,7 @@ void CallServer::admit(const std::string& number, base::Ipv4Address telephone,
   if (numbers_.contains(telephone)) forget(std::string(numbers_[telephone]));
   numbers_[telephone] = number;
   registrations_[number] = {telephone, mac, ++last_handle_, agenda_.now()};
+  tell(number + " registers from " + std::string(telephone.text().view()));
   send(telephone, answer(kAccepted, last_handle_));
   if (setup_.runs_calls) exchange_.connect(number, telephone);
 }
@@ -184,6 +187,10 @@ void CallServer::admit(const std::string& number, base::Ipv4Address telephone,
 void CallServer::forget(const std::string& number) {
   exchange_.disconnect(number);
   if (const auto gone = registrations_.extract(number)) numbers_.erase(gone.mapped().address);
+}
+
+void CallServer::tell(const std::string& line) const {
+  if (setup_.news) setup_.news(line);
 }
 
 Order CallServer::answer(std::uint8_t result, std::uint16_t handle) const {

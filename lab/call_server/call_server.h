@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ struct CallServerSetup {
   bool runs_calls = true;
   /// The time of day at the lab's time 0: 09:00 on Monday 15 January 2024.
   std::chrono::sys_seconds epoch{std::chrono::seconds(1'705'309'200)};
+  /// Told, in a line, of each registration and refusal and of each step of a call, as it happens.
+  std::function<void(const std::string&)> news;
 };
 
 struct Account {
@@ -92,6 +95,7 @@ class CallServer {
   void admit(const std::string& number, base::Ipv4Address telephone, base::MacAddress mac);
   void forget(const std::string& number);
   [[nodiscard]] Order answer(std::uint8_t result, std::uint16_t handle = 0) const;
+  void tell(const std::string& line) const;
 
   CallServerSetup setup_;
   Agenda& agenda_;

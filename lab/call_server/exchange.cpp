@@ -32,8 +32,12 @@ constexpr std::uint8_t kSecondLine = 0x10;
 
 }  // namespace
 
-Exchange::Exchange(Dialect dialect, const Voice& voice, Send send, Now now)
-    : dialect_(dialect), voice_(voice), send_(std::move(send)), now_(std::move(now)) {}
+Exchange::Exchange(Dialect dialect, const Voice& voice, Send send, Now now, News news)
+    : dialect_(dialect),
+      voice_(voice),
+      send_(std::move(send)),
+      now_(std::move(now)),
+      news_(std::move(news)) {}
 
 void Exchange::connect(const std::string& number, base::Ipv4Address address) {
   disconnect(number);
@@ -154,6 +158,7 @@ void Exchange::route(Line& line) {
   line.peer = &called;
   called.state = LineState::ringing;
   called.peer = &line;
+  if (news_) news_(line.number + " calls " + called.number);
   send(line, {show("Calling " + called.number), tone(kRingBack)});
   const std::uint8_t cadence = dialect_ == Dialect::kp ? kKpCallCadence : kHxrCallCadence;
   send(called, {switches({kClockOff}), show("Call from " + line.number), ring(cadence)});
@@ -161,10 +166,13 @@ void Exchange::route(Line& line) {
 
 void Exchange::refuse(Line& line, Tone refusal, std::string_view why) {
   line.state = LineState::refused;
+  if (news_ && !line.dialled.empty())
+    news_(line.number + " dials " + line.dialled + ": " + std::string(why));
   send(line, {show(why, line.dialled), tone(refusal)});
 }
 
 void Exchange::answer(Line& line) {
+  if (news_) news_(line.number + " answers " + line.peer->number);
   send(line, {ring(0)});
   send(*line.peer, {tone(kSilence)});
   for (Line* end : {&line, line.peer}) std::ranges::generate(end->key, std::ref(random_));
@@ -184,6 +192,7 @@ void Exchange::start_talking(Line& line) {
 void Exchange::release(Line& line) {
   if (line.state == LineState::idle) return;
   Line* const peer = line.peer;
+  if (news_ && peer != nullptr) news_(line.number + " hangs up on " + peer->number);
   leave_call(line);
   go_idle(line);
   if (peer == nullptr) return;

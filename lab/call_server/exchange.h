@@ -23,9 +23,11 @@ class Exchange {
  public:
   using Send = std::function<void(base::Ipv4Address telephone, const Order&)>;
   using Now = std::function<std::chrono::sys_seconds()>;
+  /// Told of each step of a call, in a line.
+  using News = std::function<void(const std::string&)>;
 
   /// `voice` is read at each call, and must outlive the exchange.
-  Exchange(Dialect dialect, const Voice& voice, Send send, Now now);
+  Exchange(Dialect dialect, const Voice& voice, Send send, Now now, News news = {});
 
   /// Puts a telephone in service, afresh, and gives it the time and its idle screen.
   void connect(const std::string& number, base::Ipv4Address address);
@@ -81,6 +83,7 @@ class Exchange {
   const Voice& voice_;
   Send send_;
   Now now_;
+  News news_;
   std::map<std::string, Line> lines_;
   std::independent_bits_engine<std::mt19937, 8, unsigned> random_;
 };

@@ -38,8 +38,10 @@ void send_kp_link_test() {
 }
 
 void send_hxr_link_test() {
-  const bool on_media = hxr_test_on_media;
-  hxr_test_on_media = !on_media;
+  // Every expiry sends one test: until the first call opens the RTP socket, its turns go from the
+  // signalling socket, and the route byte says so.
+  const bool on_media = hxr_test_on_media && is_media_socket_open();
+  hxr_test_on_media = !hxr_test_on_media;
   const SoftwareVersion version = software_version();
 
   PhoneMessage test(FAMILY_WIDE, WIDE_LINK_TEST, 22);

@@ -97,10 +97,14 @@ int tx_with_media_kp_system(const PhoneMessage& message) {
   return transmit_on_media(message, kp_sock_server);
 }
 
+bool is_media_socket_open() {
+  return get_rtp_fd() != port::SocketId::none;
+}
+
 int tx_with_kp_system_in_rotation(const PhoneMessage& message) {
   const bool on_media = rotation_on_media;
   rotation_on_media = !on_media;
-  if (!on_media) return tx_with_kp_system(message);
+  if (!on_media || !is_media_socket_open()) return tx_with_kp_system(message);
   return transmit_on_media(message, {kp_sock_server.address, kp_mcb.kp_rtpport});
 }
 

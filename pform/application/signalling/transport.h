@@ -33,7 +33,10 @@ int tx_to_primary_system(const PhoneMessage& message);
 int tx_with_hxr_system(const PhoneMessage& message);
 /// From the RTP socket, which keeps that port open in a NAT. There is none before the first call.
 int tx_with_media_kp_system(const PhoneMessage& message);
-/// In turn, from the signalling socket to the server's and from the RTP socket to the server's.
+/// Whether the RTP socket exists, which it does from the first call on.
+bool is_media_socket_open();
+/// In turn, from the signalling socket to the server's and from the RTP socket to the server's;
+/// the RTP socket's turns go from the signalling socket until the first call opens it.
 int tx_with_kp_system_in_rotation(const PhoneMessage& message);
 
 }  // namespace orv

@@ -142,6 +142,23 @@ TEST_F(KpRegistration, TelephonesWaitTheirOwnTimeAndTheSameAtEveryStart) {
   EXPECT_GT(waits.size(), 1);
 }
 
+TEST_P(Registration, BeforeTheFirstCallEveryLinkTestLeavesFromTheSignallingSocket) {
+  start_registered(201, {.settings = kKnownTelephone});
+  server.forget_reports();
+  lab.run(31s);
+
+  const auto tests = server.reports(lab::kLinkTest);
+  EXPECT_THAT(gaps(tests),
+              testing::AllOf(testing::SizeIs(testing::Ge(5)), testing::Each(about(5s))));
+  for (const lab::Report& test : tests) {
+    EXPECT_EQ(test.from, (base::Endpoint{address_of(201), 6000}));
+    EXPECT_EQ(test.to.port, 6000);
+    if (!is_kp()) {
+      EXPECT_EQ(test.payload.at(13), 0) << "the route byte names the socket";
+    }
+  }
+}
+
 TEST_P(Registration, LinkTestsAlternateBetweenTheSocketsOnceACallHasOpenedTheSecond) {
   start_registered(201, {.settings = kKnownTelephone});
   server.send(address_of(201), {lab::order::start_media(GetParam(), {}, {kServerAddress, 9100}),

@@ -174,6 +174,15 @@ void power_on(Time start, void (*hardware_init)(), void (*root_task)()) {
   });
 }
 
+std::vector<void (*)()>& clear_at_power_off_list() {
+  static auto* const list = new std::vector<void (*)()>;
+  return *list;
+}
+
+void clear_at_power_off(void (*clear)()) {
+  clear_at_power_off_list().push_back(clear);
+}
+
 void power_off() {
   if (active != nullptr) panic("the power was cut from inside the processor");
   static auto* const dropped_levels = new std::vector<std::unique_ptr<Context>>;
@@ -196,6 +205,7 @@ void power_off() {
   power_off_console();
   power_off_log();
   power_off_shell();
+  for (const auto clear : clear_at_power_off_list()) clear();
   Agenda::clear();
   clock_now = started_at = run_limit = horizon = Time{};
 }

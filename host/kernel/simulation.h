@@ -57,6 +57,10 @@ void power_on(Time start, void (*hardware_init)(), void (*root_task)());
 /// has one power-on; this lets one process of tests have many.
 void power_off();
 
+/// Adds to what `power_off` clears: state beyond the kernel, such as the network stack's, that a
+/// power cut wipes. Called once for each part, before the first power-off.
+void clear_at_power_off(void (*clear)());
+
 /// Runs the telephone until `now()` is `limit`. The processor may then be in mid-task.
 void run_until(Time limit);
 

@@ -15,6 +15,7 @@
 
 #include "host/kernel/simulation.h"
 #include "host/kernel/wait_queue.h"
+#include "host/net/drivers/end_device.h"
 #include "port/network.h"
 #include "port/random.h"
 #include "port/task.h"
@@ -88,6 +89,23 @@ void seed_lwip() {
   std::srand(base::ByteReader(seed).be32());
 }
 
+port::TaskId net_task_id = port::TaskId::none;
+
+// lwIP has no way back to its first state, so it is started once a process. A power cut takes
+// away its task, its interfaces and its connections, which is all that a start makes.
+void power_off_network() {
+  power_off_sockets();
+  power_off_interfaces();
+  power_off_routes();
+  power_off_packet_path();
+  port::EndDevice::power_off_all();
+  NetTask& task = net_task();
+  task.jobs.clear();
+  task.idle.forget();
+  task.next_timeout.cancel();
+  net_task_id = port::TaskId::none;
+}
+
 }  // namespace
 
 void post(std::function<void()> job) {
@@ -108,12 +126,15 @@ StackLock::~StackLock() {
 
 int port::netLibInit() {
   using namespace host::net;
-  static TaskId task = TaskId::none;
-  if (task != TaskId::none) return OK;
-  seed_lwip();
-  lwip_init();
-  task = taskSpawn("tNetTask", kPriority, kStackBytes, serve);
-  return task == TaskId::none ? ERROR : OK;
+  static const bool started = [] {
+    seed_lwip();
+    lwip_init();
+    host::clear_at_power_off(power_off_network);
+    return true;
+  }();
+  if (net_task_id != TaskId::none) return OK;
+  net_task_id = taskSpawn("tNetTask", kPriority, kStackBytes, serve);
+  return started && net_task_id != TaskId::none ? OK : ERROR;
 }
 
 // These take the place of the library's own, which want threads and the wall clock.

@@ -20,6 +20,12 @@ class [[nodiscard]] StackLock {
   StackLock& operator=(const StackLock&) = delete;
 };
 
+/// What a power cut wipes in each part of the stack; the net task's file calls them all.
+void power_off_sockets();
+void power_off_interfaces();
+void power_off_routes();
+void power_off_packet_path();
+
 /// Sets the errno and returns ERROR.
 inline int fail(port::Errno why) {
   port::errnoSet(why);

@@ -24,6 +24,12 @@ std::uint32_t phy_status(Jack jack) {
 
 }  // namespace
 
+void EndDevice::power_off_all() {
+  for (const auto controller : {Controller::mac0, Controller::mac1, Controller::switch_host_port}) {
+    device_of(controller) = EndDevice{};
+  }
+}
+
 EndDevice* EndDevice::load(Controller controller, base::MacAddress address, EndHooks hooks) {
   EndDevice& device = device_of(controller);
   if (device.loaded_) return nullptr;

@@ -30,6 +30,9 @@ class EndDevice {
   static EndDevice* loaded(host::Controller controller);
   static bool is_loaded(const EndDevice* device) { return device != nullptr && device->loaded_; }
 
+  /// A power cut: no controller has a driver any more.
+  static void power_off_all();
+
   void start();
   void stop();
   void unload();

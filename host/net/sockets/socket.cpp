@@ -35,6 +35,11 @@ SHELL_ROUTINE(socketShow);
 
 }  // namespace
 
+void power_off_sockets() {
+  for (auto& [id, socket] : sockets()) socket->waiters.forget();
+  sockets().clear();
+}
+
 port::SocketId add_socket(std::unique_ptr<Socket> socket) {
   static int next_id = kFirstId;
   if (sockets().size() == kMaxSockets) {

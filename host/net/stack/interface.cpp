@@ -76,6 +76,11 @@ Interface& attach_point_to_point(std::string_view name, std::function<void(base:
   return interface;
 }
 
+void power_off_interfaces() {
+  for (Interface& interface : interfaces()) netif_remove(&interface.lwip);
+  interfaces().clear();
+}
+
 void detach_interface(const port::EndDevice& device) {
   const StackLock lock;
   const auto found = std::ranges::find(interfaces(), &device, &Interface::device);

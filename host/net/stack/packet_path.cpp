@@ -131,6 +131,10 @@ bool check_arp(const Interface& interface, base::Bytes packet) {
 
 }  // namespace
 
+void power_off_packet_path() {
+  conflict_hook = nullptr;
+}
+
 void receive_packet(Interface& interface, base::Bytes packet) {
   const auto parsed = parse_ipv4(packet);
   if (parsed && !ipsec::takes_incoming(interface, *parsed, route_ipv4))

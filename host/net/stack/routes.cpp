@@ -41,6 +41,10 @@ std::optional<NextHop> by_gateway(base::Ipv4Address destination) {
 
 }  // namespace
 
+void power_off_routes() {
+  routes.clear();
+}
+
 std::optional<NextHop> next_hop(base::Ipv4Address destination) {
   if (destination.is_any()) return std::nullopt;
   if (const auto hop = on_link(destination)) return hop;

@@ -113,13 +113,15 @@ int sysHwInit() {
 }
 
 void sysHwInit2() {
+  // The file system goes first: it may hold the settings of a compaction that a power cut stopped.
+  ffs_init();
+  env_check_at_start();
   sys_check_env_variables();
   boot_key_detect();
   start_gpio();
   enable_refresh_watchdog();
   start_front_panel();
   port::tnetv1050_pin_group(port::PINS_ETHERNET, true);
-  ffs_init();
   write_placeholder_boot_line();
 }
 

@@ -38,34 +38,9 @@ constexpr PreDefined env_ns[] = {
     {33, "HOSTNAME"},      {34, "TFTPCFG"},
 };
 
-/// Steps through the records. It ends at erased flash, and at a length that cannot be true.
-class Walk {
- public:
-  std::optional<env_block> next_live() {
-    while (const auto block = next()) {
-      if ((block->flags & kLiveFlag) != 0) return block;
-    }
-    return std::nullopt;
-  }
-
-  [[nodiscard]] port::Address position() const { return position_; }
-
- private:
-  std::optional<env_block> next() {
-    if (position_ >= section_.end()) return std::nullopt;
-    std::array<std::uint8_t, kHeadSize> head{};
-    port::read_block(position_, head);
-    const env_block block{position_, head[kUnitsOffset] * kEnvUnit, head[0], head[kFlagsOffset]};
-    if (block.id == kErasedByte || block.size == 0 || block.size > section_.end() - position_) {
-      return std::nullopt;
-    }
-    position_ += block.size;
-    return block;
-  }
-
-  FlashSection section_ = GetEnvBaseAndSize();
-  port::Address position_ = section_.base + kEnvUnit;
-};
+constexpr std::size_t whole_units(std::size_t bytes) {
+  return (bytes + kEnvUnit - 1) / kEnvUnit;
+}
 
 bool is_named(const env_block& block) {
   return (block.flags & kPreDefinedFlag) == 0;
@@ -102,9 +77,114 @@ class BodyReader {
     });
   }
 
+  [[nodiscard]] port::Address position() const { return position_; }
+
  private:
   port::Address position_;
   port::Address end_;
+};
+
+using Head = std::array<std::uint8_t, kHeadSize>;
+
+constexpr std::uint32_t units_of(const Head& head) {
+  return head[kUnitsOffset] * kEnvUnit;
+}
+
+/// Whether a head is one that this store or the boot loader writes: bytes 2 and 3 never written,
+/// the unused flag bits set, and an id that goes with the kind of name.
+bool is_sound(const Head& head) {
+  const std::uint8_t unused_flags = static_cast<std::uint8_t>(~(kLiveFlag | kPreDefinedFlag));
+  const bool named = (head[kFlagsOffset] & kPreDefinedFlag) == 0;
+  return head[2] == kErasedByte && head[3] == kErasedByte &&
+         (head[kFlagsOffset] & unused_flags) == unused_flags &&
+         (named ? head[0] == 0 : GetPreDefinedVarName(head[0]) != nullptr);
+}
+
+/// The units that a record's name and value take, read from the body alone; 0 when its texts do
+/// not end inside it.
+std::uint32_t size_from_body(const env_block& block) {
+  BodyReader body(block);
+  const auto skip = [](char) { return true; };
+  if (is_named(block) && !body.text(skip)) return 0;
+  if (!body.text(skip)) return 0;
+  return static_cast<std::uint32_t>(whole_units(body.position() - block.address)) * kEnvUnit;
+}
+
+/// Steps through the records. It ends at erased flash. Past a length that cannot be true, it goes
+/// on at the next record whose head, and every head behind it, is sound.
+class Walk {
+ public:
+  std::optional<env_block> next_live() {
+    while (const auto block = next()) {
+      if ((block->flags & kLiveFlag) != 0) return block;
+    }
+    return std::nullopt;
+  }
+
+  [[nodiscard]] port::Address position() const { return position_; }
+  [[nodiscard]] const EnvDamage& damage() const { return damage_; }
+
+ private:
+  std::optional<env_block> next() {
+    if (position_ >= section_.end()) return std::nullopt;
+    const Head head = head_at(position_);
+    if (head[0] == kErasedByte) return std::nullopt;
+    env_block block{position_, units_of(head), head[0], head[kFlagsOffset]};
+    if (block.size != 0 && block.size <= section_.end() - position_) {
+      position_ += block.size;
+      return block;
+    }
+
+    if (damage_.records++ == 0) damage_.address = position_;
+    const std::optional<port::Address> resumed = next_sound_record();
+    if (!resumed) return std::nullopt;
+    // The name and the value may still be there whole, if they fill the record to the next one.
+    block.size = *resumed - position_;
+    position_ = *resumed;
+    if (size_from_body(block) == block.size) {
+      ++damage_.read_whole;
+    } else {
+      block.flags &= static_cast<std::uint8_t>(~kLiveFlag);
+    }
+    return block;
+  }
+
+  [[nodiscard]] static Head head_at(port::Address address) {
+    Head head{};
+    port::read_block(address, head);
+    return head;
+  }
+
+  /// A value's bytes could look like a head by chance, but hardly a whole chain of them up to the
+  /// end of the log.
+  [[nodiscard]] std::optional<port::Address> next_sound_record() const {
+    for (port::Address at = position_ + kEnvUnit; at < section_.end(); at += kEnvUnit) {
+      if (starts_sound_chain(at)) return at;
+    }
+    return std::nullopt;
+  }
+
+  [[nodiscard]] bool starts_sound_chain(port::Address at) const {
+    for (port::Address record = at; record < section_.end();) {
+      const Head head = head_at(record);
+      if (head[0] == kErasedByte) {
+        // The end of the log, where nothing or a record that a power cut tore follows.
+        return record != at || flash_is_erased(at, std::min(section_.end() - at, 2 * kEnvUnit));
+      }
+      const std::uint32_t size = units_of(head);
+      if (size == 0 || size > section_.end() - record) return record != at;
+      if (!is_sound(head)) return false;
+      if (record == at && size_from_body({at, size, head[0], head[kFlagsOffset]}) != size) {
+        return false;
+      }
+      record += size;
+    }
+    return true;
+  }
+
+  FlashSection section_ = GetEnvBaseAndSize();
+  port::Address position_ = section_.base + kEnvUnit;
+  EnvDamage damage_;
 };
 
 std::optional<EnvSetting> GetNameAndValueFromEnvVar(const env_block& block) {
@@ -126,10 +206,6 @@ bool program_text(port::Address& address, std::string_view text) {
   const port::Address start = address;
   address += static_cast<std::uint32_t>(text.size()) + 1;
   return flash_program(start, base::as_bytes(text)) && flash_program(address - 1, 0);
-}
-
-constexpr std::size_t whole_units(std::size_t bytes) {
-  return (bytes + kEnvUnit - 1) / kEnvUnit;
 }
 
 }  // namespace
@@ -186,6 +262,7 @@ EnvLog env_read_log() {
     }
   }
   log.end = walk.position();
+  log.damage = walk.damage();
   return log;
 }
 

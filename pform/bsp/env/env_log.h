@@ -32,11 +32,21 @@ struct EnvSetting {
   env_block block;
 };
 
+/// Records whose length byte cannot be true. The walk finds the records behind one by their heads.
+struct EnvDamage {
+  std::uint32_t records = 0;
+  /// The first one.
+  port::Address address = 0;
+  /// Those whose name and value were still there whole, and were read.
+  std::uint32_t read_whole = 0;
+};
+
 struct EnvLog {
   /// In the section's order.
   std::vector<EnvSetting> settings;
   /// Live records behind an earlier one of their name, which a set did not get to finish.
   std::vector<env_block> shadowed;
+  EnvDamage damage;
   /// Where the next record goes.
   port::Address end = 0;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "pform/bsp/env/env_copy.h"
 #include "pform/bsp/env/env_log.h"
 #include "pform/bsp/flash/nor_driver.h"
 #include "port/console.h"
@@ -35,7 +36,31 @@ bool may_change(std::string_view name) {
 
 /// Clears away what an interrupted set left. Returns whether the log can now be changed in place.
 bool tidy(EnvLog& log) {
-  return std::ranges::all_of(log.shadowed, EnvMakeGarbage) && env_seal_torn_record(log);
+  return log.damage.records == 0 && std::ranges::all_of(log.shadowed, EnvMakeGarbage) &&
+         env_seal_torn_record(log);
+}
+
+/// Erases the section and writes the settings afresh. The copy in the file system holds them
+/// meanwhile: a power cut leaves it to the next start, which writes them back.
+bool compact(std::span<const EnvSetting> settings) {
+  if (!env_copy_save(settings) || !env_rewrite(settings)) return false;
+  // A copy that stays behind is only written back once more.
+  return env_copy_remove();
+}
+
+/// A rewrite is the only repair, as a zero cannot be programmed back to a length.
+bool compact_damaged(const EnvLog& log, std::span<const EnvSetting> settings) {
+  if (log.damage.records != 0) {
+    port::printf(
+        "Env: %u record(s) with a damaged length, the first at offset 0x%04x, %u of them still "
+        "readable; rewriting the section with the %u settings that could be read\n",
+        log.damage.records, log.damage.address - GetEnvBaseAndSize().base, log.damage.read_whole,
+        static_cast<unsigned>(settings.size()));
+  }
+  const bool compacted = compact(settings);
+  if (!compacted && log.damage.records != 0)
+    port::printf("Env: the section could not be rewritten\n");
+  return compacted;
 }
 
 /// Takes a setting off the list.
@@ -104,7 +129,7 @@ int sys_setenv(std::string_view name, std::string_view value) {
     return kEnvNotStored;
   }
   if (!in_order || env_record_size(name, value) > GetEnvBaseAndSize().end() - log.end) {
-    return result(env_rewrite(log.settings));
+    return result(compact_damaged(log, log.settings));
   }
   // A lookup takes the first live record, so the old value stands until it is made garbage.
   return result(env_append(log.end, name, value) && (!old || EnvMakeGarbage(old->block)));
@@ -118,12 +143,43 @@ int sys_unsetenv(std::string_view name) {
   const bool in_order = tidy(log);
   const std::optional<EnvSetting> old = take(log.settings, name);
   if (!old) return kEnvRefused;
-  return result(in_order ? EnvMakeGarbage(old->block) : env_rewrite(log.settings));
+  return result(in_order ? EnvMakeGarbage(old->block) : compact_damaged(log, log.settings));
 }
 
 int sys_defragenv() {
   const FlashLock lock;
-  return result(env_rewrite(env_read_log().settings));
+  const EnvLog log = env_read_log();
+  return result(compact_damaged(log, log.settings));
+}
+
+void env_check_at_start() {
+  const FlashLock lock;
+  const EnvCopy copy = env_copy_load();
+  if (copy.settings) {
+    const std::vector<EnvSetting>& settings = *copy.settings;
+    const EnvLog log = env_read_log();
+    const bool whole = env_is_formatted() && log.damage.records == 0 &&
+                       std::ranges::equal(log.settings, settings, [](const auto& a, const auto& b) {
+                         return a.name == b.name && a.value == b.value;
+                       });
+    if (!whole) {
+      port::printf(
+          "Env: a rewrite of the section was cut short; writing back the %u settings kept in %s\n",
+          static_cast<unsigned>(settings.size()), kEnvCopyPath);
+      if (!env_rewrite(settings)) {
+        port::printf("Env: the section could not be rewritten\n");
+        return;
+      }
+    }
+    if (!env_copy_remove()) port::printf("Env: %s could not be removed\n", kEnvCopyPath);
+    return;
+  }
+  if (copy.damaged) {
+    port::printf("Env: removed a damaged copy of the settings from %s\n", kEnvCopyPath);
+    if (!env_copy_remove()) return;
+  }
+  const EnvLog log = env_read_log();
+  if (log.damage.records != 0) compact_damaged(log, log.settings);
 }
 
 EnvValue env_text(std::string_view name, std::string_view when_absent) {

@@ -26,14 +26,21 @@ std::optional<EnvValue> sys_getenv(std::string_view name);
 
 /// Returns 0, `kEnvRefused` for a name that is read-only or empty, or `kEnvNotStored` when there is
 /// no room or the flash failed; the old value then stands. An unchanged value is not written. A
-/// power cut leaves the old value or the new, unless the set has to compact the section.
+/// power cut leaves the old value or the new, and every other setting, once `env_check_at_start`
+/// has run at the next start.
 int sys_setenv(std::string_view name, std::string_view value);
 
 /// Returns 0, `kEnvRefused` for a setting that is absent or read-only, or `kEnvNotStored`.
 int sys_unsetenv(std::string_view name);
 
-/// Erases the section and writes the live settings back. Returns 0 or `kEnvNotStored`.
+/// Erases the section and writes the live settings back. Returns 0 or `kEnvNotStored`, which it
+/// also returns when it cannot first keep a copy of them in the file system.
 int sys_defragenv();
+
+/// For the start-up, once the file system is mounted and before any setting is read. Writes back
+/// the settings of a compaction that a power cut stopped, from their copy in the file system, and
+/// rewrites a section in which a record is damaged. Prints a line for what it finds.
+void env_check_at_start();
 
 EnvValue env_text(std::string_view name, std::string_view when_absent = {});
 /// The decimal number that the value begins with, or 0 when it begins with none.

@@ -4,7 +4,10 @@
 
 #include "host/loader/boot_loader.h"
 #include "host/loader/settings.h"
+#include "pform/bsp/env/env_log.h"
 #include "pform/bsp/env/secrets.h"
+#include "pform/bsp/ffs/ffs_image.h"
+#include "pform/bsp/ffs/file_system.h"
 #include "tests/pform/stores/flash_bench.h"
 
 namespace tests {
@@ -15,11 +18,23 @@ using namespace std::string_literals;
 using testing::AnyOf;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
+
+using SettingMap = std::map<std::string, std::string>;
 
 class Environment : public FlashBench {
  protected:
   /// The boot loader's reading, which shares no code with the firmware's.
   host::Settings loader() { return host::Settings(content); }
+
+  /// With the file system mounted, where a compaction keeps a copy of the settings.
+  void on_the_board(const std::function<void()>& body) {
+    FlashBench::on_the_board([&] {
+      ffs_init();
+      printed.clear();
+      body();
+    });
+  }
 
   /// Leaves 15 units free.
   static void fill_up() {
@@ -34,6 +49,69 @@ class Environment : public FlashBench {
       if (content[at + 1] == 0xFD && peek(at + 5, name.size() + 1) == name + '\0') ++live;
     }
     return {live, peek(at, kFfs - at) == erased(kFfs - at)};
+  }
+
+  /// The file system is whole, and nothing but its files was written there.
+  bool holds_only_files() const {
+    const orv::FlashSection section{host::NorFlash::kBase + kFfs, kEnd - kFfs};
+    const std::size_t end = FfsWalk(ffs_image_in(section)).finish() - host::NorFlash::kBase;
+    return peek(kFfs, 3) == "FFS" && peek(end, kEnd - end) == erased(kEnd - end);
+  }
+
+  /// Where each record of the log begins, live or retired.
+  std::vector<std::size_t> records() const {
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = kEnv + 16; at < kFfs && content[at] != 0xFF && content[at + 4] != 0;
+         at += 16 * std::size_t{content[at + 4]}) {
+      offsets.push_back(at);
+    }
+    return offsets;
+  }
+
+  std::size_t free_units() const {
+    const auto offsets = records();
+    const std::size_t end =
+        offsets.empty() ? kEnv + 16 : offsets.back() + 16 * content[offsets.back() + 4];
+    return (kFfs - end) / 16;
+  }
+
+  /// Every live setting, as the firmware reads them.
+  static SettingMap live_settings() {
+    SettingMap settings;
+    for (const EnvSetting& setting : env_read_log().settings)
+      settings[setting.name] = setting.value;
+    return settings;
+  }
+
+  /// The boot loader, then the firmware's start as far as the stores go.
+  void start_again() {
+    host::run_boot_loader(content, "ORV7750K");
+    sys_initenv();
+    ffs_init();
+    printed.clear();
+    env_check_at_start();
+  }
+
+  /// Both readings of the section hold these settings.
+  void expect_settings(const SettingMap& expected) {
+    EXPECT_EQ(live_settings(), expected);
+    for (const auto& [name, value] : expected) EXPECT_EQ(loader().get(name), value) << name;
+  }
+
+  /// A factory flash with settings and their retired records, and the file system mounted.
+  void on_a_used_board(const std::function<void()>& body) {
+    std::ranges::copy(host::factory_flash("ORV7750K"), content.begin());
+    on_the_board([&] {
+      sys_setenv("SYSTEM_IP", "10.0.0.1");
+      sys_setenv("PHONE_ID", "2001");
+      sys_setenv("SYSTEM_IP", "10.0.0.2");
+      sys_setenv("IPA", "10.0.0.9");
+      sys_setenv("UNSET", "gone");
+      sys_unsetenv("UNSET");
+      sys_setenv("PHONE_PASS", "pw");
+      printed.clear();
+      body();
+    });
   }
 };
 
@@ -99,7 +177,7 @@ TEST_F(Environment, RefusesWhatCannotFitAndKeepsTheOldValue) {
     EXPECT_EQ(sys_setenv("A", std::string(232, 'x')), 0);
     EXPECT_EQ(env_text("A").size(), 232);
     EXPECT_EQ(sys_setenv("B", ""), -2);
-    EXPECT_EQ(peek(kFfs - 1, 2), "\0\xFF"s);
+    EXPECT_EQ(peek(kFfs - 1, 2), "\0F"s) << "and the file system begins behind it";
   });
 }
 
@@ -166,6 +244,58 @@ TEST_F(Environment, GetsItsFactorySettingsBackAfterAPowerCutInACompaction) {
   });
 }
 
+TEST_F(Environment, KeepsEverySettingWhereverThePowerIsCutInACompaction) {
+  on_a_used_board([&] {
+    // Garbage up to the last unit, so that the next set compacts.
+    for (char c = 'a'; free_units() >= 251; ++c) sys_setenv("FILLER", std::string(4000, c));
+    for (char c = 'a'; free_units() >= 1; c = c == 'z' ? 'a' : c + 1) {
+      sys_setenv("FILLER", std::string(1, c));
+    }
+    sys_unsetenv("FILLER");
+    SettingMap before = live_settings();
+    ASSERT_TRUE(before.contains("HWA_0"));
+    ASSERT_TRUE(before.contains("IMAGE_INDEX"));
+
+    const auto check = [&] {
+      start_again();
+      SettingMap after = before;
+      const std::string phone_id = live_settings()["PHONE_ID"];
+      EXPECT_THAT(phone_id, AnyOf("2001", "2002"));
+      after["PHONE_ID"] = phone_id;
+      expect_settings(after);
+      // The next start has nothing left to mend.
+      start_again();
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(sys_setenv("N", "1"), 0);
+    };
+    EXPECT_GT(cut_power_in([] { sys_setenv("PHONE_ID", "2002"); }, check), 900);
+    EXPECT_EQ(env_text("PHONE_ID"), "2002");
+  });
+}
+
+TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
+  on_a_used_board([&] {
+    const SettingMap before = live_settings();
+    const std::string intact = peek(kEnv, kEnd - kEnv);
+    const auto offsets = records();
+    ASSERT_GT(offsets.size(), 20);
+    for (const std::size_t at : offsets) {
+      SCOPED_TRACE("the length byte of the record at offset " + std::to_string(at - kEnv));
+      poke(kEnv, intact);
+      content[at + 4] = 0;
+      start_again();
+      EXPECT_THAT(printed, StartsWith("Env: 1 record(s) with a damaged length"));
+      EXPECT_EQ(printed.find("Env:", 1), std::string::npos) << printed;
+      expect_settings(before);
+
+      start_again();
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(sys_setenv("N", "1"), 0);
+      EXPECT_EQ(loader().get("N"), "1");
+    }
+  });
+}
+
 TEST_F(Environment, AgreesWithAPlainMapThroughRandomChanges) {
   on_the_board([&] {
     const std::vector<std::string> names = {"IPA", "HWA_0", "TFTPCFG", "A", "AB", "IPA_", "DNS1"};
@@ -210,7 +340,7 @@ TEST_F(Environment, WorksOnInASectionOfRubbish) {
       EXPECT_EQ(sys_setenv("A", "1"), 0) << round;
       EXPECT_EQ(env_text("A"), "1");
       EXPECT_EQ(env_text("FIRST"), "kept");
-      EXPECT_EQ(peek(kFfs, 4096), erased(4096));
+      EXPECT_TRUE(holds_only_files()) << round;
     }
   });
 }

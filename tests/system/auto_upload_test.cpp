@@ -33,7 +33,8 @@ class AutoUpload : public WithCallServer {
 
   std::string log_in(const std::string& user = "jq", const std::string& password = "mxlorpade") {
     EXPECT_EQ(say(user), "\n\rPassword:");
-    return say(password);
+    // A wrong one is answered a second later.
+    return say(password, 1500ms);
   }
 
   void come_to_the_transfer() {
@@ -102,6 +103,24 @@ TEST_F(AutoUpload, ThreeWrongLoginsEndTheDialogueAndNoneIsTraced) {
   for (const char* secret : {"fitter", "mxlorpade", "ppp"}) {
     EXPECT_THAT(phone.console(), Not(HasSubstr(secret)));
   }
+}
+
+TEST_F(AutoUpload, AWrongLoginCostsTheGuesserASecondEvenOnANewConnection) {
+  start_registered(201);
+  connect();
+  EXPECT_EQ(say("jq"), "\n\rPassword:");
+  client->send("guess\r\n");
+  EXPECT_EQ(answer(900ms), "");
+  EXPECT_EQ(answer(200ms), "420 Login incorrect.\n\r\n\rUser:");
+
+  // A guesser that does not wait for the answer, and tries again at once.
+  client->send("jq\r\nguess\r\n");
+  client->close();
+  lab::TcpClient next(host, base::Endpoint{address_of(201), 7400});
+  lab.run(900ms);
+  EXPECT_EQ(next.received(), "");
+  lab.run(400ms);
+  EXPECT_EQ(next.received(), "\n\rUser:");
 }
 
 TEST_F(AutoUpload, ThirtySecondsOfSilenceOrAClientThatLeavesFreeItForTheNext) {

@@ -27,6 +27,10 @@ class AutoUpload : public WholeTelephone {
       run(20ms);
     }
     run(100ms);
+    // A wrong password is answered a second later, and the rest of the input waits behind it.
+    for (int tries = 0; tries < 3 && client_->received().ends_with("\n\rPassword:"); ++tries) {
+      run(1s);
+    }
     client_->close();
   }
   bool can_go_on() override {

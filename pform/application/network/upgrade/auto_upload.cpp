@@ -10,6 +10,7 @@
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "port/console.h"
 #include "port/shell.h"
+#include "port/task.h"
 
 namespace orv {
 namespace {
@@ -18,6 +19,9 @@ constexpr mxp_task_attr kServerTask{"UPLT", 25, 16384};
 constexpr int kRestartPriority = 1;
 constexpr std::size_t kRestartStack = 8000;
 constexpr int kLoginTries = 3;
+/// A wrong login is answered this much later, so that passwords cannot be guessed at speed. The
+/// server takes one client at a time, so no one else is kept waiting by it.
+constexpr int kWrongLoginDelayMs = 1000;
 /// A chip reset would take the last reply with it, if that had not left yet.
 constexpr int kLastReplyMs = 100;
 
@@ -134,6 +138,7 @@ State UPLD_checkLogin() {
         env_secret(Secret::UPLD_PASS) == password->view()) {
       return reply_then("230 Logged in.\n\r", State::model);
     }
+    port::taskDelay(port::ms_to_ticks(kWrongLoginDelayMs));
     if (!send_to_client("420 Login incorrect.\n\r")) return State::wait_connect;
   }
   return reply_then("530 Login failed.\n\r", State::wait_connect);

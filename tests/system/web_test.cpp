@@ -83,6 +83,51 @@ TEST_F(Web, WithoutAWholeRightLoginNothingChanges) {
   EXPECT_THAT(get("/gain.html"), has_field("hs_rx_dg", 0));
 }
 
+TEST_F(Web, AFormMaySeparateItsFieldsByBlanksTabsAndLineFeeds) {
+  EXPECT_THAT(post(kAdmin, "hs_rx_analog_03 -9\thf_tx_analog_02= hf_rx_dg=3\nhs_tx_dg\t4"),
+              AllOf(has_field("hs_rx_analog_03", -9), has_field("hf_tx_analog_02", 66),
+                    has_field("hf_rx_dg", 3), has_field("hs_tx_dg", 4)));
+}
+
+TEST_F(Web, AWrongLoginIsAnsweredASecondLateWhileOthersAreServed) {
+  lab::TcpClient guesser(host, kWebServer);
+  guesser.send("GET / HTTP/1.0\r\nAuthorization: Basic YWRtaW46dG92ZQ==\r\n\r\n");  // admin:tove
+  lab.run(100ms);
+  EXPECT_THAT(ask("GET / HTTP/1.0\r\n\r\n"), StartsWith("HTTP/1.0 401 ")) << "no login yet";
+  EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
+  lab.run(700ms);
+  EXPECT_EQ(guesser.received(), "");
+  lab.run(300ms);
+  EXPECT_THAT(guesser.received(), StartsWith("HTTP/1.0 401 "));
+  EXPECT_TRUE(guesser.has_ended());
+}
+
+TEST_F(Web, GuessesInParallelAreAnsweredNoFaster) {
+  std::vector<std::unique_ptr<lab::TcpClient>> guessers;
+  for (int i = 0; i < 40; ++i) {
+    guessers.push_back(std::make_unique<lab::TcpClient>(host, kWebServer));
+    guessers.back()->send("GET / HTTP/1.0\r\nAuthorization: Basic Og==\r\n\r\n");
+  }
+  lab.run(2500ms);
+  const auto answered = std::ranges::count_if(guessers, [](const auto& guesser) {
+    return guesser->received().starts_with("HTTP/1.0 401 ");
+  });
+  EXPECT_GT(answered, 0);
+  EXPECT_LE(answered, 24) << "at most eight guesses a second";
+}
+
+TEST_F(Web, AClientThatTricklesItsRequestIsDroppedTenSecondsAfterItCame) {
+  lab::TcpClient slow(host, kWebServer);
+  slow.send("G");
+  lab.run(8s);
+  slow.send("E");
+  lab.run(1900ms);
+  EXPECT_FALSE(slow.has_ended());
+  lab.run(300ms);
+  EXPECT_TRUE(slow.has_ended());
+  EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
+}
+
 TEST_F(Web, ASilentClientIsDroppedAfterTenSeconds) {
   lab::TcpClient silent(host, kWebServer);
   silent.send("GET / HT");

@@ -120,10 +120,16 @@ bool carries_login(std::string_view authorization, std::string_view name,
 }
 
 std::optional<FormValue> form_value(std::string_view form, std::string_view name) {
+  // A form may also be typed by hand, with its fields on lines or between blanks.
+  constexpr std::string_view kSeparators = "& =\t\n";
+  const auto next_token = [&form] {
+    const std::string_view token = form.substr(0, form.find_first_of(kSeparators));
+    form.remove_prefix(std::min(token.size() + 1, form.size()));
+    return token;
+  };
   std::optional<std::string_view> coded;
   while (!form.empty()) {
-    std::string_view field = base::take_field(form, '&');
-    if (base::equal_ignoring_case(base::take_field(field, '='), name)) coded = field;
+    if (base::equal_ignoring_case(next_token(), name)) coded = next_token();
   }
   if (!coded) return std::nullopt;
   return trans_specialchars(*coded);

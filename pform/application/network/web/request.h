@@ -38,7 +38,8 @@ using FormValue = base::FixedText<255>;
 /// Stands for a field that was submitted empty.
 inline constexpr std::string_view kVoidValue = "_void_";
 
-/// The decoded value of the last field of that name, in any case; nothing when there is none.
+/// The decoded value of the last field of that name, in any case; nothing when there is none. A
+/// form's names and values are separated by "&", "=", blanks, tabs and line feeds alike.
 std::optional<FormValue> form_value(std::string_view form, std::string_view name);
 
 }  // namespace orv

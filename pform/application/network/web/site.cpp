@@ -101,8 +101,10 @@ HttpAnswer answer_http_request(const HttpRequest& request) {
     return refusal("400 Bad Request", "400 The request cannot be read.\n");
   }
   if (!is_logged_in(request)) {
-    return refusal("401 Unauthorized", "401 Please log in.\n",
-                   "WWW-Authenticate: Basic realm=\"ORV-7700\"\r\n");
+    HttpAnswer challenge = refusal("401 Unauthorized", "401 Please log in.\n",
+                                   "WWW-Authenticate: Basic realm=\"ORV-7700\"\r\n");
+    challenge.refuses_login = !request.authorization.empty();
+    return challenge;
   }
   const auto is = [&](std::string_view method) {
     return base::equal_ignoring_case(request.method, method);

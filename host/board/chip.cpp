@@ -17,8 +17,13 @@ constexpr unsigned half_shift(std::uint32_t offset) {
 
 }  // namespace
 
-void Lines::watch(int line, Watcher watcher) {
-  watchers_.at(static_cast<std::size_t>(line)).push_back(std::move(watcher));
+void Lines::watch(int line, Watcher watcher, const void* owner) {
+  watchers_.at(static_cast<std::size_t>(line)).push_back({std::move(watcher), owner});
+}
+
+void Lines::forget(const void* owner) {
+  for (auto& watches : watchers_)
+    std::erase_if(watches, [&](const Watch& w) { return w.owner == owner; });
 }
 
 void Lines::set_levels(std::uint64_t levels) {
@@ -26,7 +31,7 @@ void Lines::set_levels(std::uint64_t levels) {
   for (std::uint64_t changed = std::exchange(levels_, levels) ^ levels; changed != 0;
        changed &= changed - 1) {
     const int line = std::countr_zero(changed);
-    for (const Watcher& watcher : watchers_[static_cast<std::size_t>(line)]) watcher(level(line));
+    for (const Watch& watch : watchers_[static_cast<std::size_t>(line)]) watch.watcher(level(line));
   }
 }
 

@@ -21,15 +21,21 @@ class Lines {
   [[nodiscard]] bool level(int line) const { return (levels_ >> line & 1U) != 0; }
   [[nodiscard]] std::uint64_t levels() const { return levels_; }
 
-  /// Calls `watcher` after each change of that line. It must not spend time.
-  void watch(int line, Watcher watcher);
+  /// Calls `watcher` after each change of that line. It must not spend time. A model that does not
+  /// live as long as the chip names itself as `owner`, and is forgotten before it goes.
+  void watch(int line, Watcher watcher, const void* owner = nullptr);
+  void forget(const void* owner);
 
  protected:
   void set_levels(std::uint64_t levels);
 
  private:
   std::uint64_t levels_;
-  std::array<std::vector<Watcher>, 64> watchers_;
+  struct Watch {
+    Watcher watcher;
+    const void* owner;
+  };
+  std::array<std::vector<Watch>, 64> watchers_;
 };
 
 /// The general-purpose lines. A line is high unless the chip or the board pulls it low.

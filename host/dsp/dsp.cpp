@@ -82,12 +82,17 @@ Dsp::Dsp(Sound& sound) : RegisterBlock(kRegisters, sizeof registers_), sound_(so
       std::make_unique<Window>(*this, kHighReadWindow, kLowMemorySize, kMemorySize, read_only));
   registers_[kSidetone / 4] = kSidetoneOff;
   clear_memory();
-  chip().reset_lines.watch(port::RESET_DSP, [this](bool released) {
-    if (!released) reset();
-  });
+  chip().reset_lines.watch(
+      port::RESET_DSP,
+      [this](bool released) {
+        if (!released) reset();
+      },
+      this);
 }
 
-Dsp::~Dsp() = default;
+Dsp::~Dsp() {
+  chip().reset_lines.forget(this);
+}
 
 void Dsp::hang() {
   catch_up();

@@ -29,12 +29,16 @@ struct Board::Devices {
 Board::Board(BoardKind kind, std::function<void(Reset)> on_reset)
     : devices_(new Devices{Keypad(kind), Alarm([on_reset] { on_reset(Reset::watchdog); })}) {
   // The watchdog sleeps until its line first moves.
-  chip().gpio.watch(kWatchdogGpio,
-                    [this](bool /*level*/) { devices_->watchdog.set_in(kWatchdogPatience); });
+  chip().gpio.watch(
+      kWatchdogGpio, [this](bool /*level*/) { devices_->watchdog.set_in(kWatchdogPatience); },
+      this);
   chip().reset_lines.on_chip_reset([on_reset = std::move(on_reset)] { on_reset(Reset::chip); });
 }
 
-Board::~Board() = default;
+Board::~Board() {
+  chip().gpio.forget(this);
+  chip().reset_lines.on_chip_reset({});
+}
 
 bool Board::set_key(std::string_view cap, bool down) {
   return devices_->keypad.set_key(cap, down);

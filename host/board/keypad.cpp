@@ -68,12 +68,21 @@ std::string_view cap_of(BootKey key, BoardKind kind) {
 
 Keypad::Keypad(BoardKind kind) : RegisterBlock(kBase, sizeof registers_), kind_(kind) {
   for (int row = 0; row < static_cast<int>(kRows); ++row) {
-    chip().gpio.watch(kFirstRowGpio + row, [this](bool /*level*/) { pull_gpio_columns(); });
+    chip().gpio.watch(
+        kFirstRowGpio + row, [this](bool /*level*/) { pull_gpio_columns(); }, this);
   }
-  chip().reset_lines.watch(port::RESET_KEYPAD, [this](bool running) {
-    registers_ = {};
-    if (running) set_key(std::exchange(held_, {}), false);
-  });
+  chip().reset_lines.watch(
+      port::RESET_KEYPAD,
+      [this](bool running) {
+        registers_ = {};
+        if (running) set_key(std::exchange(held_, {}), false);
+      },
+      this);
+}
+
+Keypad::~Keypad() {
+  chip().gpio.forget(this);
+  chip().reset_lines.forget(this);
 }
 
 bool Keypad::set_key(std::string_view cap, bool down) {

@@ -23,6 +23,9 @@ class Keypad : RegisterBlock {
   static constexpr std::size_t kColumns = 8;
 
   explicit Keypad(BoardKind kind);
+  ~Keypad();
+  Keypad(const Keypad&) = delete;
+  Keypad& operator=(const Keypad&) = delete;
 
   /// Returns false when the board has no key with that cap.
   bool set_key(std::string_view cap, bool down);

@@ -60,10 +60,16 @@ Lamps::Lamps(BoardKind kind, OnChange on_change)
   add("RING", {32, 33});
 }
 
+Lamps::~Lamps() {
+  chip().gpio.forget(this);
+}
+
 void Lamps::add(std::string name, Wiring wiring) {
   lamps_.push_back({std::move(name), wiring});
   for (const int line : {wiring.first_line, wiring.second_line}) {
-    if (line != kNone) chip().gpio.watch(line, [this](bool) { changed(); });
+    if (line != kNone)
+      chip().gpio.watch(
+          line, [this](bool) { changed(); }, this);
   }
 }
 

@@ -19,6 +19,9 @@ class Lamps : BusDevice {
 
   /// `on_change` is called from an alarm. The two writes that change a colour are one change.
   Lamps(BoardKind kind, OnChange on_change);
+  ~Lamps();
+  Lamps(const Lamps&) = delete;
+  Lamps& operator=(const Lamps&) = delete;
 
   static constexpr int kNone = -1;
 

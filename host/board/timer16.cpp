@@ -7,10 +7,17 @@ namespace host {
 
 Timer16::Timer16(const port::Timer16& wiring)
     : RegisterBlock(wiring.registers, kPrescale + 4), wiring_(wiring) {
-  chip().reset_lines.watch(wiring.reset_line, [this](bool /*running*/) {
-    control_ = load_ = prescale_ = 0;
-    zero_.cancel();
-  });
+  chip().reset_lines.watch(
+      wiring.reset_line,
+      [this](bool /*running*/) {
+        control_ = load_ = prescale_ = 0;
+        zero_.cancel();
+      },
+      this);
+}
+
+Timer16::~Timer16() {
+  chip().reset_lines.forget(this);
 }
 
 std::uint16_t& Timer16::register_at(std::uint32_t offset) {

@@ -20,6 +20,9 @@ class Timer16 : RegisterBlock {
   static constexpr std::uint32_t kAutoReload = 2;
 
   explicit Timer16(const port::Timer16& wiring);
+  ~Timer16();
+  Timer16(const Timer16&) = delete;
+  Timer16& operator=(const Timer16&) = delete;
 
  private:
   std::optional<std::uint32_t> read_register(std::uint32_t offset) override;

@@ -58,7 +58,11 @@ MessageQueue* await(port::MsgQId id, bool (MessageQueue::*usable)() const,
 }  // namespace
 
 void power_off_queues() {
-  queues().drop_all();
+  queues().for_each([](MessageQueue& queue) {
+    queue.senders.forget();
+    queue.receivers.forget();
+    queue.oldest = queue.count = 0;
+  });
 }
 
 std::size_t message_queue_count() {

@@ -11,6 +11,7 @@ using Outcome = WaitQueue::Outcome;
 struct Semaphore {
   bool is_mutex = false;
   bool full = false;
+  bool made_full = false;
   Task* owner = nullptr;
   int depth = 0;
   WaitQueue waiters;
@@ -61,7 +62,12 @@ int give_mutex(Semaphore& mutex) {
 }  // namespace
 
 void power_off_semaphores() {
-  semaphores().drop_all();
+  semaphores().for_each([](Semaphore& semaphore) {
+    semaphore.waiters.forget();
+    semaphore.full = semaphore.made_full;
+    semaphore.owner = nullptr;
+    semaphore.depth = 0;
+  });
 }
 
 void release_mutexes(Task& task) {
@@ -82,7 +88,7 @@ using namespace host;
 
 SemId semBCreate(SemState initial) {
   auto semaphore = std::make_unique<Semaphore>();
-  semaphore->full = initial == SemState::full;
+  semaphore->full = semaphore->made_full = initial == SemState::full;
   return semaphores().add(std::move(semaphore));
 }
 

@@ -51,10 +51,12 @@ void raise_interrupt(int line);
 /// interrupts locked and then `root_task`. Nothing happens until the first `run_until`.
 void power_on(Time start, void (*hardware_init)(), void (*root_task)());
 
-/// Cuts the processor's power between two runs: every task, handler, kernel object, timeout and
-/// alarm is dropped where it stands, never to run again, and the clock reads zero, so that the next
-/// `power_on` starts as a new program would. The board's models keep their content. A program
-/// has one power-on; this lets one process of tests have many.
+/// Cuts the processor's power between two runs, so that one process of tests can power it on many
+/// times where a program powers it on once. Every task and handler is dropped where it stands,
+/// never to run again; every timeout and alarm is cancelled; the clock reads zero. Semaphores,
+/// queues and timers go back to the state they were made in, empty and unowned, and keep their ids:
+/// the firmware makes some once and keeps their ids in its own memory, which a process keeps too.
+/// The board's models keep their content.
 void power_off();
 
 /// Adds to what `power_off` clears: state beyond the kernel, such as the network stack's, that a

@@ -54,8 +54,7 @@ void timer_task() {
 }  // namespace
 
 void power_off_timers() {
-  watchdogs().drop_all();
-  timers().drop_all();
+  timers().for_each([](PosixTimer& timer) { timer.expired = false; });
   timer_task_wait().forget();
 }
 

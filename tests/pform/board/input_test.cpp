@@ -149,6 +149,7 @@ TEST_F(Input, NothingIsReportedDuringAnUpgrade) {
     press("5");
     set_hook_for(true, 300);
     EXPECT_THAT(reports(), IsEmpty());
+    upgrade_param.busy = false;
   });
 }
 

@@ -87,8 +87,12 @@ TEST_F(Files, OpensOnlyWhatThePathAndTheModeAllow) {
     shell("ffs_cwd", {{.text = ".."}});
     EXPECT_EQ(read("f"), "data");
 
-    for (int i = 0; i < 5; ++i) EXPECT_NE(ffs_fopen("f", "r"), nullptr);
+    std::vector<ffs_fcb*> open;
+    for (int i = 0; i < 5; ++i) open.push_back(ffs_fopen("f", "r"));
+    EXPECT_THAT(open, testing::Each(testing::Ne(nullptr)));
     EXPECT_EQ(ffs_fopen("f", "r"), nullptr);
+    for (ffs_fcb* const file : open) ffs_fclose(file);
+    shell("ffs_cwd", {{.text = "/"}});
   });
 }
 

@@ -26,24 +26,27 @@ std::string random_bytes(std::size_t size) {
 }
 
 TEST_F(Flash, IsLaidOutAsTheBootLoaderHasIt) {
-  EXPECT_FALSE(FMMGetSectionInfo("FFS"));
-  on_the_board([&] {
-    EXPECT_EQ(shell("FMMDumpAllSections"),
-              "Current Flash Allocation:\n\n"
-              "section :   PSBL, base : 0xb0000000, size :     126976 bytes\n"
-              "section :   IMG1, base : 0xb0020000, size :    1769472 bytes\n"
-              "section :   IMG2, base : 0xb01d0000, size :    1769472 bytes\n"
-              "section :    DSP, base : 0xb0380000, size :     327680 bytes\n"
-              "section :    ENV, base : 0xb03d0000, size :      65536 bytes\n"
-              "section :    FFS, base : 0xb03e0000, size :     131072 bytes\n"
-              "\nno unallocated space left on flash\n");
-    EXPECT_EQ(FMMAllocateSection("MORE", 1), -2);
+  in_a_new_program([&] {
+    EXPECT_FALSE(FMMGetSectionInfo("FFS"));
+    on_the_board([&] {
+      EXPECT_EQ(shell("FMMDumpAllSections"),
+                "Current Flash Allocation:\n\n"
+                "section :   PSBL, base : 0xb0000000, size :     126976 bytes\n"
+                "section :   IMG1, base : 0xb0020000, size :    1769472 bytes\n"
+                "section :   IMG2, base : 0xb01d0000, size :    1769472 bytes\n"
+                "section :    DSP, base : 0xb0380000, size :     327680 bytes\n"
+                "section :    ENV, base : 0xb03d0000, size :      65536 bytes\n"
+                "section :    FFS, base : 0xb03e0000, size :     131072 bytes\n"
+                "\nno unallocated space left on flash\n");
+      EXPECT_EQ(FMMAllocateSection("MORE", 1), -2);
+    });
   });
 }
 
 TEST_F(Flash, LeavesABlockFreeBehindALoaderThatFillsItsLast) {
   set_loader_size(128 * 1024);
-  on_the_board([] { EXPECT_EQ(FMMGetSectionInfo("IMG1")->base, 0xB003'0000); });
+  in_a_new_program(
+      [] { on_the_board([] { EXPECT_EQ(FMMGetSectionInfo("IMG1")->base, 0xB003'0000); }); });
 }
 
 TEST_F(Flash, ErasesTheBlocksThatARangeTouchesAndNoOthers) {
@@ -82,6 +85,7 @@ TEST_F(Flash, ProgramsOneByteOfAWordAndOnlyClearsBits) {
     EXPECT_EQ(FWBWriteByte(0xB002'0000, 0x13), 0);
     EXPECT_EQ(printed, "Flash 'Write Byte' operation Failed: sts=00000020\n");
     EXPECT_EQ(port::read16(0xB002'0000), 0x1234) << "the chip is back to reading";
+    FWBClose();
   });
 }
 

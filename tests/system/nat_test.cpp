@@ -206,6 +206,28 @@ TEST_F(Nat, LetsInOnlyAnswersAndMappedPortsAndShowsNoPrivateAddress) {
   EXPECT_EQ(asker.last, "back");
 }
 
+TEST_F(Nat, AnEchoWhoseWordsAreAllZeroComesBackWithTheChecksumOfZeroWords) {
+  power_on();
+  lab::IpHost pc(phone->pc(), kPc);
+  const lab::Capture seen(phone->pc());
+  // Type 8, then a code, an identifier and a sequence number of 0, and no data.
+  const std::vector<std::uint8_t> request = {8, 0, 0xF7, 0xFF, 0, 0, 0, 0};
+  lab::Station(phone->pc())
+      .send(lab::to_frame(
+          lab::IpPacket{{kPcSideMac, pc.mac()}, kPc, kNatCallServer, lab::kProtocolIcmp, request}));
+  lab.run(50ms);
+  std::vector<std::vector<std::uint8_t>> replies;
+  for (const lab::SeenFrame& frame : seen.frames()) {
+    const auto packet = lab::read_ip(frame.bytes);
+    if (packet && packet->to == kPc && packet->protocol == lab::kProtocolIcmp) {
+      replies.emplace_back(packet->payload.begin(), packet->payload.end());
+    }
+  }
+  // RFC 1071: words that are all 0 sum to +0, whose complement is 0xFFFF.
+  EXPECT_THAT(replies,
+              testing::ElementsAre(std::vector<std::uint8_t>{0, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
+}
+
 TEST_F(Nat, CarriesAPcOverPppoeWithTheLinksNameServers) {
   lab::Concentrator concentrator(lab.lan());
   concentrator.setup().address = {10, 64, 0, 1};

@@ -86,8 +86,9 @@ void PacketView::set_end(End which, base::Endpoint to) const {
   for (const std::uint32_t half : {to.address.value >> 16U, to.address.value}) {
     const auto word = static_cast<std::uint16_t>(half);
     // The addresses count in the sums of TCP and UDP, but not in ICMP's.
-    if (protocol_ != Protocol::icmp) account_for(word_at(bytes_, field), word);
+    const std::uint16_t before = word_at(bytes_, field);
     put_word(bytes_, field, word);
+    if (protocol_ != Protocol::icmp) account_for(before, word);
     field += 2;
   }
   sum_header();
@@ -99,8 +100,9 @@ void PacketView::set16(std::size_t offset, std::uint16_t value) const {
   const auto as_summed = [&](std::uint16_t word) {
     return offset % 2 == 0 ? word : static_cast<std::uint16_t>(word << 8U | word >> 8U);
   };
-  account_for(as_summed(word_at(transport(), offset)), as_summed(value));
+  const std::uint16_t before = word_at(transport(), offset);
   put_word(transport(), offset, value);
+  account_for(as_summed(before), as_summed(value));
 }
 
 void PacketView::set32(std::size_t offset, std::uint32_t value) const {
@@ -123,12 +125,26 @@ base::MutableBytes PacketView::checksum_field() const {
 // RFC 1624. A sum that was wrong stays wrong, so damage is not hidden from the receiver.
 void PacketView::account_for(std::uint16_t before, std::uint16_t after) const {
   const base::MutableBytes field = checksum_field();
+  // A quoted TCP header may end before its checksum.
+  if (field.empty()) return;
   const std::uint16_t old_sum = word_at(field, 0);
   // To UDP, 0 means that there is no sum.
   if (protocol_ == Protocol::udp && old_sum == 0) return;
-  const std::uint16_t sum =
-      base::internet_checksum({}, (old_sum ^ 0xFFFFU) + (before ^ 0xFFFFU) + after);
+  std::uint16_t sum = base::internet_checksum({}, (old_sum ^ 0xFFFFU) + (before ^ 0xFFFFU) + after);
+  // Ones' complement has two zeros. An update that comes to zero always comes to -0, whose
+  // complement is 0x0000; but words that are all 0 sum to +0, and their checksum is 0xFFFF. With a
+  // pseudo-header, TCP and UDP never have all words 0; ICMP can.
+  if (sum == 0 && protocol_ == Protocol::icmp && is_all_zero_but_sum()) sum = 0xFFFF;
   put_word(field, 0, protocol_ == Protocol::udp && sum == 0 ? 0xFFFF : sum);
+}
+
+bool PacketView::is_all_zero_but_sum() const {
+  const base::MutableBytes field = checksum_field();
+  const auto zero = [](std::uint8_t byte) { return byte == 0; };
+  const base::MutableBytes data = transport();
+  const auto field_at = static_cast<std::size_t>(field.data() - data.data());
+  return std::ranges::all_of(data.first(field_at), zero) &&
+         std::ranges::all_of(data.subspan(field_at + field.size()), zero);
 }
 
 std::uint16_t PacketView::transport_sum() const {

@@ -47,7 +47,9 @@ class PacketView {
   [[nodiscard]] std::optional<std::size_t> port_offset(End which) const;
   [[nodiscard]] base::MutableBytes checksum_field() const;
   [[nodiscard]] std::uint16_t transport_sum() const;
+  /// Called once the field holds `after`.
   void account_for(std::uint16_t before, std::uint16_t after) const;
+  [[nodiscard]] bool is_all_zero_but_sum() const;
   void sum_header() const;
 
   base::MutableBytes bytes_;

@@ -37,6 +37,13 @@ TEST_F(Monitored, ATaskThatStaysSuspendedRebootsTheTelephoneWithItsNameAndTrace)
   EXPECT_THAT(phone().console().substr(named), HasSubstr("orv::XqWait"));
 }
 
+TEST_F(Monitored, TheLoadMeterLeavesItTimeToRebootAStuckTelephone) {
+  phone().shell("kv_idle_create");
+  lab.run(1s);
+  phone().shell(R"(taskSuspend "tMVX_TONE")");
+  EXPECT_TRUE(reboots_within(20s));
+}
+
 TEST_F(Monitored, NamesTheTaskItLastSawSuspendedEvenIfItResumesBeforeTheReboot) {
   phone().shell(R"(taskSuspend "tMVX_DSPR")");
   // The monitor says so a second before it reboots.

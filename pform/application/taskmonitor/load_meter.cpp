@@ -15,6 +15,9 @@ namespace {
 constexpr std::uint32_t kProcessorKips = 160812;
 constexpr std::uint32_t kKiloInstructionsPerPass = 2;
 constexpr double kBusyBelowPercent = 10;
+/// The idle task counts only the time that no other task wants, so it must come after all of them.
+constexpr std::uint8_t kLowestPriority = 255;
+constexpr std::uint8_t kMeasurePriority = 1;
 
 // Counts are in thousands of instructions, and intervals in milliseconds.
 std::uint32_t qxa_pform_kips = kProcessorKips;
@@ -108,9 +111,9 @@ void kv_idle_create() {
   qxa_pform_kips = qxa_idle_max = kProcessorKips;
   idle_key = kv_spy_table_add_entry("IDLE", SPY_MINOR);
   port::printf("About to create Idle Task\n");
-  if (mvx_create_task("IDLE", qxa_idle_loop, 0, 99, 4096) == nullptr) return;
+  if (mvx_create_task("IDLE", qxa_idle_loop, 0, kLowestPriority, 4096) == nullptr) return;
   port::printf("About to create Measurement Task\n");
-  if (mvx_create_task("MEAS", qxa_measure_loop, 0, 1, 8192) == nullptr) return;
+  if (mvx_create_task("MEAS", qxa_measure_loop, 0, kMeasurePriority, 8192) == nullptr) return;
   port::printf("Idle Measurement Tasks created\n");
 }
 

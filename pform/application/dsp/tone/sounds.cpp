@@ -59,7 +59,7 @@ int kp_gen_ring_on(int channel, unsigned sound_row, unsigned cadence_row, bool c
   const unsigned sweep_time = std::accumulate(sound.time.begin(), sound.time.end(), 0U);
   for (std::size_t pair = 0; pair < cadence.pairs; ++pair) {
     sweep(sound, level, pair == 0 ? TONE_TO_TELEPHONE : TONE_FOLLOWING)
-        .play_times(cadence.on[pair] / sweep_time)
+        .pass_count(cadence.on[pair] / sweep_time)
         .optional_segment(ToneProgram::kSilence, cadence.off[pair])
         .send(channel);
   }

@@ -43,6 +43,10 @@ ToneProgram& ToneProgram::play_times(unsigned times) {
   return times <= 1 ? *this : add(kRepeat + times - 1);
 }
 
+ToneProgram& ToneProgram::pass_count(unsigned times) {
+  return add(kRepeat - 1 + times);
+}
+
 ToneProgram& ToneProgram::end() {
   return add(kEnd);
 }

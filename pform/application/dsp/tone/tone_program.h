@@ -34,6 +34,9 @@ class ToneProgram {
   /// Repeats the segments so far.
   ToneProgram& repeat_for_ever();
   ToneProgram& play_times(unsigned times);
+  /// The word 0x2FFF + `times` that a ring's cadence gives every pair, also for no whole pass or
+  /// one; what the DSP makes of those two is its own.
+  ToneProgram& pass_count(unsigned times);
   ToneProgram& end();
 
   void send(int channel);

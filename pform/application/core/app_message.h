@@ -39,6 +39,8 @@ struct appmain_msg {
   // EVENT_UIU
   std::uint8_t key = 0;
   std::uint32_t argument = 0;
+  /// The tick at which it was sent: a key's own time, however long it then waits in the queue.
+  std::uint32_t sent_at = 0;
 
   // EVENT_NETWORK
   std::uint8_t port = 0;

@@ -1,6 +1,7 @@
 // Key timing in service and in the boot menus.
 #include "pform/application/core/key_actions.h"
 
+#include <optional>
 #include <utility>
 
 #include "pform/application/core/main_mcb.h"
@@ -11,6 +12,7 @@
 #include "pform/application/signalling/kp_mcb.h"
 #include "pform/application/ui/key_codes.h"
 #include "pform/application/ui/menus.h"
+#include "port/clock.h"
 #include "port/console.h"
 #include "port/shell.h"
 
@@ -181,9 +183,21 @@ void press_in_menu(std::uint8_t key) {
   if (main_mcb.mcb_boot_key == BOOT_KEY_LINK_TEST) menu_eim_keydown(key);
 }
 
+/// When the key event being handled was sent, and when the last release that began a rest was.
+std::optional<std::uint32_t> event_sent_at;
+std::optional<std::uint32_t> rest_began_at;
+
+/// A menu's pause can hold a release in the queue, so that its rest begins late; a press that came
+/// after the rest was over, as the person made it, is taken all the same.
+bool came_after_rest() {
+  return event_sent_at && rest_began_at &&
+         *event_sent_at - *rest_began_at >=
+             static_cast<std::uint32_t>(port::ms_to_ticks(kKeyRestMs));
+}
+
 void on_menu_key_down(std::uint8_t key) {
   if (!main_mcb.short_key.running) start(main_mcb.short_key, key, kClearLineMs);
-  press_is_valid = !main_mcb.key_rest.running;
+  press_is_valid = !main_mcb.key_rest.running || came_after_rest();
   if (!press_is_valid) return;
   if (main_mcb.mcb_boot_key != BOOT_KEY_DIAGNOSE) return press_in_menu(key);
   main_mcb.menu_key_swallowed = !main_mcb.diagnose_menu;
@@ -208,6 +222,7 @@ void on_menu_key_up(std::uint8_t key) {
       return;
   }
   start(main_mcb.key_rest, key, kKeyRestMs);
+  rest_began_at = event_sent_at;
 }
 
 void on_menu_key_held(std::uint8_t key) {
@@ -251,6 +266,12 @@ void uiu_action_api(std::uint8_t event, std::uint8_t key, std::uint32_t /*argume
     default:
       port::logMsg("????? UIU Task: unknown message(eventid:%d, keyId:%d) \n\n", event, key);
   }
+}
+
+void uiu_menu_message(const appmain_msg& message) {
+  event_sent_at = message.sent_at;
+  uiu_menu_api(message.kind, message.key, message.argument);
+  event_sent_at.reset();
 }
 
 void uiu_menu_api(std::uint8_t event, std::uint8_t key, std::uint32_t /*argument*/) {

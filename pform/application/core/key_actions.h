@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pform/application/core/app_message.h"
+
 namespace orv {
 
 /// In normal service, keys go to the call server or to the hot-desk login screens.
@@ -12,5 +14,7 @@ void uiu_action_api(std::uint8_t event, std::uint8_t key, std::uint32_t argument
 
 /// When a key was held at power-on, keys go to the boot menu that it chose.
 void uiu_menu_api(std::uint8_t event, std::uint8_t key, std::uint32_t argument);
+/// The same for a message from the queue, whose keys are timed by when they were sent.
+void uiu_menu_message(const appmain_msg& message);
 
 }  // namespace orv

@@ -41,8 +41,8 @@ void appmain_event_handler(const appmain_msg& message) {
   switch (message.event) {
     case EVENT_UIU: {
       Xspy(spy, SPY_EVENT, "==> EVENT_UIU");
-      const auto handle = main_mcb.mcb_boot_key != BOOT_KEY_NONE ? uiu_menu_api : uiu_action_api;
-      return handle(message.kind, message.key, message.argument);
+      if (main_mcb.mcb_boot_key != BOOT_KEY_NONE) return uiu_menu_message(message);
+      return uiu_action_api(message.kind, message.key, message.argument);
     }
     case EVENT_NETWORK:
       Xspy(spy, SPY_EVENT, "==> EVENT_NETWORK");

@@ -11,6 +11,7 @@
 #include "pform/application/ui/lcd_task.h"
 #include "pform/application/ui/led_task.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
+#include "port/clock.h"
 #include "port/console.h"
 #include "port/shell.h"
 
@@ -68,7 +69,11 @@ int cm_check_message(std::string_view name, bool verbose) {
 
 int cm_send_to_uiu_message(std::uint8_t event, std::uint8_t key, std::uint32_t argument) {
   return send(to_uiu_msg, "cm_send_to_uiu_message()",
-              {.event = EVENT_UIU, .kind = event, .key = key, .argument = argument});
+              {.event = EVENT_UIU,
+               .kind = event,
+               .key = key,
+               .argument = argument,
+               .sent_at = port::tickGet()});
 }
 
 int cm_send_to_network_message(std::uint8_t kind, std::uint8_t a, std::uint8_t b,

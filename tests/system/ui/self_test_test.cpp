@@ -161,5 +161,30 @@ TEST_F(LinkTest, ForcesASpeedAndSendsFramesForTheChosenTime) {
   EXPECT_TRUE(user.sees(">1. SELECT SPEED, DUPLEX", " 2. SELECT DURATION"));
 }
 
+TEST_F(LinkTest, KeysTypedAtAPersonsPaceAfterABriefRefusalAreAllTaken) {
+  lab::Settings settings = static_address(address_of(201));
+  settings["NET_NAT_MODE"] = "TRUE";
+  const MenuUser user = boot(k7750k, k7750k.setup("linktest", settings));
+  // OK on an empty line, then keys held for 100 ms and released for 250 ms, the first of them
+  // while the refusal shows. The entry comes back with the stored 30, and the digits follow it.
+  const auto stored_after = [&](lab::Time pause) {
+    user->shell("EIM_SEND_DURATION = 30");
+    user.press("2");
+    user.clear_line();
+    for (const std::string_view key : {"OK", "", "3", "0", "5", "OK"}) {
+      if (key.empty()) {
+        lab.run(pause);
+        continue;
+      }
+      user->press(key, 100ms);
+      lab.run(250ms);
+    }
+    lab.run(1s);
+    return user->shell("EIM_SEND_DURATION");
+  };
+  EXPECT_THAT(stored_after(1500ms), testing::HasSubstr("value = 30305 "));
+  EXPECT_THAT(stored_after(0ms), testing::HasSubstr("value = 30305 "));
+}
+
 }  // namespace
 }  // namespace tests

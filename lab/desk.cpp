@@ -37,6 +37,18 @@ bool has_sound_card() {
   });
 }
 
+/// A device, or "none".
+std::string audio_device(const DeskSetup& setup) {
+  if (setup.audio != "auto") return setup.audio;
+  return has_sound_card() ? "default" : "none";
+}
+
+/// Since its latest reset, if it has had one.
+Time last_start(const Telephone& phone) {
+  const auto& resets = phone.history().resets;
+  return resets.empty() ? Time{} : resets.back().at;
+}
+
 class Desk {
  public:
   Desk(const DeskSetup& setup, Clock clock)
@@ -49,6 +61,11 @@ class Desk {
   }
 
   Telephone& plug_in(const Extension& extension, TelephoneSetup phone) {
+    phone.name = extension.number;
+    if (&extension == &kExtensions.front()) phone.hold = setup_.hold;
+    if (const std::string audio = audio_device(setup_); audio != "none") {
+      phone.arguments = {"--audio", audio};
+    }
     phone.image = setup_.model == "7730M" ? "orv7730m" : "orv7750k";
     phone.flash = setup_.folder / (extension.number + '-' + phone.image + ".bin");
     phone.settings = {{"LCD_TYPE", setup_.lcd}, {"BOARD_TYPE", setup_.model}};
@@ -103,19 +120,19 @@ CallServerSetup at_local_time(CallServerSetup server) {
 }
 
 void open_desk(const DeskSetup& setup) {
-  std::string audio = setup.audio;
   std::string notice = "Lift 201, dial 202, change to it and lift it. Headphones avoid feedback.";
-  if (audio == "auto") audio = has_sound_card() ? "default" : "none";
-  if (audio == "none") notice = "No sound card, so calls are silent. Lift 201 and dial 202.";
+  if (audio_device(setup) == "none") {
+    notice = "No sound card, so calls are silent. Lift 201 and dial 202.";
+  }
 
   Desk desk(setup, Clock::real);
   Panel panel(desk.lab, notice);
   for (const Extension& extension : kExtensions) {
-    TelephoneSetup phone;
-    if (&extension == &kExtensions.front()) phone.hold = setup.hold;
-    if (audio != "none") phone.arguments = {"--audio", audio};
-    panel.add(desk.plug_in(extension, phone), extension.number + " ORV" + setup.model, [&] {
-      return desk.server.has_registered(extension.number) ? "registered" : "not registered";
+    Telephone& phone = desk.plug_in(extension, {});
+    // The server still counts a telephone that is being power-cycled until it registers again.
+    panel.add(phone, extension.number + " ORV" + setup.model, [&] {
+      return desk.server.has_registered(extension.number, last_start(phone)) ? "registered"
+                                                                             : "not registered";
     });
   }
   // The servers keep all that they hear, which only a test has a use for.
@@ -129,7 +146,12 @@ void open_desk(const DeskSetup& setup) {
 }
 
 void try_a_call(const DeskSetup& setup) {
-  Desk desk(setup, Clock::manual);
+  // A sound card plays at its own pace, so the call that it plays keeps to the wall clock.
+  const std::string audio = audio_device(setup);
+  if (audio != "none") std::printf("The call plays on %s, on the real clock.\n", audio.c_str());
+  if (!setup.hold.empty()) std::printf("201 starts holding the %s key.\n", setup.hold.c_str());
+  std::fflush(stdout);
+  Desk desk(setup, audio == "none" ? Clock::manual : Clock::real);
   Lab& lab = desk.lab;
   const auto wav = [&](const Extension& extension, const char* what) {
     return lab.folder() / (extension.number + what + ".wav");
@@ -142,7 +164,9 @@ void try_a_call(const DeskSetup& setup) {
     const bool happened = lab.run_until(done, limit);
     lab.run(1s);
     print_displays(step, lab);
-    if (!happened) throw std::runtime_error(std::string("this did not happen: ") + step);
+    if (happened) return;
+    const std::string held = setup.hold.empty() ? "" : ", with 201 started holding " + setup.hold;
+    throw std::runtime_error("this did not happen: " + std::string(step) + held);
   };
   const auto& [first, second] = kExtensions;
   Telephone& caller = plug_in(first);
@@ -165,7 +189,8 @@ void try_a_call(const DeskSetup& setup) {
   caller.switch_off();
   callee.switch_off();
   const auto heard_by = [&](const Extension& extension) {
-    return Sound::read(wav(extension, "")).between(talking_from, talking_from + 1s);
+    // Half a second in, whatever the telephones' own clocks began at.
+    return Sound::read(wav(extension, "")).between(talking_from + 500ms, talking_from + 1500ms);
   };
   report_earpiece(first, second, heard_by(first));
   report_earpiece(second, first, heard_by(second));
@@ -174,8 +199,15 @@ void try_a_call(const DeskSetup& setup) {
 
 void open_panel(const fs::path& socket) {
   Lab lab({.clock = Clock::real});
+  // Its number, if the socket is named for it as the README names them.
+  const std::string name = socket.stem();
+  Telephone& phone = lab.attach(socket, name, [&](const std::string& why) {
+    std::printf("Waiting for the telephone at %s: %s. Ctrl-C gives up.\n", socket.c_str(),
+                why.c_str());
+    std::fflush(stdout);
+  });
   Panel panel(lab, "Attached to " + socket.string() + ". The telephone runs on when you quit.");
-  panel.add(lab.attach(socket), socket.stem());
+  panel.add(phone, name);
   panel.run();
 }
 

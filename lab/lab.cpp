@@ -50,16 +50,17 @@ Lab::~Lab() = default;
 
 Telephone& Lab::add_telephone(const TelephoneSetup& setup) {
   const std::size_t index = telephones_.size();
-  std::unique_ptr<Telephone> phone(
-      new Telephone(*this, "telephone" + std::to_string(index + 1), index));
+  std::unique_ptr<Telephone> phone(new Telephone(
+      *this, setup.name.empty() ? "telephone" + std::to_string(index + 1) : setup.name, index));
   phone->start(setup, index);
   return *telephones_.emplace_back(std::move(phone));
 }
 
-Telephone& Lab::attach(const std::filesystem::path& socket) {
-  std::unique_ptr<Telephone> phone(
-      new Telephone(*this, "the telephone at " + socket.string(), telephones_.size()));
-  phone->connect(socket);
+Telephone& Lab::attach(const std::filesystem::path& socket, std::string name,
+                       const std::function<void(const std::string&)>& on_wait) {
+  if (name.empty()) name = "the telephone at " + socket.string();
+  std::unique_ptr<Telephone> phone(new Telephone(*this, std::move(name), telephones_.size()));
+  phone->connect(socket, on_wait);
   return *telephones_.emplace_back(std::move(phone));
 }
 

@@ -41,7 +41,10 @@ class Lab {
   /// Throws `std::runtime_error`, with the program's message, when it does not start.
   Telephone& add_telephone(const TelephoneSetup& setup = {});
   /// Joins a telephone that was started by hand, on the real clock. It runs on when the lab goes.
-  Telephone& attach(const std::filesystem::path& socket);
+  /// `name` is what errors call it. With `on_wait` it waits its turn for as long as the telephone
+  /// serves another client, and tells `on_wait` why.
+  Telephone& attach(const std::filesystem::path& socket, std::string name = {},
+                    const std::function<void(const std::string&)>& on_wait = {});
   [[nodiscard]] const std::vector<std::unique_ptr<Telephone>>& telephones() const {
     return telephones_;
   }

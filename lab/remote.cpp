@@ -1,6 +1,7 @@
 // Requests to a telephone, and its replies and events from JSON.
 #include "lab/remote.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -22,6 +23,16 @@ using Json = nlohmann::json;
 /// Of the wall clock. A telephone that is silent for so long is in a loop that costs no time.
 constexpr std::chrono::seconds kPatience = 120s;
 
+/// A telephone that serves a client tells it the display at once.
+constexpr int kFirstWordsMs = 1000;
+constexpr std::chrono::seconds kBetweenTries = 1s;
+
+void be_patient(int connection) {
+  const timeval patience{kPatience.count(), 0};
+  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+}
+
 int connect_to(Process* process, const std::string& path) {
   sockaddr_un address{.sun_family = AF_UNIX};
   path.copy(address.sun_path, sizeof address.sun_path - 1);
@@ -34,10 +45,20 @@ int connect_to(Process* process, const std::string& path) {
     }
     std::this_thread::sleep_for(500us);
   }
-  const timeval patience{kPatience.count(), 0};
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  be_patient(connection);
   return connection;
+}
+
+/// The error that a telephone gave in place of serving, if its first words were one.
+std::optional<std::string> refusal_in(int connection) {
+  std::array<char, 4096> first{};
+  const ssize_t count = recv(connection, first.data(), first.size(), MSG_PEEK);
+  if (count <= 0) return "it closed the connection";
+  const std::string_view words(first.data(), static_cast<std::size_t>(count));
+  if (!words.starts_with(R"({"error")")) return std::nullopt;
+  const Json line = Json::parse(words.substr(0, words.find('\n')), nullptr, false);
+  return line.is_object() && line.at("error").is_string() ? line.at("error").get<std::string>()
+                                                          : std::string(words);
 }
 
 std::optional<Event> read_event(const Json& line, Time at) {
@@ -62,9 +83,35 @@ std::string json_text(std::string_view text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+int connect_in_turn(const std::filesystem::path& socket,
+                    const std::function<void(const std::string&)>& on_wait) {
+  std::string told;
+  const auto tell = [&](const std::string& why) {
+    if (std::exchange(told, why) != why) on_wait(why);
+  };
+  for (;;) {
+    const int connection = connect_to(nullptr, socket);
+    pollfd first{connection, POLLIN, 0};
+    for (int ready = 0; ready <= 0;) {
+      // In the queue of a telephone that serves another client, to be served next.
+      ready = poll(&first, 1, kFirstWordsMs);
+      if (ready == 0)
+        tell("it serves another client, such as a panel or a test, and serves one at a time");
+    }
+    const std::optional<std::string> refusal = refusal_in(connection);
+    if (!refusal) return connection;
+    close(connection);
+    tell("it turned this one away, saying \"" + *refusal + "\"; it is asked again each second");
+    std::this_thread::sleep_for(kBetweenTries);
+  }
+}
+
 Remote::Remote(Process* process, const std::filesystem::path& socket, Time start,
                std::function<void(Event&)> on_event)
-    : socket_(connect_to(process, socket)),
+    : Remote(connect_to(process, socket), start, std::move(on_event)) {}
+
+Remote::Remote(int connection, Time start, std::function<void(Event&)> on_event)
+    : socket_(connection),
       start_(start),
       on_event_(std::move(on_event)),
       time_(start),

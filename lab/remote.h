@@ -29,6 +29,12 @@ struct Event {
 /// A text as JSON.
 std::string json_text(std::string_view text);
 
+/// Connects to the telephone that listens at `socket`, and waits for as long as it serves another
+/// client, telling `on_wait` why each time that the reason changes. Returns the connection, whose
+/// first words have yet to be read. Throws `Remote::Lost` when nothing listens there.
+int connect_in_turn(const std::filesystem::path& socket,
+                    const std::function<void(const std::string&)>& on_wait);
+
 /// Requests are gathered and sent together, so that a step of the lab costs a telephone one
 /// wake-up, and none when it has nothing to do. All times are the lab's.
 class Remote {
@@ -42,6 +48,8 @@ class Remote {
   /// The telephone's clock starts at `start`.
   Remote(Process* process, const std::filesystem::path& socket, Time start,
          std::function<void(Event&)> on_event);
+  /// Takes over a connection, such as one of `connect_in_turn`.
+  Remote(int connection, Time start, std::function<void(Event&)> on_event);
   ~Remote();
   Remote(const Remote&) = delete;
   Remote& operator=(const Remote&) = delete;

@@ -108,11 +108,16 @@ void Telephone::start(const TelephoneSetup& setup, std::size_t index) {
   if (!setup.lan_cable_in) set_link(Port::lan, false);
 }
 
-void Telephone::connect(const std::filesystem::path& socket) {
-  const Time start = lab_.setup_.clock == Clock::manual ? lab_.now() : lab_.wall_time();
+void Telephone::connect(const std::filesystem::path& socket,
+                        const std::function<void(const std::string&)>& on_wait) {
   guarded([&] {
-    remote_ = std::make_unique<Remote>(process_.get(), socket, start,
-                                       [this](Event& event) { note(event); });
+    const int connection = on_wait ? connect_in_turn(socket, on_wait) : -1;
+    // Only a telephone of the lab's own starts with it, so one that was attached shows its times
+    // from when it was joined.
+    const Time start = lab_.setup_.clock == Clock::manual ? lab_.now() : lab_.wall_time();
+    const auto on_event = [this](Event& event) { note(event); };
+    remote_ = connection >= 0 ? std::make_unique<Remote>(connection, start, on_event)
+                              : std::make_unique<Remote>(process_.get(), socket, start, on_event);
   });
   type("");  // Its answer says that the telephone has started.
 }

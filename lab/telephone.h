@@ -26,6 +26,8 @@ struct Event;
 using Settings = std::map<std::string, std::string>;
 
 struct TelephoneSetup {
+  /// What errors call it, and its files in the lab's folder; "telephone1" and so on when empty.
+  std::string name;
   /// "orv7750k" or "orv7730m", found beside the running program; or a path.
   std::string image = "orv7750k";
   /// Written before the first start. Unless it is here, or `flash` is given, the lab adds an HWA_0
@@ -134,7 +136,8 @@ class Telephone {
 
   Telephone(Lab& lab, std::string name, std::size_t index);
   void start(const TelephoneSetup& setup, std::size_t index);
-  void connect(const std::filesystem::path& socket);
+  void connect(const std::filesystem::path& socket,
+               const std::function<void(const std::string&)>& on_wait = {});
   /// Turns the loss of the process into an error that says what became of it.
   void guarded(const std::function<void()>& exchange);
   void request(const std::string& line);

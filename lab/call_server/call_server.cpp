@@ -72,9 +72,10 @@ void CallServer::log_out(const std::string& number) {
   send(telephone, {kLarge, kLogout, {1}});
 }
 
-bool CallServer::has_registered(const std::string& number) const {
+bool CallServer::has_registered(const std::string& number, Time since) const {
   const auto found = registrations_.find(number);
-  return found != registrations_.end() && found->second.confirmed;
+  return found != registrations_.end() && found->second.confirmed &&
+         found->second.accepted >= since;
 }
 
 void CallServer::send(base::Ipv4Address telephone, const Order& order) {
@@ -178,7 +179,11 @@ void CallServer::admit(const std::string& number, base::Ipv4Address telephone,
   forget(number);
   if (numbers_.contains(telephone)) forget(std::string(numbers_[telephone]));
   numbers_[telephone] = number;
-  registrations_[number] = {telephone, mac, ++last_handle_, agenda_.now()};
+  registrations_[number] = {.address = telephone,
+                            .mac = mac,
+                            .handle = ++last_handle_,
+                            .last_heard = agenda_.now(),
+                            .accepted = agenda_.now()};
   tell(number + " registers from " + std::string(telephone.text().view()));
   send(telephone, answer(kAccepted, last_handle_));
   if (setup_.runs_calls) exchange_.connect(number, telephone);

@@ -63,8 +63,9 @@ class CallServer {
   void fall_silent() { silent_ = true; }
   void resume() { silent_ = false; }
 
-  /// Whether the telephone was accepted, and has since used the handle that it was given.
-  [[nodiscard]] bool has_registered(const std::string& number) const;
+  /// Whether the telephone was accepted, at `since` or later, and has since used the handle that it
+  /// was given.
+  [[nodiscard]] bool has_registered(const std::string& number, Time since = {}) const;
 
   /// Sends any order to a telephone, registered or not, silent or not.
   void send(base::Ipv4Address telephone, const Order& order);
@@ -84,6 +85,7 @@ class CallServer {
     std::uint16_t handle = 0;
     Time last_heard{};
     bool confirmed = false;
+    Time accepted{};
   };
 
   void receive(const Datagram& datagram);

@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,41 @@ constexpr int kGlassWidth = 24;
 constexpr int kGlassColumn = (kFaceWidth - kGlassWidth) / 2;
 constexpr Cap kRingLamp = {"RING", 1, 33, 0, true};
 
-// Between the bars stands a key of the keyboard.
-constexpr std::string_view kHelp[] = {
-    "|Space| handset  |0-9 * #| dial  |Tab| other telephone  |`| console  |p| power  |q| quit",
-    "|s|peaker  |h|old  |t|ransfer  con|f|erence  |r|edial  |+ -| volume  |l| long press next",
-    "|m|enu  |c|all  |e|nd  |Enter| OK  |Backspace| CANCEL  |arrows|  |[ = ]| L1 CENTER R1",
-    "|/| SCROLL  |F1-F12|, with |Shift| F13-F21: function keys.  Or use the mouse.",
+constexpr std::size_t kHelpWidth = 78;
+
+struct HelpItem {
+  /// Between the bars stands a key of the keyboard.
+  std::string_view text;
+  /// The item is shown when some telephone has this key; always when it is empty.
+  std::string_view key;
 };
+constexpr std::string_view kSeveral = "several telephones";
+constexpr HelpItem kHelp[] = {
+    {"|Space| handset", ""},
+    {"|0-9 * #| dial", ""},
+    {"|Tab| other telephone", kSeveral},
+    {"|`| console", ""},
+    {"|p| power", ""},
+    {"|q| quit", ""},
+    {"|s|peaker", "SPEAKER"},
+    {"|h|old", "HOLD"},
+    {"|t|ransfer", "TRANSFER"},
+    {"con|f|erence", "CONFERENCE"},
+    {"|r|edial", "REDIAL"},
+    {"|+ -| volume", "VOL+"},
+    {"|l| long press next", ""},
+    {"|m|enu", "MENU"},
+    {"|c|all", "CALL"},
+    {"|e|nd", "END"},
+    {"|Enter| OK", "OK"},
+    {"|Backspace| CANCEL", "CANCEL"},
+    {"|arrows|", "UP"},
+    {"|[ = ]| L1 CENTER R1", "L1"},
+    {"|/| SCROLL", "SCROLL"},
+};
+/// Keys that reach the lab's call server, which does nothing with them.
+constexpr std::string_view kIgnoredByServer[] = {"TRANSFER", "CONFERENCE", "REDIAL"};
+constexpr int kFunctionKeysWithoutShift = 12;
 
 void put(std::string_view text, attr_t style = A_NORMAL) {
   attrset(style);
@@ -116,10 +145,52 @@ void draw_face(const Seat& seat, int left, bool chosen) {
   put(kRingLamp.name);
 }
 
-void draw_help(std::string_view notice) {
+std::vector<std::string> key_help(const std::deque<Seat>& seats) {
+  std::set<std::string_view> keys;
+  for (const Seat& seat : seats) {
+    for (const Cap* cap : seat.caps()) keys.insert(cap->name);
+  }
+  if (seats.size() > 1) keys.insert(kSeveral);
+  std::vector<std::string> items;
+  for (const HelpItem& item : kHelp) {
+    if (item.key.empty() || keys.contains(item.key)) items.emplace_back(item.text);
+  }
+  const auto functions = static_cast<int>(std::ranges::count_if(
+      keys, [](std::string_view name) { return name.size() == 3 && name.starts_with('F'); }));
+  if (functions > kFunctionKeysWithoutShift) {
+    items.push_back("|F1-F12|, with |Shift| F13-F" + std::to_string(functions) +
+                    ": function keys.");
+  } else if (functions > 0) {
+    items.push_back("|F1-F" + std::to_string(functions) + "|: function keys.");
+  }
+  items.emplace_back("Or use the mouse.");
+
+  std::string ignored;
+  for (const std::string_view key : kIgnoredByServer) {
+    if (keys.contains(key)) ignored += (ignored.empty() ? "" : ", ") + std::string(key);
+  }
+  if (!ignored.empty()) items.push_back("The lab's call server does nothing with " + ignored + ".");
+
+  // Filled line by line, counting what is seen: the bars are not.
+  std::vector<std::string> lines(1);
+  std::size_t width = 0;
+  for (const std::string& item : items) {
+    const std::size_t seen = item.size() - static_cast<std::size_t>(std::ranges::count(item, '|'));
+    if (width > 0 && width + 2 + seen > kHelpWidth) {
+      lines.emplace_back();
+      width = 0;
+    }
+    if (width > 0) lines.back() += "  ";
+    lines.back() += item;
+    width += (width > 0 ? 2 : 0) + seen;
+  }
+  return lines;
+}
+
+void draw_help(std::string_view notice, const std::vector<std::string>& help) {
   int row = kFaceHeight;
   put_at(row, 1, notice, A_BOLD);
-  for (std::string_view line : kHelp) {
+  for (std::string_view line : help) {
     if (move(++row, 1) != OK) return;
     for (bool is_key = false; !line.empty(); is_key = !is_key) {
       put(base::take_field(line, '|'), is_key ? COLOR_PAIR(kAccent) | A_BOLD : A_NORMAL);

@@ -51,6 +51,7 @@ Panel::Panel(Lab& lab, std::string notice) : lab_(lab), notice_(std::move(notice
 
 void Panel::add(Telephone& phone, std::string title, std::function<std::string()> status) {
   seats_.emplace_back(lab_.agenda(), phone, std::move(title), std::move(status));
+  help_ = key_help(seats_);
 }
 
 void Panel::run() {
@@ -145,7 +146,7 @@ void Panel::draw() {
     for (std::size_t index = 0; index < seats_.size(); ++index) {
       draw_face(seats_[index], static_cast<int>(index) * kFaceWidth, index == chosen_);
     }
-    draw_help(notice());
+    draw_help(notice(), help_);
   }
   curs_set(mode_ == Mode::console ? 1 : 0);
   refresh();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lab/lab.h"
 #include "lab/panel/seat.h"
@@ -38,6 +39,7 @@ class Panel {
   Lab& lab_;
   std::string notice_;
   std::deque<Seat> seats_;
+  std::vector<std::string> help_;
   std::size_t chosen_ = 0;
   Mode mode_ = Mode::keys;
   bool quitting_ = false;

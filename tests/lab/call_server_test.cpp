@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace lab {
 namespace {
@@ -23,6 +25,7 @@ class PaperTelephone {
     send(kRegistrationRequest, payload);
   }
   void lift() { send(kEventReport, {1, 0}); }
+  void hang_up() { send(kEventReport, {2, 0}); }
   void dial(std::string_view digits) {
     for (const char digit : digits) send(kEventReport, {4, static_cast<std::uint8_t>(digit - '0')});
   }
@@ -89,6 +92,60 @@ TEST_F(Site, AnExtensionNeedsItsPasswordAndIsFreeOnceItsTelephoneHasGone) {
   EXPECT_EQ(result(second, "201", "4711"), 5);
   agenda.advance_to(60s);
   EXPECT_EQ(result(second, "201", "4711"), 0);
+}
+
+TEST_F(Site, TellsOfEachRegistrationRefusalAndStepOfACall) {
+  std::vector<std::string> news;
+  server.setup().news = [&](const std::string& line) { news.push_back(line); };
+  server.setup().admits_anyone = false;
+  server.add_account({.number = "201"});
+  server.add_account({.number = "202"});
+  PaperTelephone first(lan, 1);
+  PaperTelephone second(lan, 2);
+  first.log_in("201", "0000");
+  settle();
+  first.log_in("201", "5873");
+  second.log_in("202", "5873");
+  settle();
+  first.lift();
+  first.dial("202");
+  settle();
+  second.lift();
+  settle();
+  first.hang_up();
+  second.hang_up();
+  settle();
+  first.lift();
+  first.dial("29");
+  settle();
+  EXPECT_EQ(news, (std::vector<std::string>{
+                      "Refused 201 at 10.0.1.1 with the code 7",
+                      "201 registers from 10.0.1.1",
+                      "202 registers from 10.0.1.2",
+                      "201 calls 202",
+                      "202 answers 201",
+                      "201 hangs up on 202",
+                      "201 dials 29: No such number",
+                  }));
+}
+
+TEST_F(Site, ARegistrationCountsFromWhenItWasAccepted) {
+  PaperTelephone phone(lan, 1);
+  phone.log_in("201", "5873");
+  settle();
+  EXPECT_FALSE(server.has_registered("201")) << "before it has used its handle";
+  phone.lift();
+  settle();
+  const Time accepted = agenda.now() - 200ms;
+  EXPECT_TRUE(server.has_registered("201", accepted));
+  // As after a power cycle: the telephone is not registered again until it asks again.
+  agenda.advance_to(agenda.now() + 10s);
+  EXPECT_FALSE(server.has_registered("201", agenda.now()));
+  phone.log_in("201", "5873");
+  settle();
+  phone.hang_up();
+  settle();
+  EXPECT_TRUE(server.has_registered("201", agenda.now() - 200ms));
 }
 
 }  // namespace

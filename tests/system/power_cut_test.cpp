@@ -1,0 +1,341 @@
+// Whole telephones with the power cut inside each flash operation of a change in turn.
+//
+// Every sweep starts each cut from the same flash, so that cut N always falls in the same
+// operation, and replays alone by its number. ./check cuts at a stride; ORV_POWER_CUTS=all cuts at
+// every one.
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "lab/tftp_server.h"
+#include "tests/support/registered.h"
+#include "tests/support/upgrade_files.h"
+
+namespace tests {
+namespace {
+
+using testing::AnyOf;
+using testing::HasSubstr;
+
+constexpr FlashRange kEnvironment{0x3D'0000, 0x1'0000};
+constexpr FlashRange kFileSystem{0x3E'0000, 0x2'0000};
+constexpr std::size_t kRecordSize = 31284;
+/// How many cuts a sweep makes in ./check, spread evenly over it.
+constexpr std::uint64_t kCutsInCheck = 60;
+
+using Settings = std::map<std::string, std::string, std::less<>>;
+
+/// A name, padded, a tab and the value on each line, as `sh_printenv` lists them.
+Settings settings_in(std::string_view listing) {
+  Settings settings;
+  while (!listing.empty()) {
+    std::string_view line = base::take_field(listing, '\n');
+    if (line.find('\t') == std::string_view::npos) continue;
+    const std::string_view name = base::trim(base::take_field(line, '\t'));
+    settings.emplace(name, line);
+  }
+  return settings;
+}
+
+std::uint32_t little(std::string_view bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t byte = width; byte-- > 0;) {
+    value = value << 8U | static_cast<std::uint8_t>(bytes[at + byte]);
+  }
+  return value;
+}
+
+/// The content of each valid file called `name` in the directory `folder` of the file system, in
+/// the order of the log; read from the format, as a tool beside the telephone would.
+std::vector<std::string> files_in(std::string_view image, std::string_view folder,
+                                  std::string_view name) {
+  constexpr std::size_t kHeader = 8;
+  constexpr std::size_t kEntryHeader = 15;
+  constexpr std::uint32_t kValid = 0x8000;
+  constexpr std::uint32_t kDirectory = 0x0200;
+  constexpr std::uint32_t kEnd = 0xFFFF;
+  std::vector<std::string> found;
+  std::optional<std::uint32_t> folder_id;
+  if (!image.starts_with(std::string_view("FFS\0", 4))) return found;
+  for (std::size_t at = kHeader; at + kEntryHeader <= image.size();) {
+    const std::uint32_t parent = little(image, at, 2);
+    const std::uint32_t mode = little(image, at + 2, 2);
+    const std::size_t name_length = little(image, at + 10, 1);
+    const std::size_t data_length = little(image, at + 11, 3);
+    if (parent == kEnd || at + kEntryHeader + name_length + data_length > image.size()) break;
+    const std::string_view entry_name = image.substr(at + kEntryHeader, name_length);
+    const std::string_view data = image.substr(at + kEntryHeader + name_length, data_length);
+    if ((mode & kValid) != 0) {
+      if ((mode & kDirectory) != 0 && parent == 0 && entry_name == folder && data.size() == 2) {
+        folder_id = little(data, 0, 2);
+      } else if (folder_id && parent == *folder_id && entry_name == name) {
+        found.emplace_back(data);
+      }
+    }
+    at += kEntryHeader + name_length + data_length;
+  }
+  return found;
+}
+
+/// What a power cut may not lose.
+struct Stores {
+  Settings settings;
+  /// Each valid copy of the configuration record.
+  std::vector<std::string> records;
+};
+
+class PowerCut : public WithCallServer {
+ protected:
+  static constexpr int kNumber = 201;
+
+  void SetUp() override {
+    phone_setup.settings.insert({"DNS2", "unchanged"});
+    start_registered(kNumber, phone_setup);
+    // A record that has lost its saved values to the factory's must not pass for the old one.
+    phone().shell(R"(dbgcmd "set coding vad 1")");
+    phone().shell(R"(dbgcmd "set coding ptime 30")");
+  }
+
+  lab::Telephone& phone() { return *lab.telephones().front(); }
+
+  [[nodiscard]] std::string flash() const {
+    return file_content(lab.telephones().front()->flash_file());
+  }
+
+  Stores stores() {
+    const std::string image = flash().substr(kFileSystem.offset, kFileSystem.size);
+    return {settings_in(phone().shell("sh_printenv")), files_in(image, "etc", "gwconf")};
+  }
+
+  /// After a power cut or a power cycle: whether it asks the call server again and is admitted.
+  [[nodiscard]] bool registers_afresh() {
+    server.forget_reports();
+    return lab.run_until(
+        [&] {
+          return !server.reports(lab::kRegistrationRequest).empty() &&
+                 server.has_registered(std::to_string(kNumber));
+        },
+        60s);
+  }
+
+  /// Puts the flash back as it was, while the telephone stands still, and powers it on again.
+  void restore(const std::string& content) {
+    {
+      std::fstream file(phone().flash_file(), std::ios::in | std::ios::out | std::ios::binary);
+      file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    }
+    phone().power_cycle();
+    ASSERT_TRUE(registers_afresh()) << "it did not start again from the flash as it was";
+  }
+
+  /// From the flash `before`, cuts the power inside operation `cut` of `change`. Returns whether
+  /// the change lasted that long.
+  bool cut_inside(const std::string& before, std::uint64_t cut) {
+    restore(before);
+    const std::size_t earlier = power_cuts();
+    phone().cut_power_after(static_cast<unsigned>(cut));
+    change_(phone());
+    if (power_cuts() > earlier) return true;
+    // The change ended first, and the cut still waits: it is let go before the next one begins.
+    phone().cut_power_after(0);
+    phone().shell(R"(sys_setenv "DNS2", "unchanged")");
+    return false;
+  }
+
+  std::size_t power_cuts() {
+    return std::ranges::count(phone().history().resets, "power", &lab::Stamped<std::string>::value);
+  }
+
+  /// The number of flash operations that `change` takes from `before`.
+  std::uint64_t operations_in(const std::string& before) {
+    std::uint64_t inside = 0;
+    std::uint64_t beyond = 1;
+    while (cut_inside(before, beyond)) inside = std::exchange(beyond, beyond * 2);
+    while (beyond - inside > 1) {
+      const std::uint64_t middle = inside + (beyond - inside) / 2;
+      (cut_inside(before, middle) ? inside : beyond) = middle;
+    }
+    return inside;
+  }
+
+  /// Which cuts to make of a change of `operations`, by ORV_POWER_CUTS: when unset some spread
+  /// evenly over it; "all" every one; "all:K/N" every Nth of them from the Kth, counted from 0; a
+  /// number that cut alone.
+  static std::vector<std::uint64_t> cuts_for(std::uint64_t operations) {
+    const char* const wanted = std::getenv("ORV_POWER_CUTS");
+    std::string_view choice = wanted != nullptr ? wanted : "";
+    if (const auto alone = base::parse_number<std::uint64_t>(choice)) return {*alone};
+    const bool every_one = base::take_field(choice, ':') == "all";
+    const auto first = base::parse_number<std::uint64_t>(base::take_field(choice, '/'));
+    const auto parts = base::parse_number<std::uint64_t>(choice);
+    const std::uint64_t stride =
+        every_one ? parts.value_or(1) : std::max<std::uint64_t>(1, operations / kCutsInCheck);
+    std::vector<std::uint64_t> cuts;
+    for (std::uint64_t cut = 1 + (every_one ? first.value_or(0) : 0); cut <= operations;
+         cut += stride) {
+      cuts.push_back(cut);
+    }
+    if (!every_one && cuts.back() != operations) cuts.push_back(operations);
+    return cuts;
+  }
+
+  /// Runs `change` once whole from the telephone as it is now, to learn the stores before and
+  /// after, and then again with the power cut inside each of its operations in turn. After each
+  /// cut the telephone must register, and `check` sees what it kept. Returns the cuts made.
+  std::uint64_t sweep(
+      std::function<void(lab::Telephone&)> change,
+      const std::function<void(const Stores& old, const Stores& now, const Stores& kept)>& check) {
+    change_ = std::move(change);
+    const std::string before = flash();
+    restore(before);
+    const Stores old = stores();
+    const std::size_t earlier = power_cuts();
+    change_(phone());
+    EXPECT_EQ(power_cuts(), earlier) << "the power went by itself";
+    const Stores now = stores();
+
+    const std::uint64_t operations = operations_in(before);
+    std::printf("%llu flash operations\n", static_cast<unsigned long long>(operations));
+    std::uint64_t made = 0;
+    for (const std::uint64_t cut : cuts_for(operations)) {
+      SCOPED_TRACE("power cut inside operation " + std::to_string(cut) + " of " +
+                   std::to_string(operations));
+      if (!cut_inside(before, cut)) {
+        ADD_FAILURE() << "the change ended before the cut";
+        break;
+      }
+      ++made;
+      if (!registers_afresh()) {
+        ADD_FAILURE() << "it did not register after the cut";
+        break;
+      }
+      check(old, now, stores());
+      if (HasFailure()) break;
+    }
+    return made;
+  }
+
+  /// Types the commands that `next` gives until one does, or does not, erase a block of `range`,
+  /// and puts the flash back as it was before that one. Returns it, or nothing after many.
+  std::optional<std::string> bring_to_where(const std::function<std::string()>& next,
+                                            FlashRange range, bool erases) {
+    constexpr int kLongest = 1000;
+    for (int times = 0; times < kLongest; ++times) {
+      const std::string before = flash();
+      const std::string command = next();
+      phone().shell(command);
+      if (erased_in(before.substr(range.offset, range.size),
+                    flash().substr(range.offset, range.size)) == erases) {
+        restore(before);
+        return command;
+      }
+    }
+    return std::nullopt;
+  }
+
+  lab::TelephoneSetup phone_setup;
+
+ private:
+  /// Whether a bit went from 0 to 1, which only an erase does.
+  static bool erased_in(std::string_view before, std::string_view after) {
+    for (std::size_t at = 0; at < before.size(); ++at) {
+      if ((static_cast<std::uint8_t>(after[at]) & ~static_cast<std::uint8_t>(before[at])) != 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::function<void(lab::Telephone&)> change_;
+};
+
+/// Each setting has its old value or its new one, or the one that `between` gives it on the way,
+/// and none is missing or added.
+void expect_each_old_or_new(const Settings& old, const Settings& now, const Settings& kept,
+                            const Settings& between = {}) {
+  std::set<std::string> names;
+  for (const auto* settings : {&old, &now, &kept}) {
+    for (const auto& [name, value] : *settings) names.insert(name);
+  }
+  for (const std::string& name : names) {
+    const auto value_in = [&name](const Settings& settings) {
+      const auto found = settings.find(name);
+      return found == settings.end() ? std::optional<std::string>() : found->second;
+    };
+    EXPECT_THAT(value_in(kept), AnyOf(value_in(old), value_in(now), value_in(between))) << name;
+  }
+}
+
+/// One valid copy of the record, the old or the new.
+void expect_one_record(const Stores& old, const Stores& now, const Stores& kept) {
+  ASSERT_EQ(old.records.size(), 1);
+  ASSERT_EQ(now.records.size(), 1);
+  ASSERT_EQ(kept.records.size(), 1) << "copies of the record";
+  EXPECT_EQ(kept.records.front().size(), kRecordSize);
+  EXPECT_TRUE(kept.records == old.records || kept.records == now.records)
+      << "the record is neither the old nor the new";
+}
+
+void expect_old_or_new_with(const Stores& old, const Stores& now, const Stores& kept,
+                            const Settings& between) {
+  ASSERT_GT(old.settings.size(), 10) << "the settings were not listed";
+  expect_each_old_or_new(old.settings, now.settings, kept.settings, between);
+  expect_one_record(old, now, kept);
+}
+
+void expect_old_or_new(const Stores& old, const Stores& now, const Stores& kept) {
+  expect_old_or_new_with(old, now, kept, {});
+}
+
+TEST_F(PowerCut, InASetThatCompactsTheEnvironmentLosesNothing) {
+  // Each set leaves a dead record behind, until one finds the section full.
+  int round = 0;
+  const auto command = bring_to_where(
+      [&round] {
+        return R"(sys_setenv "NOTE", ")" + std::string(200, 'v') + std::to_string(++round) + '"';
+      },
+      kEnvironment, true);
+  ASSERT_TRUE(command) << "no set compacted the environment";
+  EXPECT_GT(sweep([&command](lab::Telephone& phone) { phone.shell(*command); }, expect_old_or_new),
+            0);
+}
+
+class PowerCutInUpgrade : public PowerCut {
+ protected:
+  PowerCutInUpgrade() { phone_setup.settings.insert({"IMAGE_INDEX", "2"}); }
+
+  /// Downloads the image into bank 1, which then restarts the telephone.
+  void upgrade(lab::Telephone& phone) {
+    const std::size_t resets = phone.history().resets.size();
+    phone.shell(R"(dbgcmd "dl tftp 1 192.168.100.2 app.img")");
+    ASSERT_TRUE(lab.run_until([&] { return phone.history().resets.size() > resets; }, 600s))
+        << "the upgrade did not end in a restart";
+    if (phone.history().resets.back().value != "power") {
+      ASSERT_TRUE(registers_afresh()) << "it did not register after the upgrade";
+    }
+  }
+
+  lab::TftpServer tftp{host};
+};
+
+TEST_F(PowerCutInUpgrade, OfTheApplicationLeavesTheIndexOnAWholeBank) {
+  // The smallest that the upgrade takes for whole, so that the sweep is short.
+  const Image image{random_code(5000)};
+  tftp.put("app.img", image.file());
+  const std::string old_bank = flash_of(phone(), kBank2);
+  const auto check = [&](const Stores& old, const Stores& now, const Stores& kept) {
+    ASSERT_EQ(now.settings.at("IMAGE_INDEX"), "1") << "the upgrade did not take";
+    // Once the image is seen to be one, the status says that an upgrade is under way.
+    expect_old_or_new_with(old, now, kept, {{"UPGRADE", "PROGRESS"}});
+    if (kept.settings.at("IMAGE_INDEX") == "1") {
+      EXPECT_TRUE(holds(phone(), kBank1, image.code)) << "bank 1 is chosen and broken";
+    } else {
+      EXPECT_TRUE(flash_of(phone(), kBank2) == old_bank) << "bank 2 is chosen and broken";
+    }
+  };
+  EXPECT_GT(sweep([this](lab::Telephone& phone) { upgrade(phone); }, check), 0);
+}
+
+}  // namespace
+}  // namespace tests

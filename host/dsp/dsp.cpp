@@ -1,6 +1,7 @@
 // The voice DSP on the bus: its memory windows, its registers, its reset and its boot.
 #include "host/dsp/dsp.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "host/board/chip.h"
@@ -26,11 +27,21 @@ constexpr std::uint32_t kSidetone = 0x344;
 constexpr std::uint32_t kSidetoneOff = 0xBF;
 
 constexpr std::uint32_t kStartAddress = 0x100;
+/// Below it, the host may write only while the DSP is halted.
+constexpr std::uint32_t kProgramMemoryEnd = 0x4000;
 constexpr std::uint16_t kBranch = 0x6A00;
+constexpr std::uint16_t kEntry = 0x1400;
+/// No-operations around a branch to the start address.
+constexpr std::array<std::uint16_t, 6> kParkLoop = {0x2020,        0x2020, kBranch,
+                                                    kStartAddress, 0x2020, 0x2020};
 constexpr std::uint32_t kHpiInformation = 0x10FF2;
 constexpr std::uint32_t kClockMultiplier = 0x10FFC;
 constexpr std::uint32_t kBootStatus = 0x10FFE;
+constexpr std::uint16_t kMultiplier = 5;
+constexpr std::uint16_t kBusy = 0;
 constexpr std::uint16_t kConfigured = 5;
+/// What the handshake words hold until the host writes them: a reset does not clear memory.
+constexpr std::uint16_t kStale = 0xA5A5;
 constexpr std::uint32_t kHpiStructure = 0x11000;
 
 /// The host gives up on a boot after 1 ms, and on a command after 2 ms.
@@ -43,6 +54,19 @@ bool is_out_of_reset() {
 
 std::uint16_t word_at(base::Bytes memory, std::uint32_t address) {
   return base::ByteReader(memory).seek(address).be16();
+}
+
+bool holds_park_loop(base::Bytes memory) {
+  for (std::size_t i = 0; i < kParkLoop.size(); ++i) {
+    if (word_at(memory, kStartAddress + 2 * i) != kParkLoop[i]) return false;
+  }
+  return true;
+}
+
+std::string hex(std::uint32_t value) {
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "0x%X", value);
+  return text.data();
 }
 
 }  // namespace
@@ -64,7 +88,7 @@ class Dsp::Window : RegisterBlock {
   bool write_register(std::uint32_t offset, std::uint32_t value) override {
     if (access_ == Access::read_only) return false;
     base::ByteWriter(dsp_.memory_.subspan(first_ + offset, 4)).be32(value);
-    dsp_.notice_write();
+    dsp_.notice_write(first_ + offset);
     return true;
   }
 
@@ -110,6 +134,20 @@ void Dsp::catch_up() {
   if (program_) program_->catch_up();
 }
 
+void Dsp::announce_as(std::uint16_t options, std::uint16_t version) {
+  options_ = options;
+  version_ = version;
+}
+
+void Dsp::fault(const std::string& what) {
+  faults_.push_back(what);
+  if (hear_) hear_(what);
+}
+
+bool Dsp::is_running() const {
+  return (registers_[kControl / 4] & kRun) != 0;
+}
+
 void Dsp::reset() {
   hang();
   clear_memory();
@@ -121,6 +159,8 @@ void Dsp::clear_memory() {
   pages_.reset(static_cast<std::uint8_t*>(std::calloc(kMemorySize, 1)));
   if (!pages_) panic("no memory for the DSP");
   memory_ = {pages_.get(), kMemorySize};
+  base::ByteWriter stale(memory_.subspan(kHpiInformation, kBootStatus + 2 - kHpiInformation));
+  while (stale.remaining() != 0) stale.be16(kStale);
 }
 
 std::optional<std::uint32_t> Dsp::read_register(std::uint32_t offset) {
@@ -142,19 +182,35 @@ bool Dsp::write_register(std::uint32_t offset, std::uint32_t value) {
 }
 
 void Dsp::run_from_start_address() {
-  // Whatever else stands there is the park loop, or as good as one.
-  if (dead_ || !is_out_of_reset() || stage_ != Stage::waiting ||
-      word_at(memory_, kStartAddress) != kBranch) {
+  if (dead_ || !is_out_of_reset() || stage_ != Stage::waiting) return;
+  if (holds_park_loop(memory_)) return;
+  const std::uint16_t target = word_at(memory_, kStartAddress + 2);
+  if (word_at(memory_, kStartAddress) != kBranch || target != kEntry) {
+    fault("the DSP ran into neither the park loop nor the boot branch at 0x100");
+    stage_ = Stage::lost;
     return;
   }
-  if (holds_intact_program(memory_, word_at(memory_, kStartAddress + 2)) &&
-      word_at(memory_, kClockMultiplier) != 0) {
+  const std::uint16_t multiplier = word_at(memory_, kClockMultiplier);
+  const std::uint16_t status = word_at(memory_, kBootStatus);
+  if (multiplier != kMultiplier || status != kBusy) {
+    fault("the DSP was started with the clock multiplier " + hex(multiplier) +
+          " and the boot status " + hex(status) + ", not 5 and 0");
+    stage_ = Stage::lost;
+    return;
+  }
+  // A damaged image is no fault of the host's: the program runs wild and never answers.
+  if (holds_intact_program(memory_, kEntry)) {
     stage_ = Stage::starting;
     reaction_.set_in(kStartTime);
   }
 }
 
-void Dsp::notice_write() {
+void Dsp::notice_write(std::uint32_t address) {
+  if (address < kProgramMemoryEnd && is_running() && !dead_ && stage_ != Stage::lost) {
+    fault("the host wrote program memory at " + hex(address) + " while the DSP ran");
+    hang();
+    return;
+  }
   const bool attentive = stage_ == Stage::announced || stage_ == Stage::running;
   if (attentive && !reaction_.is_set()) reaction_.set_in(kReactionTime);
 }
@@ -164,7 +220,14 @@ void Dsp::react() {
     announce_fifos();
   } else if (stage_ == Stage::running) {
     program_->serve_fifos();
-  } else if (word_at(memory_, kBootStatus) == 0) {
+  } else if (word_at(memory_, kBootStatus) == kBusy) {
+    const Fifos& f = *fifos_;
+    if (!f.control_out.is_clear() || !f.voice_out.is_clear() || !f.control_in.is_clear() ||
+        !f.voice_in.is_clear()) {
+      fault("the host ended the boot without clearing the FIFOs' indexes");
+      hang();
+      return;
+    }
     stage_ = Stage::running;
     apply_sidetone();
     program_->start();
@@ -172,8 +235,17 @@ void Dsp::react() {
 }
 
 void Dsp::announce_fifos() {
-  program_ = std::make_unique<VoiceProgram>(lay_out_fifos(memory_, kHpiStructure), sound_);
-  base::ByteWriter(memory_.subspan(kHpiInformation)).be32(kHpiStructure / 2).be16(0).be16(0x0100);
+  fifos_ = lay_out_fifos(memory_, kHpiStructure);
+  for (Fifo* fifo :
+       {&fifos_->control_out, &fifos_->voice_out, &fifos_->control_in, &fifos_->voice_in}) {
+    fifo->make_stale();
+  }
+  program_ = std::make_unique<VoiceProgram>(*fifos_, sound_,
+                                            [this](const std::string& what) { fault(what); });
+  base::ByteWriter(memory_.subspan(kHpiInformation))
+      .be32(kHpiStructure / 2)
+      .be16(options_)
+      .be16(version_);
   base::ByteWriter(memory_.subspan(kBootStatus)).be16(kConfigured);
   stage_ = Stage::announced;
 }

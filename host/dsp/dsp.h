@@ -4,10 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/board/bus.h"
+#include "host/dsp/fifo.h"
 #include "host/dsp/sound/sound.h"
 
 namespace host::dsp {
@@ -29,6 +33,15 @@ class Dsp : RegisterBlock {
   /// Plays all that is due by `now()`.
   void catch_up();
 
+  /// What the host has done that the chip would not take, oldest first: each command that was
+  /// answered with an error indication, and each step of the boot that was missed.
+  [[nodiscard]] const std::vector<std::string>& faults() const { return faults_; }
+  /// Hears each fault as it happens.
+  void on_fault(std::function<void(const std::string&)> hear) { hear_ = std::move(hear); }
+
+  /// The Options and Ver words that the next boots announce, for a test of the host's checks.
+  void announce_as(std::uint16_t options, std::uint16_t version);
+
  private:
   class Window;
 
@@ -45,8 +58,10 @@ class Dsp : RegisterBlock {
 
   void reset();
   void clear_memory();
+  void fault(const std::string& what);
+  [[nodiscard]] bool is_running() const;
   void run_from_start_address();
-  void notice_write();
+  void notice_write(std::uint32_t address);
   void react();
   void announce_fifos();
   void apply_sidetone();
@@ -60,7 +75,12 @@ class Dsp : RegisterBlock {
   Alarm reaction_{[this] { react(); }};
   Stage stage_ = Stage::waiting;
   bool dead_ = false;
+  std::optional<Fifos> fifos_;
   std::unique_ptr<VoiceProgram> program_;
+  std::uint16_t options_ = 0;
+  std::uint16_t version_ = 0x0100;
+  std::vector<std::string> faults_;
+  std::function<void(const std::string&)> hear_;
 };
 
 }  // namespace host::dsp

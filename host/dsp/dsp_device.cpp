@@ -1,7 +1,9 @@
 // The DSP's place in the program: its sound options, its faults, and what outlives a reset.
 #include "host/dsp/dsp_device.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "host/dsp/dsp.h"
 #include "host/dsp/sound/sound_card.h"
@@ -26,6 +28,9 @@ class DspDevice final : public Device, Sound {
       earpiece_.emplace(options.earpiece, start.is_first() ? anew : carry_on);
     }
     if (!start.is_power_on() && kept_number("dsp.dead") == 1) dsp_.die();
+    // What the chip would refuse is a fault of the firmware's, for the tests to see.
+    dsp_.on_fault(
+        [](const std::string& fault) { std::fprintf(stderr, "DSP: %s\n", fault.c_str()); });
   }
 
   ~DspDevice() override { settle(); }

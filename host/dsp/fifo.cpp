@@ -45,6 +45,16 @@ std::vector<std::uint8_t> Fifo::take() {
   return bytes;
 }
 
+void Fifo::make_stale() {
+  constexpr std::uint16_t kStale = 0xA5A5;
+  base::ByteWriter(indexes_.subspan(kIn)).be16(kStale);
+  base::ByteWriter(indexes_.subspan(kOut)).be16(kStale);
+}
+
+bool Fifo::is_clear() const {
+  return index(kIn) == 0 && index(kOut) == 0;
+}
+
 Fifos lay_out_fifos(base::MutableBytes memory, std::uint32_t address) {
   constexpr std::uint16_t kControl = 0x0002;
   constexpr std::uint16_t kVoice = 0x8000;

@@ -20,6 +20,11 @@ class Fifo {
   /// Takes everything that is waiting.
   std::vector<std::uint8_t> take();
 
+  /// Leaves in the indexes what the memory held before, which is no position of the ring.
+  void make_stale();
+  /// Whether the host has set both indexes to 0.
+  [[nodiscard]] bool is_clear() const;
+
  private:
   /// In bytes.
   [[nodiscard]] std::size_t index(std::size_t offset) const;

@@ -75,8 +75,11 @@ Outcome commit_state(const Request& request) {
 // The packet side
 
 Outcome encap_control(const Request& request) {
-  constexpr std::uint16_t kRtp = 3;
-  if (request.words[1] != kRtp) return Error::invalid_encapsulation;
+  constexpr std::uint16_t kNone = 99;
+  if (request.words[1] == kNone) {
+    request.channel.source.reset();
+    return {};
+  }
   request.channel.source =
       Source(std::uint32_t{request.words[2]} << 16U | request.words[3], position_now());
   return {};
@@ -220,77 +223,97 @@ constexpr unsigned kAnyState = kOpen | in(State::closed);
 
 struct Command {
   std::uint16_t code;
-  std::uint16_t least_words;
   unsigned states;
   Outcome (*handler)(const Request&);
 };
 
 constexpr Command kCommands[] = {
-    {5, 0, kOpen, idle_mode},
-    {8, 0, kAnyState, status_request},
-    {9, 0, kOpen, tone_off},
-    {10, 10, kOpen, tone_on},
-    {48, 4, kOpen, conference<true>},
-    {49, 4, kOpen, conference<false>},
-    {56, 0, in(State::idle) | in(State::dtmf), profile_define},
-    {62, 5, kOpen, gain_control},
-    {87, 1, kAnyState, get_gains},
-    {88, 17, kOpen, no_effect},  // p2p_rx_stm_config
-    {1047, 4, kOpen, agc_control},
-    {1048, 3, kOpen, analog_codec_config},
-    {1049, 2, kOpen, no_effect},  // ipp_mode_control
-    {1052, 0, kAnyState, get_agc_dbgstat},
-    {2048, 0, kOpen, request_state<State::dtmf>},
-    {2050, 0, in(State::idle) | in(State::dtmf), request_state<State::voice>},
-    {2051, 0, in(State::closed), open_channel},
-    {2052, 0, kOpen, close_channel},
-    {2053, 0, kOpen, commit_state},
-    {2054, 12, kOpen, no_effect},  // vp_config
-    {2055, 8, kOpen, no_effect},   // vad_config
-    {2056, 16, kOpen, ec_config},
-    {2057, 6, kOpen, no_effect},  // tdm_config
-    {2059, 4, kOpen, encap_control},
-    {2062, 25, kOpen, no_effect},  // p2p_to_pkt_config
-    {2063, 1, kOpen, no_effect},   // digit_actions_config
-    {2065, 9, kOpen, no_effect},   // mfdet_config
-    {2067, 3, kAnyState, stats_req},
-    {2069, 2, kOpen, no_effect},   // sid_options
-    {2079, 3, kOpen, no_effect},   // tx_nmu_config
-    {2080, 4, kOpen, no_effect},   // rx_nmu_config
-    {2081, 1, kOpen, no_effect},   // plc_config
-    {2097, 47, kOpen, no_effect},  // equalizer_config
+    {5, kOpen, idle_mode},
+    {8, kAnyState, status_request},
+    {9, kOpen, tone_off},
+    {10, kOpen, tone_on},
+    {48, kOpen, conference<true>},
+    {49, kOpen, conference<false>},
+    {56, in(State::idle) | in(State::dtmf), profile_define},
+    {62, kOpen, gain_control},
+    {87, kAnyState, get_gains},
+    {88, kOpen, no_effect},  // p2p_rx_stm_config
+    {1047, kOpen, agc_control},
+    {1048, kOpen, analog_codec_config},
+    {1049, kOpen, no_effect},  // ipp_mode_control
+    {1052, kAnyState, get_agc_dbgstat},
+    {2048, kOpen, request_state<State::dtmf>},
+    {2050, in(State::idle) | in(State::dtmf), request_state<State::voice>},
+    {2051, in(State::closed), open_channel},
+    {2052, kOpen, close_channel},
+    {2053, kOpen, commit_state},
+    {2054, kOpen, no_effect},  // vp_config
+    {2055, kOpen, no_effect},  // vad_config
+    {2056, kOpen, ec_config},
+    {2057, kOpen, no_effect},  // tdm_config
+    {2059, kOpen, encap_control},
+    {2062, kOpen, no_effect},  // p2p_to_pkt_config
+    {2063, kOpen, no_effect},  // digit_actions_config
+    {2065, kOpen, no_effect},  // mfdet_config
+    {2067, kAnyState, stats_req},
+    {2069, kOpen, no_effect},  // sid_options
+    {2079, kOpen, no_effect},  // tx_nmu_config
+    {2080, kOpen, no_effect},  // rx_nmu_config
+    {2081, kOpen, no_effect},  // plc_config
+    {2097, kOpen, no_effect},  // equalizer_config
 };
 
 /// Commands of the interface whose features this program does not have.
 constexpr std::uint16_t kUnsupported[] = {7,  19, 36, 37,   38,   39,   46,   47,   58,   71,
                                           84, 89, 95, 2058, 2060, 2068, 2078, 2085, 2088, 2090};
 
-Outcome configure_hardware(Machine& machine, Words payload) {
-  constexpr std::size_t kWords = 28;
-  if (payload.size() < kWords) return Error::invalid_message;
+void configure_hardware(Machine& machine) {
   machine.ready = true;
   machine.send(kNoChannel, Answer(kReadyIndication, 0));
-  return {};
 }
 
-Outcome dispatch(Machine& machine, int number, std::uint16_t code, Words payload) {
+std::optional<Refusal> refusal(Error error, const char* why) {
+  return Refusal{error, why};
+}
+
+/// A refusal, and whether the host broke the interface: sent a command that it does not have, or
+/// a payload of another form. The other refusals are the DSP's ordinary answers, which the host
+/// traces: to a channel in another state or none at all, or to values that a developer typed.
+struct Verdict {
+  std::optional<Refusal> refusal;
+  bool breach = false;
+};
+
+Verdict dispatch(Machine& machine, int number, std::uint16_t code, Words payload) {
+  constexpr const char* kStateNames[] = {"closed", "idle", "in voice", "in DTMF"};
   constexpr Error kWrongState[] = {Error::in_closed_state, Error::in_idle_state,
                                    Error::in_voice_state, Error::in_dtmf_state};
-  if (code == kHwConfig) return configure_hardware(machine, payload);
-  if (std::ranges::count(kUnsupported, code) != 0) return Error::not_supported;
+  if (std::ranges::count(kUnsupported, code) != 0) {
+    return {refusal(Error::not_supported, "this DSP does not have it")};
+  }
   const auto* command = std::ranges::find(kCommands, code, &Command::code);
-  if (command == std::end(kCommands) || payload.size() < command->least_words) {
-    return Error::invalid_message;
+  if (code != kHwConfig && command == std::end(kCommands)) {
+    return {refusal(Error::invalid_message, "there is no such command"), true};
+  }
+  if (auto wrong = check_payload(code, number, payload, machine.abilities)) return {wrong, true};
+  if (code == kHwConfig) {
+    configure_hardware(machine);
+    return {};
   }
   Channel* channel = machine.channel(number);
   if (channel == nullptr) {
     ++machine.traffic.bad_channels;
-    return Error::invalid_channel;
+    return {refusal(Error::invalid_channel, "there is no such channel")};
   }
-  if (!machine.ready) return Error::not_configured;
-  if ((command->states & in(channel->state)) == 0)
-    return kWrongState[static_cast<int>(channel->state)];
-  return command->handler({machine, number, *channel, payload});
+  if (!machine.ready) return {refusal(Error::not_configured, "the hardware is not configured yet")};
+  const auto state = static_cast<std::size_t>(channel->state);
+  if ((command->states & in(channel->state)) == 0) {
+    return {Refusal{kWrongState[state], std::string("the channel is ") + kStateNames[state]}};
+  }
+  if (const Outcome error = command->handler({machine, number, *channel, payload})) {
+    return {refusal(*error, "the channel cannot do it")};
+  }
+  return {};
 }
 
 }  // namespace
@@ -300,9 +323,15 @@ Answer error_indication(std::uint16_t cause, Error error) {
 }
 
 void carry_out(Machine& machine, int channel, std::uint16_t code, Words payload) {
-  if (const Outcome error = dispatch(machine, channel, code, payload)) {
-    machine.send(channel, error_indication(code, *error));
-  }
+  const auto [refused, breach] = dispatch(machine, channel, code, payload);
+  if (!refused) return;
+  machine.send(channel, error_indication(code, refused->error));
+  if (!breach || !machine.complain) return;
+  const char* name = command_name(code);
+  machine.complain("refused " + std::string(name != nullptr ? name : "a command") + " (" +
+                   std::to_string(code) + ") on channel " + std::to_string(channel) +
+                   " with error " + std::to_string(static_cast<int>(refused->error)) + ": " +
+                   refused->why);
 }
 
 }  // namespace host::dsp

@@ -4,32 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "host/dsp/program/forms.h"
 #include "host/dsp/program/mixer.h"
 #include "host/dsp/program/words.h"
 
 namespace host::dsp {
 
 inline constexpr int kNoChannel = -1;
-
-/// The numbers of the error indication.
-enum class Error : std::uint16_t {
-  invalid_message = 1,
-  in_closed_state = 2,
-  in_idle_state = 3,
-  in_voice_state = 4,
-  in_dtmf_state = 5,
-  invalid_tone = 9,
-  invalid_channel = 10,
-  invalid_conference = 14,
-  not_configured = 19,
-  invalid_encapsulation = 46,
-  invalid_profile = 50,
-  invalid_packet_size = 70,
-  not_supported = 192,
-  configuration_missing = 194,
-  invalid_statistics_request = 197,
-};
 
 /// `cause` is the code of the command that was refused.
 Answer error_indication(std::uint16_t cause, Error error);
@@ -50,6 +33,10 @@ struct Machine {
   Mixer mixer;
   std::function<void(int channel, const Answer&)> send;
   std::function<bool(int channel, base::Bytes packet)> send_packet;
+  /// Hears of each command that breaks the interface, which the DSP answers with an error
+  /// indication.
+  std::function<void(const std::string&)> complain;
+  Abilities abilities{};
   Traffic traffic{};
   /// Whether the hardware configuration has come.
   bool ready = false;
@@ -62,8 +49,9 @@ struct Machine {
   }
 };
 
-/// A command that is unknown, too short, or wrong for its channel's state changes nothing and is
-/// answered with an error indication.
+/// A command that is unknown, of a form that the interface does not give it, or wrong for its
+/// channel's state changes nothing and is answered with an error indication. The first two are
+/// also complaints.
 void carry_out(Machine& machine, int channel, std::uint16_t code, Words payload);
 
 }  // namespace host::dsp

@@ -1,7 +1,9 @@
 // The DSP's program: it takes the host's commands and packets from the FIFOs, and answers there.
 #include "host/dsp/program/voice_program.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/dsp/program_code.h"
@@ -16,27 +18,45 @@ constexpr std::uint16_t kRestartIndication = 100;
 /// Both kinds of record begin with their length and a channel word.
 struct Record {
   int channel;
+  unsigned priority;
   base::Bytes rest;
+  base::Bytes padding;
 };
 
 /// Nothing for an impossible length, after which no further record can be found.
 std::optional<Record> next_record(base::ByteReader& in, std::size_t header_size) {
   constexpr unsigned kChannelMask = 0x07FF;
+  constexpr unsigned kChannelBits = 11;
   const std::size_t length = in.be16();
-  const int channel = static_cast<int>(in.be16() & kChannelMask) - 1;
+  const unsigned channel_word = in.be16();
   if (length < header_size) return std::nullopt;
   const base::Bytes rest = in.bytes(length - 4);
+  const base::Bytes padding = in.bytes(-length % 4);
   if (!in.ok()) return std::nullopt;
-  in.skip(-length % 4);
-  return Record{channel, rest};
+  return Record{static_cast<int>(channel_word & kChannelMask) - 1, channel_word >> kChannelBits,
+                rest, padding};
+}
+
+/// Every command is sent with priority 1; the fourth header word and the padding are zeros.
+const char* header_fault(const Record& record, std::uint16_t reserved) {
+  constexpr unsigned kCommandPriority = 1;
+  if (record.priority != kCommandPriority) return "its priority is not 1";
+  if (reserved != 0) return "the fourth word of its header is not 0";
+  if (std::ranges::any_of(record.padding, [](std::uint8_t byte) { return byte != 0; }))
+    return "its padding is not zeros";
+  return nullptr;
 }
 
 }  // namespace
 
-VoiceProgram::VoiceProgram(const Fifos& fifos, Sound& sound)
+VoiceProgram::VoiceProgram(const Fifos& fifos, Sound& sound, Complaints complain)
     : fifos_(fifos),
       machine_{Mixer(sound), [this](int channel, const Answer& answer) { send(channel, answer); },
-               [this](int channel, base::Bytes packet) { return send_packet(channel, packet); }} {}
+               [this](int channel, base::Bytes packet) { return send_packet(channel, packet); },
+               std::move(complain)} {
+  constexpr unsigned kSampling16Khz = 0x0004;
+  machine_.abilities.sampling_16khz = (kCapabilities[11] & kSampling16Khz) != 0;
+}
 
 void VoiceProgram::start() {
   Answer restart(kRestartIndication, kCapabilities.size());
@@ -69,9 +89,15 @@ void VoiceProgram::take_commands(base::Bytes messages) {
     }
     base::ByteReader message(record->rest);
     const std::uint16_t code = message.be16();
-    std::vector<std::uint16_t> payload(message.skip(2).remaining() / 2);
+    const std::uint16_t reserved = message.be16();
+    std::vector<std::uint16_t> payload(message.remaining() / 2);
     for (std::uint16_t& word : payload) word = message.be16();
     ++machine_.traffic.messages_taken;
+    if (const char* wrong = header_fault(*record, reserved)) {
+      send(record->channel, error_indication(code, Error::invalid_message));
+      complain("refused the message " + std::to_string(code) + ": " + wrong);
+      continue;
+    }
     carry_out(machine_, record->channel, code, payload);
   }
 }
@@ -104,6 +130,10 @@ void VoiceProgram::send(int channel, const Answer& answer) {
   for (const std::uint16_t word : answer.words()) out.be16(word);
   Traffic& traffic = machine_.traffic;
   ++(fifos_.control_out.put(message) ? traffic.messages_sent : traffic.messages_dropped);
+}
+
+void VoiceProgram::complain(const std::string& fault) const {
+  if (machine_.complain) machine_.complain(fault);
 }
 
 bool VoiceProgram::send_packet(int channel, base::Bytes packet) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "host/dsp/fifo.h"
 #include "host/dsp/program/commands.h"
@@ -10,7 +12,10 @@ namespace host::dsp {
 
 class VoiceProgram {
  public:
-  VoiceProgram(const Fifos& fifos, Sound& sound);
+  using Complaints = std::function<void(const std::string&)>;
+
+  /// `complain` hears of each message that the host got wrong.
+  VoiceProgram(const Fifos& fifos, Sound& sound, Complaints complain);
 
   /// Sends the restart indication, once the host has cleared the FIFOs.
   void start();
@@ -26,6 +31,7 @@ class VoiceProgram {
   void take_packets(base::Bytes records);
   void send(int channel, const Answer& answer);
   bool send_packet(int channel, base::Bytes packet);
+  void complain(const std::string& fault) const;
 
   Fifos fifos_;
   Machine machine_;

@@ -68,8 +68,10 @@ class DspRig : public testing::Test, host::dsp::Sound {
     }
   }
 
+  /// The boot handshake, up to the DSP's announcement of its FIFOs.
   static bool starts() {
     poke(0x10FFC, 5);
+    poke(0x10FFE, 0);
     poke(0x100, 0x6A00);
     poke(0x102, 0x1400);
     port::write32(0xA5080000, 0x3E7);
@@ -81,19 +83,34 @@ class DspRig : public testing::Test, host::dsp::Sound {
   static void open_channel() {
     reset_and_download();
     ASSERT_TRUE(starts());
+    clear_fifo_indexes();
     poke(0x10FFE, 0);
     run(1ms);
-    ASSERT_EQ(ask(80, Words(28), -1).size(), 2);  // The restart and ready indications.
+    ASSERT_EQ(ask(80, kHwConfig, -1).size(), 2);  // The restart and ready indications.
     tell(2051);
     tell(1048, {3, 0x1101, 0x0A00});
-    tell(62, {15, 0, 0, 57, 0});
+    tell(62, {15, 0, 0, 57, 0, 0, 0, 0});
+  }
+
+  static inline const Words kHwConfig = [] {
+    Words words{4, 2, 0, 5000, 0, 2, 1, 1, 0, 8, 0, 1, 0, 0, 0, 1, 1, 5};
+    words.resize(28);
+    return words;
+  }();
+
+  static void clear_fifo_indexes() {
+    for (const Fifo fifo : {kIndications, kPacketsOut, kCommands, kPacketsIn}) {
+      const Ring ring(fifo);
+      poke(ring.in, 0);
+      poke(ring.out, 0);
+    }
   }
 
   /// `entry` is the codec type and the payload type; `time` the profile's packet-time word.
   static void start_voice(std::uint16_t entry = 0x0900, std::uint16_t time = 16,
                           std::uint32_t ssrc = 0x12345678) {
-    tell(2059,
-         {0x7F, 3, static_cast<std::uint16_t>(ssrc >> 16U), static_cast<std::uint16_t>(ssrc)});
+    tell(2059, {0x7F, 3, static_cast<std::uint16_t>(ssrc >> 16U), static_cast<std::uint16_t>(ssrc),
+                0, 0, 0x80, 0, 0, 0, 0, 1});
     tell(56, {0x421, 0, 0x107, 0x0D, 0, 0, 0, 0, entry, time, 0x1065, 3, 0, 0, 0});
     tell(2050);
     tell(2053);

@@ -231,6 +231,7 @@ TEST_F(Dsp, GainsMuteAndSidetoneChangeTheSamples) {
   start_voice();
 
   Words receive_gain(29);
+  receive_gain[0] = 2;
   receive_gain[1] = 0x0040;
   receive_gain[8] = 8;
   const struct {
@@ -238,8 +239,8 @@ TEST_F(Dsp, GainsMuteAndSidetoneChangeTheSamples) {
     Words payload;
     double level;
   } steps[] = {
-      {62, {4, 99, 99, 45, 99}, -6},  // Only the gains in the mask.
-      {62, {8, 0, 0, 0, 0x10000 - 6}, -9},
+      {62, {4, 99, 99, 45, 99, 0, 0, 0}, -6},  // Only the gains in the mask.
+      {62, {8, 0, 0, 0, 0x10000 - 6, 0, 0, 0}, -9},
       {2056, receive_gain, -5},
       {49, {0, 0, 0, 1}, -120},
       {48, {0, 0, 0, 1}, -5},

@@ -146,22 +146,29 @@ std::optional<Refusal> analog_codec_config(int /*channel*/, Words payload,
   constexpr std::uint16_t kHandset = 0x0A00;
   constexpr std::uint16_t kSpeaker = 0x0822;
   constexpr std::uint16_t kTest = 0;
+  constexpr std::uint16_t kSpeakerMicrophone = 0x0004;
   struct Wiring {
     std::uint16_t connectivity;
     Word codec_word;
+    /// Whether the speaker's microphone may be switched on its own.
+    bool switched = false;
   };
   // Handset; handset or speaker with common listen, and with a second ring; the speaker with its
   // microphone on and off; the loudspeaker alone, for the self test.
   constexpr Wiring kWirings[] = {{0x1101, kHandset},
-                                 {0x4501, either(kHandset, kSpeaker)},
-                                 {0x4101, either(kHandset, kSpeaker)},
-                                 {0x4404, kSpeaker},
-                                 {0x4400, kSpeaker},
+                                 {0x4501, either(kHandset, kSpeaker), true},
+                                 {0x4101, either(kHandset, kSpeaker), true},
+                                 {0x4404, kSpeaker, true},
+                                 {0x4400, kSpeaker, true},
                                  {0x0501, kTest}};
-  const auto* wiring = std::ranges::find(kWirings, payload[1], &Wiring::connectivity);
+  const std::uint16_t connectivity = payload[1];
+  const auto* wiring = std::ranges::find_if(kWirings, [&](const Wiring& each) {
+    const std::uint16_t ignored = each.switched ? kSpeakerMicrophone : 0;
+    return (each.connectivity | ignored) == (connectivity | ignored);
+  });
   if (wiring == std::end(kWirings)) {
     return refuse(Error::invalid_configuration,
-                  text("no wiring has the connectivity 0x%04x", static_cast<unsigned>(payload[1])));
+                  text("no wiring has the connectivity 0x%04x", unsigned{connectivity}));
   }
   return compare(payload.subspan(2), std::array{wiring->codec_word}, Error::invalid_configuration);
 }

@@ -1,0 +1,108 @@
+// Memory in the DSP's place that takes each command as soon as the host has written it, and keeps
+// it for the test: the firmware's side of the command FIFO, with every word it sends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/board/bus.h"
+#include "pform/application/dsp/loader/fifos.h"
+#include "tests/support/in_task.h"
+
+namespace orv {
+
+using Words = std::vector<std::uint16_t>;
+
+/// One command as the DSP takes it: the header's words, and the payload without its padding.
+struct Command {
+  std::uint16_t length;
+  std::uint16_t channel_word;
+  std::uint16_t code;
+  Words payload;
+
+  bool operator==(const Command&) const = default;
+};
+
+inline void PrintTo(const Command& command, std::ostream* out) {
+  *out << "code " << command.code << " channel word 0x" << std::hex << command.channel_word
+       << std::dec << " payload {";
+  for (const std::uint16_t word : command.payload) *out << static_cast<std::int16_t>(word) << ", ";
+  *out << "}";
+}
+
+class CommandLog : public testing::Test {
+ protected:
+  /// Runs `body` with the FIFOs set up, on a fresh log.
+  void with_fifos(const std::function<void()>& body) {
+    tests::in_task([&] {
+      memory_.put(
+          kHpi, {19, 0x0100, 1, 1, 0, 0x20, 2, 0, 2, 0, 0x100, kSize, 0, 0, 4, 0, 0x200, kSize, 0});
+      ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
+      body();
+    });
+  }
+
+  /// What has come since the last call.
+  std::vector<Command> taken() { return std::exchange(memory_.commands, {}); }
+
+  /// The value last written to a register of the voice codec, by its offset.
+  std::uint32_t codec_register(std::uint32_t offset) {
+    return base::ByteReader(codec_.bytes()).seek(offset).be32();
+  }
+
+ private:
+  // Word addresses. The FIFO towards the DSP has its in index at word 0x126, and its data at 0x300.
+  static constexpr unsigned kHpi = 0x100;
+  static constexpr unsigned kCommandsIn = 0x126;
+  static constexpr unsigned kCommandsOut = kCommandsIn + 2;
+  static constexpr unsigned kCommandData = 0x300;
+  static constexpr std::uint16_t kSize = 128;
+
+  class Fifo : public host::Memory {
+   public:
+    Fifo() : host::Memory(0xA4000000, 0x20000, std::chrono::nanoseconds(100)) {}
+
+    void put(unsigned word_address, const Words& words) {
+      base::ByteWriter out(bytes().subspan(2 * word_address));
+      for (const std::uint16_t word : words) out.be16(word);
+    }
+    std::uint16_t at(unsigned word_address) {
+      return base::ByteReader(bytes()).seek(2 * word_address).be16();
+    }
+
+    bool write(std::uint32_t offset, host::Width width, std::uint32_t value) override {
+      const bool written = host::Memory::write(offset, width, value);
+      if (offset / 4 == 2 * kCommandsIn / 4) take();
+      return written;
+    }
+
+    std::vector<Command> commands;
+
+   private:
+    /// Everything between the out index and the in index, which it then makes empty.
+    void take() {
+      Words words;
+      const unsigned in = at(kCommandsIn);
+      for (unsigned out = at(kCommandsOut); out != in; out = (out + 1) % kSize) {
+        words.push_back(at(kCommandData + out));
+      }
+      put(kCommandsOut, {static_cast<std::uint16_t>(in)});
+      for (std::size_t at = 0; at + 4 <= words.size();) {
+        Command command{words[at], words[at + 1], words[at + 2], {}};
+        EXPECT_EQ(words[at + 3], 0) << "the fourth word of the header";
+        const std::size_t end = at + (command.length + 1) / 2;
+        command.payload.assign(
+            words.begin() + static_cast<std::ptrdiff_t>(at + 4),
+            words.begin() + static_cast<std::ptrdiff_t>(std::min(end, words.size())));
+        commands.push_back(command);
+        at += (command.length + 3) / 4 * 2;
+      }
+    }
+  };
+
+  Fifo memory_;
+  host::Memory codec_{0xA5080000, 0x1000, std::chrono::nanoseconds(100)};
+};
+
+}  // namespace orv

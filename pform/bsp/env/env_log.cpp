@@ -20,6 +20,8 @@ constexpr std::uint32_t kHeadSize = 5;
 constexpr std::uint8_t kLiveFlag = 0x01;
 constexpr std::uint8_t kPreDefinedFlag = 0x02;
 constexpr std::uint8_t kNamedFlags = kErasedByte ^ kPreDefinedFlag;
+/// Set in no id, and together with one never all bits.
+constexpr std::uint8_t kIdOnItsWay = 0xC0;
 
 struct PreDefined {
   std::uint8_t id;
@@ -37,6 +39,9 @@ constexpr PreDefined env_ns[] = {
     {29, "SYSFREQ"},       {30, "LINK_TIMEOUT"}, {31, "MAC_PORT"},    {32, "PATH"},
     {33, "HOSTNAME"},      {34, "TFTPCFG"},
 };
+static_assert(std::ranges::all_of(env_ns, [](const PreDefined& row) {
+  return (row.id & kIdOnItsWay) == 0;
+}));
 
 constexpr std::size_t whole_units(std::size_t bytes) {
   return (bytes + kEnvUnit - 1) / kEnvUnit;
@@ -91,13 +96,11 @@ constexpr std::uint32_t units_of(const Head& head) {
 }
 
 /// Whether a head is one that this store or the boot loader writes: bytes 2 and 3 never written,
-/// the unused flag bits set, and an id that goes with the kind of name.
+/// and the unused flag bits set. Byte 0 may be any, as a power cut inside its program leaves it so.
 bool is_sound(const Head& head) {
-  const std::uint8_t unused_flags = static_cast<std::uint8_t>(~(kLiveFlag | kPreDefinedFlag));
-  const bool named = (head[kFlagsOffset] & kPreDefinedFlag) == 0;
+  const auto unused_flags = static_cast<std::uint8_t>(~(kLiveFlag | kPreDefinedFlag));
   return head[2] == kErasedByte && head[3] == kErasedByte &&
-         (head[kFlagsOffset] & unused_flags) == unused_flags &&
-         (named ? head[0] == 0 : GetPreDefinedVarName(head[0]) != nullptr);
+         (head[kFlagsOffset] & unused_flags) == unused_flags;
 }
 
 /// The units that a record's name and value take, read from the body alone; 0 when its texts do
@@ -280,8 +283,12 @@ bool env_append(port::Address end, std::string_view name, std::string_view value
   if (id == 0 && !(flash_program(end + kFlagsOffset, kNamedFlags) && program_text(body, name))) {
     return false;
   }
-  // Byte 0 goes last: until it is programmed, a reader takes this record for the end of the log.
-  return program_text(body, value) && flash_program(end, id);
+  // Byte 0 goes last: until it is programmed, a reader takes this record for the end of the log. A
+  // power cut inside a program leaves some of its bits set, which could turn one id into another,
+  // so an id goes there by way of a value that is no id, and no bits it clears on the way make one.
+  return program_text(body, value) &&
+         (id == 0 || flash_program(end, static_cast<std::uint8_t>(id | kIdOnItsWay))) &&
+         flash_program(end, id);
 }
 
 bool EnvMakeGarbage(const env_block& block) {

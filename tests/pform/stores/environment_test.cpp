@@ -219,6 +219,29 @@ TEST_F(Environment, HoldsTheOldValueOrTheNewWhereverThePowerIsCut) {
   });
 }
 
+TEST_F(Environment, NeverTurnsAHalfProgrammedIdIntoAnotherName) {
+  on_the_board([&] {
+    // The id of IPA, 11, has bits in common with those of BLINE_RNDIS, REMOTE_PASS and MAC_PORT.
+    sys_setenv("IPA", "10.0.0.0");
+    sys_setenv("LAST", "kept");
+    // Each round has its operations drawn afresh, and a torn id is one draw in a dozen or so.
+    for (int round = 1; round <= 50 && !HasFailure(); ++round) {
+      const std::string old = "10.0.0." + std::to_string(round - 1);
+      const std::string fresh = "10.0.0." + std::to_string(round);
+      cut_power_in([&] { sys_setenv("IPA", fresh); },
+                   [&] {
+                     const SettingMap settings = live_settings();
+                     EXPECT_THAT(settings, AnyOf(SettingMap{{"IPA", old}, {"LAST", "kept"}},
+                                                 SettingMap{{"IPA", fresh}, {"LAST", "kept"}}));
+                     for (const char* other : {"BLINE_RNDIS", "REMOTE_PASS", "MAC_PORT"}) {
+                       EXPECT_FALSE(loader().get(other)) << other;
+                     }
+                   });
+      ASSERT_EQ(sys_setenv("IPA", fresh), 0);
+    }
+  });
+}
+
 TEST_F(Environment, DoesNotBringBackTheValueOfAnUnfinishedSetAfterAnUnset) {
   on_the_board([&] {
     sys_setenv("IPA", "old");

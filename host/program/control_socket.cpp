@@ -20,6 +20,9 @@ namespace {
 
 /// A client that lets this much pile up is not reading.
 constexpr std::size_t kMostUnsent = 64 * 1024 * 1024;
+/// What the outgoing buffer keeps once it has emptied. Usual traffic fits, and a burst of events
+/// gives back what it took, so that the telephone's heap does not keep the largest burst ever.
+constexpr std::size_t kKeptUnsent = 4 * 1024;
 
 /// Whether a socket file is left from a program that has gone. A datagram socket can ask without
 /// becoming the client of one that is still there.
@@ -141,6 +144,7 @@ bool ControlSocket::flush() {
   } else if (errno != EAGAIN && errno != EINTR) {
     unsent_.clear();
   }
+  if (unsent_.empty() && unsent_.capacity() > kKeptUnsent) std::string().swap(unsent_);
   return unsent_.empty();
 }
 

@@ -127,5 +127,25 @@ TEST_P(Flood, LeavesNoMarkOnATelephoneInACall) {
 INSTANTIATE_TEST_SUITE_P(Of, Flood, testing::ValuesIn(kKinds),
                          [](const auto& kind) { return kind.param.name; });
 
+class Burst : public Registered {
+ protected:
+  Burst() {
+    phone_setup.settings["HWA_0"] = kPhoneMac.text().c_str();
+    count_heap_exactly(phone_setup);
+  }
+};
+
+// The stack keeps a few tens of KB for 300 waiting answers, but the events that told of the
+// burst's frames, some 200 KB, must not stay in the telephone once they have been read.
+TEST_F(Burst, TheEventsOfABurstAreNotKeptAfterwards) {
+  constexpr long kKeptByTheStack = 64 * 1024;
+  lab.run(10s);  // The start-up task ends.
+  const long calm = resources_of(phone()).heap;
+  lab::Plug plug(lab.lan(), [](base::Bytes) {});
+  for (unsigned number = 0; number < 300; ++number) plug.send(ping(number));
+  lab.run(5s);
+  EXPECT_LT(resources_of(phone()).heap - calm, kKeptByTheStack);
+}
+
 }  // namespace
 }  // namespace tests

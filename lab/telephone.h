@@ -26,8 +26,6 @@ struct Event;
 using Settings = std::map<std::string, std::string>;
 
 struct TelephoneSetup {
-  /// What errors call it, and its files in the lab's folder; "telephone1" and so on when empty.
-  std::string name;
   /// "orv7750k" or "orv7730m", found beside the running program; or a path.
   std::string image = "orv7750k";
   /// Written before the first start. Unless it is here, or `flash` is given, the lab adds an HWA_0
@@ -45,6 +43,8 @@ struct TelephoneSetup {
   std::vector<std::string> arguments;
   /// What stands before the command, such as {"ip", "netns", "exec", "desk"}. It must exec.
   std::vector<std::string> launcher;
+  /// What errors call it, and its files in the lab's folder; "telephone1" and so on when empty.
+  std::string name;
 };
 
 /// The lines of the display: UTF-8, right-trimmed.

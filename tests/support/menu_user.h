@@ -21,7 +21,9 @@ struct Variant {
   [[nodiscard]] lab::TelephoneSetup setup(std::string hold = {},
                                           lab::Settings settings = {}) const {
     settings.insert({{"BOARD_TYPE", model}, {"LCD_TYPE", lcd}});
-    return {is_7730m() ? "orv7730m" : "orv7750k", std::move(settings), std::move(hold)};
+    return {.image = is_7730m() ? "orv7730m" : "orv7750k",
+            .settings = std::move(settings),
+            .hold = std::move(hold)};
   }
 
   friend std::ostream& operator<<(std::ostream& out, const Variant& variant) {

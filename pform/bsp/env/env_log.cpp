@@ -113,8 +113,17 @@ std::uint32_t size_from_body(const env_block& block) {
   return static_cast<std::uint32_t>(whole_units(body.position() - block.address)) * kEnvUnit;
 }
 
-/// Steps through the records. It ends at erased flash. Past a length that cannot be true, it goes
-/// on at the next record whose head, and every head behind it, is sound.
+/// What is left of a record that a power cut tore, made garbage without an erase: its length is
+/// the torn one, and its name and value are empty.
+bool is_sealed(const env_block& block) {
+  std::array<std::uint8_t, 2> body{};
+  port::read_block(block.address + kHeadSize, body);
+  return is_named(block) && (block.flags & kLiveFlag) == 0 && body == decltype(body){};
+}
+
+/// Steps through the records, up to the end of the log. A record whose length cannot be true, or
+/// leads to no record, is damaged: the walk goes on at the next record whose head, and every head
+/// behind it, is sound.
 class Walk {
  public:
   std::optional<env_block> next_live() {
@@ -131,20 +140,32 @@ class Walk {
   std::optional<env_block> next() {
     if (position_ >= section_.end()) return std::nullopt;
     const Head head = head_at(position_);
-    if (head[0] == kErasedByte) return std::nullopt;
-    env_block block{position_, units_of(head), head[0], head[kFlagsOffset]};
-    if (block.size != 0 && block.size <= section_.end() - position_) {
-      position_ += block.size;
-      return block;
+    if (head[0] == kErasedByte) {
+      return ends_the_log(position_, head) ? std::nullopt : resume_behind(head);
     }
+    env_block block{position_, units_of(head), head[0], head[kFlagsOffset]};
+    if (!is_sound(head) || !fits(position_, block.size)) return resume_behind(head);
+    // Where a length leads to no record, either it or the head there is damaged; where it leads to
+    // the end of the log, it may have passed over records. Both writers give a record the fewest
+    // units that hold its name and value, so a length that fits them to its last unit is true.
+    const Behind behind = what_is_behind(position_ + block.size);
+    if (behind != Behind::record && size_from_body(block) != block.size &&
+        !(behind == Behind::end && is_sealed(block))) {
+      return resume_behind(head);
+    }
+    position_ += block.size;
+    return block;
+  }
 
+  /// Counts the record at the walk's position as damaged, and takes it to reach up to the next
+  /// sound one. The name and the value may still be there whole, if they fill it to its last unit.
+  std::optional<env_block> resume_behind(const Head& head) {
     if (damage_.records++ == 0) damage_.address = position_;
     const std::optional<port::Address> resumed = next_sound_record();
     if (!resumed) return std::nullopt;
-    // The name and the value may still be there whole, if they fill the record to the next one.
-    block.size = *resumed - position_;
+    env_block block{position_, *resumed - position_, head[0], head[kFlagsOffset]};
     position_ = *resumed;
-    if (size_from_body(block) == block.size) {
+    if (block.id != kErasedByte && size_from_body(block) == block.size) {
       ++damage_.read_whole;
     } else {
       block.flags &= static_cast<std::uint8_t>(~kLiveFlag);
@@ -156,6 +177,30 @@ class Walk {
     Head head{};
     port::read_block(address, head);
     return head;
+  }
+
+  [[nodiscard]] bool fits(port::Address at, std::uint32_t size) const {
+    return size != 0 && size <= section_.end() - at;
+  }
+
+  [[nodiscard]] bool erased_behind(port::Address at) const {
+    return flash_is_erased(at, std::min(section_.end() - at, 2 * kEnvUnit));
+  }
+
+  /// Erased flash, or a record that a power cut stopped before its byte 0, with erased flash
+  /// behind it.
+  [[nodiscard]] bool ends_the_log(port::Address at, const Head& head) const {
+    const std::uint32_t size = units_of(head);
+    return erased_behind(at) || (fits(at, size) && is_sound(head) && erased_behind(at + size));
+  }
+
+  enum class Behind { record, end, damage };
+
+  [[nodiscard]] Behind what_is_behind(port::Address at) const {
+    if (at >= section_.end()) return Behind::end;
+    const Head head = head_at(at);
+    if (head[0] == kErasedByte) return ends_the_log(at, head) ? Behind::end : Behind::damage;
+    return fits(at, units_of(head)) && is_sound(head) ? Behind::record : Behind::damage;
   }
 
   /// A value's bytes could look like a head by chance, but hardly a whole chain of them up to the
@@ -170,12 +215,10 @@ class Walk {
   [[nodiscard]] bool starts_sound_chain(port::Address at) const {
     for (port::Address record = at; record < section_.end();) {
       const Head head = head_at(record);
-      if (head[0] == kErasedByte) {
-        // The end of the log, where nothing or a record that a power cut tore follows.
-        return record != at || flash_is_erased(at, std::min(section_.end() - at, 2 * kEnvUnit));
-      }
+      if (head[0] == kErasedByte) return ends_the_log(record, head);
       const std::uint32_t size = units_of(head);
-      if (size == 0 || size > section_.end() - record) return record != at;
+      // Another damaged length: the walk resumes once more there.
+      if (!fits(record, size)) return record != at;
       if (!is_sound(head)) return false;
       if (record == at && size_from_body({at, size, head[0], head[kFlagsOffset]}) != size) {
         return false;

@@ -303,18 +303,24 @@ TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
     const auto offsets = records();
     ASSERT_GT(offsets.size(), 20);
     for (const std::size_t at : offsets) {
-      SCOPED_TRACE("the length byte of the record at offset " + std::to_string(at - kEnv));
-      poke(kEnv, intact);
-      content[at + 4] = 0;
-      start_again();
-      EXPECT_THAT(printed, StartsWith("Env: 1 record(s) with a damaged length"));
-      EXPECT_EQ(printed.find("Env:", 1), std::string::npos) << printed;
-      expect_settings(before);
+      // Zero, past the end of the log, and short of the record's own last unit.
+      std::vector<std::uint8_t> damaged = {0, 0xFF};
+      if (content[at + 4] > 1) damaged.push_back(content[at + 4] - 1);
+      for (const std::uint8_t length : damaged) {
+        SCOPED_TRACE("length " + std::to_string(length) + " in the record at offset " +
+                     std::to_string(at - kEnv));
+        poke(kEnv, intact);
+        content[at + 4] = length;
+        start_again();
+        EXPECT_THAT(printed, StartsWith("Env: 1 record(s) with a damaged length"));
+        EXPECT_EQ(printed.find("Env:", 1), std::string::npos) << printed;
+        expect_settings(before);
 
-      start_again();
-      EXPECT_EQ(printed, "");
-      EXPECT_EQ(sys_setenv("N", "1"), 0);
-      EXPECT_EQ(loader().get("N"), "1");
+        start_again();
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(sys_setenv("N", "1"), 0);
+        EXPECT_EQ(loader().get("N"), "1");
+      }
     }
   });
 }

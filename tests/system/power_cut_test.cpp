@@ -126,7 +126,8 @@ class PowerCut : public WithCallServer {
       file.write(content.data(), static_cast<std::streamsize>(content.size()));
     }
     phone().power_cycle();
-    ASSERT_TRUE(registers_afresh()) << "it did not start again from the flash as it was";
+    if (!registers_afresh())
+      throw std::runtime_error("it did not start again from the flash as it was");
   }
 
   /// From the flash `before`, cuts the power inside operation `cut` of `change`. Returns whether
@@ -141,6 +142,15 @@ class PowerCut : public WithCallServer {
     phone().cut_power_after(0);
     phone().shell(R"(sys_setenv "DNS2", "unchanged")");
     return false;
+  }
+
+  static int failures_so_far() {
+    return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  }
+
+  static bool sweeps_whole() {
+    const char* const wanted = std::getenv("ORV_POWER_CUTS");
+    return wanted != nullptr && std::string_view(wanted).starts_with("all");
   }
 
   std::size_t power_cuts() {
@@ -196,8 +206,8 @@ class PowerCut : public WithCallServer {
     const Stores now = stores();
 
     const std::uint64_t operations = operations_in(before);
-    std::printf("%llu flash operations\n", static_cast<unsigned long long>(operations));
     std::uint64_t made = 0;
+    std::uint64_t losing = 0;
     for (const std::uint64_t cut : cuts_for(operations)) {
       SCOPED_TRACE("power cut inside operation " + std::to_string(cut) + " of " +
                    std::to_string(operations));
@@ -206,13 +216,18 @@ class PowerCut : public WithCallServer {
         break;
       }
       ++made;
-      if (!registers_afresh()) {
+      const int failures = failures_so_far();
+      if (registers_afresh()) {
+        check(old, now, stores());
+      } else {
         ADD_FAILURE() << "it did not register after the cut";
-        break;
       }
-      check(old, now, stores());
-      if (HasFailure()) break;
+      // A whole sweep goes on, to count the cuts that lose something.
+      if (failures_so_far() > failures && (++losing, !sweeps_whole())) break;
     }
+    std::printf("%llu flash operations, %llu cuts made, %llu of them lost something\n",
+                static_cast<unsigned long long>(operations), static_cast<unsigned long long>(made),
+                static_cast<unsigned long long>(losing));
     return made;
   }
 
@@ -269,17 +284,17 @@ void expect_each_old_or_new(const Settings& old, const Settings& now, const Sett
 
 /// One valid copy of the record, the old or the new.
 void expect_one_record(const Stores& old, const Stores& now, const Stores& kept) {
-  ASSERT_EQ(old.records.size(), 1);
-  ASSERT_EQ(now.records.size(), 1);
-  ASSERT_EQ(kept.records.size(), 1) << "copies of the record";
-  EXPECT_EQ(kept.records.front().size(), kRecordSize);
+  EXPECT_EQ(old.records.size(), 1);
+  EXPECT_EQ(now.records.size(), 1);
+  EXPECT_EQ(kept.records.size(), 1) << "copies of the record";
   EXPECT_TRUE(kept.records == old.records || kept.records == now.records)
       << "the record is neither the old nor the new";
+  for (const std::string& record : kept.records) EXPECT_EQ(record.size(), kRecordSize);
 }
 
 void expect_old_or_new_with(const Stores& old, const Stores& now, const Stores& kept,
                             const Settings& between) {
-  ASSERT_GT(old.settings.size(), 10) << "the settings were not listed";
+  EXPECT_GT(old.settings.size(), 10) << "the settings were not listed";
   expect_each_old_or_new(old.settings, now.settings, kept.settings, between);
   expect_one_record(old, now, kept);
 }
@@ -325,10 +340,13 @@ TEST_F(PowerCutInUpgrade, OfTheApplicationLeavesTheIndexOnAWholeBank) {
   tftp.put("app.img", image.file());
   const std::string old_bank = flash_of(phone(), kBank2);
   const auto check = [&](const Stores& old, const Stores& now, const Stores& kept) {
-    ASSERT_EQ(now.settings.at("IMAGE_INDEX"), "1") << "the upgrade did not take";
+    EXPECT_EQ(now.settings.at("IMAGE_INDEX"), "1") << "the upgrade did not take";
     // Once the image is seen to be one, the status says that an upgrade is under way.
     expect_old_or_new_with(old, now, kept, {{"UPGRADE", "PROGRESS"}});
-    if (kept.settings.at("IMAGE_INDEX") == "1") {
+    const auto index = kept.settings.find("IMAGE_INDEX");
+    if (index == kept.settings.end()) {
+      ADD_FAILURE() << "IMAGE_INDEX is lost";
+    } else if (index->second == "1") {
       EXPECT_TRUE(holds(phone(), kBank1, image.code)) << "bank 1 is chosen and broken";
     } else {
       EXPECT_TRUE(flash_of(phone(), kBank2) == old_bank) << "bank 2 is chosen and broken";

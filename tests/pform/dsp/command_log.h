@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "host/board/bus.h"
+#include "pform/application/core/main_mcb.h"
+#include "pform/application/core/media_actions.h"
+#include "pform/application/dsp/api/codec_profile.h"
 #include "pform/application/dsp/loader/fifos.h"
+#include "pform/bsp/config_record.h"
 #include "tests/support/in_task.h"
 
 namespace orv {
@@ -31,8 +36,20 @@ inline void PrintTo(const Command& command, std::ostream* out) {
   *out << "}";
 }
 
+/// It puts back the state of the voice engine that its tests change.
 class CommandLog : public testing::Test {
  protected:
+  ~CommandLog() override {
+    std::tie(G711Ulaw_v, G711Alaw_v, G723_1_v, G726_32K_v, G729AB_v, G728_v, SID_p, G722_64_v,
+             iLBC_v) = codecs_;
+    main_mcb.channels = channels_;
+    main_mcb.mcb_far_end_device = far_end_;
+    main_mcb.mcb_mute = mute_;
+    main_mcb.mcb_hook_off = hook_off_;
+    multi_ring_on = multi_ring_;
+    gw_config_record.vad = vad_;
+  }
+
   /// Runs `body` with the FIFOs set up, on a fresh log.
   void with_fifos(const std::function<void()>& body) {
     tests::in_task([&] {
@@ -101,6 +118,16 @@ class CommandLog : public testing::Test {
     }
   };
 
+  std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+             std::uint8_t, std::uint8_t, std::uint8_t>
+      codecs_{G711Ulaw_v, G711Alaw_v, G723_1_v,  G726_32K_v, G729AB_v,
+              G728_v,     SID_p,      G722_64_v, iLBC_v};
+  decltype(main_mcb.channels) channels_ = main_mcb.channels;
+  decltype(main_mcb.mcb_far_end_device) far_end_ = main_mcb.mcb_far_end_device;
+  bool mute_ = main_mcb.mcb_mute;
+  bool hook_off_ = main_mcb.mcb_hook_off;
+  bool multi_ring_ = multi_ring_on;
+  std::uint8_t vad_ = gw_config_record.vad;
   Fifo memory_;
   host::Memory codec_{0xA5080000, 0x1000, std::chrono::nanoseconds(100)};
 };

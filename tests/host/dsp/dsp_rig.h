@@ -121,7 +121,8 @@ class DspRig : public testing::Test, host::dsp::Sound {
     ASSERT_EQ(peek(ring.in), peek(ring.out));
     unsigned in = peek(ring.in);
     for (const std::uint16_t word : words) poke(ring.data + 2 * (in++ % ring.size), word);
-    poke(ring.in, (in + words.size() % 2) % ring.size);
+    if (words.size() % 2 != 0) poke(ring.data + 2 * (in++ % ring.size), 0);  // The padding.
+    poke(ring.in, in % ring.size);
     run(50us);
   }
 

@@ -106,6 +106,238 @@ TEST_F(Dsp, RefusesWrongCommandsAndGoesOn) {
   EXPECT_NEAR(echo_level(), 0, 0.3);
 }
 
+/// The form of a command, with one word changed.
+Words with(Words words, std::size_t index, std::uint16_t value) {
+  words.at(index) = value;
+  return words;
+}
+
+Words zeros_after(Words words, std::size_t size) {
+  words.resize(size);
+  return words;
+}
+
+TEST_F(Dsp, RefusesEachWordThatTheInterfaceDoesNotAllowAndSaysWhy) {
+  open_channel();
+  const Words vp = zeros_after({0x1F, 0, 150, 300, 2, 0, 0, 2}, 12);
+  const Words handset_ec = {2,      0x3FFF, 20,     3,  32767, 0xFFF7, 8,      0x8000, 0,    66,
+                            0xFFFD, 0x1504, 0x1504, 30, 10,    0x8000, 0x0FF0, 0,      1600, 0xFFC4,
+                            900,    1,      0xFFF5, 10, 700,   1,      0,      0,      0};
+  const Words speaker_ec = [&] {
+    Words words = handset_ec;
+    for (const auto& [word, value] : std::initializer_list<std::pair<std::size_t, int>>{
+             {2, 200}, {7, 0x2001}, {13, 20}, {19, -70}, {22, 4}}) {
+      words[word] = static_cast<std::uint16_t>(value);
+    }
+    return words;
+  }();
+  const Words gains = {15, 0, 0, 66, 0xFFFD, 0, 0, 0};
+  // The handset's set of coefficients.
+  const Words equalizer = [] {
+    Words words{7, 0, 1, 2, 42, 16384, static_cast<std::uint16_t>(-17313), 13338, 0,
+                0, 0, 0, 0, 0,  32767, static_cast<std::uint16_t>(-31119), 15840, 0,
+                0, 0, 0, 0, 0};
+    for (const int value : {-5039, -6723, 16418, 811, -5504}) {
+      words.push_back(static_cast<std::uint16_t>(value));
+    }
+    words.resize(words.size() + 14);
+    for (const int value : {-1, -5, 1, 0, 8}) words.push_back(static_cast<std::uint16_t>(value));
+    return words;
+  }();
+  const Words profile = {0x422, 0,      0x107, 0x0D,   0, 0, 0, 0, 0x0900,
+                         16,    0xE00D, 4,     0x1065, 3, 0, 0, 0};
+  const Words p2p = zeros_after({4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 50, 0, 0, 101}, 25);
+  const Words mfdet = {0xFF, 0, 1, 0xFFE2, 0, 5, 9, 0xFFE0, 0};
+  const Words rtp = {0x7F, 3, 0x1234, 0x5678, 0, 0, 0x80, 0, 0, 0, 0, 1};
+  const Words hw_config = kHwConfig;
+
+  // Each good form is taken without a word.
+  for (const auto& [code, payload] :
+       std::initializer_list<std::pair<std::uint16_t, Words>>{{2054, vp},
+                                                              {2056, handset_ec},
+                                                              {2056, speaker_ec},
+                                                              {62, gains},
+                                                              {2097, equalizer},
+                                                              {2097, zeros_after({3, 0, 0, 3}, 47)},
+                                                              {2062, p2p},
+                                                              {2065, mfdet},
+                                                              {2059, rtp},
+                                                              {2059, zeros_after({1, 99}, 12)},
+                                                              {2057, {0x13, 1, 1, 0, 0, 0xFFFF}},
+                                                              {1048, {3, 0x4505, 0x0822}},
+                                                              {56, profile}}) {
+    tell(code, payload);
+  }
+  ASSERT_THAT(dsp.faults(), testing::IsEmpty());
+
+  const struct {
+    const char* what;
+    std::uint16_t code;
+    Words payload;
+    int channel;
+    int error;
+  } cases[] = {
+      {"a playout word", 2054, with(vp, 2, 151), 0, 28},
+      {"a playout of 11 words", 2054, Words(vp.begin(), vp.end() - 1), 0, 1},
+      {"voice activity detection 1", 2055, zeros_after({11, 1, 0x7FFF}, 8), 0, 204},
+      {"the time slot of channel 1", 2057, {0x13, 2, 2, 0, 0, 0xFFFF}, 0, 20},
+      {"a peer-to-peer word", 2062, with(p2p, 13, 4), 0, 204},
+      {"a static event payload type", 2062, with(p2p, 18, 13), 0, 204},
+      {"a receive state machine word", 88, zeros_after({4, 0, 0, 0, 0, 0, 0, 0, 0, 21}, 17), 0,
+       204},
+      {"a detector level", 2065, with(mfdet, 3, 0xFFE1), 0, 205},
+      {"a detector switch", 2065, with(mfdet, 2, 0), 0, 205},
+      {"a transmit NMU word", 2079, {3, 2, 6}, 0, 117},
+      {"a receive NMU word", 2080, {7, 2, 5, 0xFFB8}, 0, 118},
+      {"silence options", 2069, {0, 1}, 0, 204},
+      {"an RTP word", 2059, with(rtp, 6, 0x81), 0, 46},
+      {"encapsulation 4", 2059, with(rtp, 1, 4), 0, 46},
+      {"the handset's tail", 2056, with(handset_ec, 2, 200), 0, 11},
+      {"the speaker's hangover", 2056, with(speaker_ec, 13, 30), 0, 11},
+      {"the handset's tuning", 2056, with(handset_ec, 22, 4), 0, 11},
+      {"a tuning without every parameter", 2056, with(speaker_ec, 1, 0x3FFE), 0, 11},
+      {"a mask beyond the parameters", 2056, zeros_after({2, 0x4000}, 29), 0, 11},
+      {"a tail beyond 200 ms", 2056, zeros_after({2, 0x0001, 201}, 29), 0, 11},
+      {"a mode of neither path", 2056, zeros_after({2, 0x0020, 0, 0, 0, 0, 0, 0x4000}, 29), 0, 11},
+      {"a transmit gain beyond 54 dB", 62, with(gains, 3, 109), 0, 204},
+      {"a receive gain above 0 dB", 62, with(gains, 4, 1), 0, 204},
+      {"a gain word after the four", 62, with(gains, 6, 1), 0, 204},
+      {"gains of 7 words", 62, Words(gains.begin(), gains.end() - 1), 0, 1},
+      {"the handset with the speaker's codec", 1048, {3, 0x1101, 0x0822}, 0, 204},
+      {"a wiring of no path", 1048, {3, 0x1234, 0x0A00}, 0, 204},
+      {"gain control mode 1", 1047, {7, 1, 32500, 20}, 0, 204},
+      {"a path change of mode 3", 1049, {1, 3}, 0, 204},
+      {"a coefficient", 2097, with(equalizer, 20, 1), 0, 204},
+      {"the short equalizer form", 2097, zeros_after({3, 0, 0, 2}, 47), 0, 204},
+      {"mu-law of payload type 8", 56, with(profile, 8, 0x0908), 0, 50},
+      {"mu-law of 15 ms", 56, with(profile, 9, 12), 0, 50},
+      {"comfort noise first", 56, with(with(profile, 8, 0xE00D), 10, 0x0900), 0, 50},
+      {"G.722, which the DSP lacks", 56, with(profile, 8, 0x6009), 0, 50},
+      {"a profile's header", 56, with(profile, 2, 0x108), 0, 50},
+      {"an event pair", 56, with(profile, 13, 2), 0, 50},
+      {"a profile with a word too many", 56, zeros_after(profile, 18), 0, 50},
+      {"a reset of 2", 2067, {0, 2, 2}, 0, 197},
+      {"hardware for a channel", 80, hw_config, 0, 10},
+      {"16 kHz, which the DSP lacks", 80, with(hw_config, 14, 1), -1, 0},
+      {"a hardware word", 80, with(hw_config, 3, 4999), -1, 0},
+      {"a tone off word", 9, {0x1000}, 0, 8},
+  };
+  for (const auto& [what, code, payload, channel, error] : cases) {
+    const std::size_t faults = dsp.faults().size();
+    const auto answers = ask(code, payload, channel);
+    ASSERT_EQ(answers.size(), 1) << what;
+    EXPECT_EQ(answers[0].code, kErrorIndication) << what;
+    EXPECT_THAT(answers[0].words, ElementsAre(code, error)) << what;
+    ASSERT_EQ(dsp.faults().size(), faults + 1) << what;
+    EXPECT_THAT(dsp.faults().back(), testing::HasSubstr(std::to_string(code))) << what;
+  }
+
+  // The header: the priority, and the word after the code.
+  for (const Words& header : {Words{10, 0x1001, 9, 0, 0x1001}, Words{10, 0x0801, 9, 1, 0x1001}}) {
+    const std::size_t faults = dsp.faults().size();
+    write(kCommands, header);
+    EXPECT_THAT(indications().at(0).words, ElementsAre(9, 1));
+    EXPECT_EQ(dsp.faults().size(), faults + 1);
+  }
+  // A wrong state is the DSP's ordinary answer, and no fault of the form.
+  const std::size_t faults = dsp.faults().size();
+  EXPECT_THAT(ask(2051).at(0).words, ElementsAre(2051, 3));
+  EXPECT_EQ(dsp.faults().size(), faults);
+}
+
+TEST_F(Dsp, BootsOnlyFromEachStepOfTheHandshake) {
+  const auto run_dsp = [] { port::write32(0xA5080000, 0x3E7); };
+  const auto halt_dsp = [] { port::write32(0xA5080000, 0x367); };
+  const auto branch = [](std::uint16_t to) {
+    poke(0x100, 0x6A00);
+    poke(0x102, to);
+  };
+  const struct {
+    const char* step;
+    std::function<void()> boot;
+  } boots[] = {
+      {"every step",
+       [&] {
+         poke(0x10FFC, 5);
+         poke(0x10FFE, 0);
+         branch(0x1400);
+         run_dsp();
+       }},
+      {"no clock multiplier",
+       [&] {
+         poke(0x10FFE, 0);
+         branch(0x1400);
+         run_dsp();
+       }},
+      {"a clock multiplier of 4",
+       [&] {
+         poke(0x10FFC, 4);
+         poke(0x10FFE, 0);
+         branch(0x1400);
+         run_dsp();
+       }},
+      {"no busy boot status",
+       [&] {
+         poke(0x10FFC, 5);
+         branch(0x1400);
+         run_dsp();
+       }},
+      {"a branch elsewhere",
+       [&] {
+         poke(0x10FFC, 5);
+         poke(0x10FFE, 0);
+         branch(0x1402);
+         run_dsp();
+       }},
+      {"no halt before the branch",
+       [&] {
+         for (std::uint32_t at = 0x100;
+              const std::uint16_t word : {0x2020, 0x2020, 0x6A00, 0x0100, 0x2020, 0x2020}) {
+           poke(at, word);
+           at += 2;
+         }
+         run_dsp();  // The park loop.
+         poke(0x10FFC, 5);
+         poke(0x10FFE, 0);
+         branch(0x1400);
+         halt_dsp();
+         run_dsp();
+       }},
+  };
+  for (const auto& [step, boot] : boots) {
+    reset_and_download();
+    const std::size_t faults = dsp.faults().size();
+    boot();
+    run(1ms);
+    const bool whole = std::string_view(step) == "every step";
+    EXPECT_EQ(peek(0x10FFE) == 5, whole) << step;
+    EXPECT_EQ(dsp.faults().size(), faults + (whole ? 0 : 1)) << step;
+  }
+
+  // A DSP that is set running on what a reset left at its start.
+  const std::size_t faults = dsp.faults().size();
+  port::tnetv1050_reset_ctrl(port::RESET_DSP, port::IN_RESET);
+  port::tnetv1050_reset_ctrl(port::RESET_DSP, port::OUT_OF_RESET);
+  port::write32(0xA5080000, 0x3E7);
+  EXPECT_EQ(dsp.faults().size(), faults + 1);
+
+  // FIFOs whose indexes the host leaves as they were.
+  reset_and_download();
+  ASSERT_TRUE(starts());
+  EXPECT_EQ(peek(0x10FF6), 0) << "Options";
+  EXPECT_EQ(peek(0x10FF8), 0x0100) << "Ver";
+  poke(0x10FFE, 0);
+  run(1ms);
+  EXPECT_EQ(dsp.faults().size(), faults + 2);
+  EXPECT_THAT(dsp.faults().back(), testing::HasSubstr("indexes"));
+
+  dsp.announce_as(1, 0x0101);
+  reset_and_download();
+  ASSERT_TRUE(starts());
+  EXPECT_EQ(peek(0x10FF6), 1);
+  EXPECT_EQ(peek(0x10FF8), 0x0101);
+}
+
 TEST_F(Dsp, CarriesEachCodecAtEachPacketTimeAcrossTheWrap) {
   const struct {
     std::uint16_t entry;

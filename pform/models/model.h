@@ -48,6 +48,8 @@ struct ModelFacts {
   /// The selector for `set_key_mapping`.
   int key_map;
   KeyShift function_key_shift;
+  /// The last of the function keys, from F01 on, that the shift moves.
+  uiu_keyid last_shifted_key;
   KeyProbe setup_key;
   /// Without one there is no second interface, no DHCP server and no NAT.
   bool has_pc_port;

@@ -26,5 +26,25 @@ TEST_P(FunctionKeys, AreShiftedOnThe7740KAndInKpOnThe7730M) {
             GetParam() == lab::Dialect::kp ? kF08 : kF01);
 }
 
+TEST_P(FunctionKeys, OnThe7730MOnlyItsSevenKeysAreShiftedAndNoOtherCode) {
+  // Codes reach the server as events from 16 on for F01 (code 64).
+  constexpr int kFirstCode = 64;
+  constexpr int kLastCode = 84;
+  constexpr int kFirstEvent = 16;
+  lab::Telephone& phone = start_registered(201, {.image = "orv7730m"});
+  for (int code = kFirstCode; code <= kLastCode; ++code) {
+    server.forget_reports();
+    phone.shell("key_down_report " + std::to_string(code));
+    lab.run(50ms);
+    phone.shell("key_up_report " + std::to_string(code) + ", 200");
+    lab.run(300ms);
+    const bool shifted = GetParam() == lab::Dialect::kp && code < kFirstCode + 7;
+    const auto reports = server.reports(lab::kEventReport);
+    ASSERT_EQ(reports.size(), 1) << code;
+    EXPECT_EQ(reports[0].payload.at(1), code + (shifted ? 7 : 0) - kFirstCode + kFirstEvent)
+        << code;
+  }
+}
+
 }  // namespace
 }  // namespace tests

@@ -20,7 +20,8 @@ std::uint8_t renumbered(std::uint8_t code) {
   const KeyShift shift = model().function_key_shift;
   const bool shifts = shift == KeyShift::always || (shift == KeyShift::in_kp_dialect &&
                                                     kp_get_current_protocol() == PROTOCOL_KP);
-  return shifts && code >= UIU_KEY_F01 && code <= UIU_KEY_F14 ? code + kKeysInColumn : code;
+  return shifts && code >= UIU_KEY_F01 && code <= model().last_shifted_key ? code + kKeysInColumn
+                                                                           : code;
 }
 
 void report(uiu_event event, const char* event_name, std::uint8_t code = 0,

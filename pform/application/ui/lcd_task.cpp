@@ -168,10 +168,21 @@ bool lcd_is_taken() {
   return upgrade_param.busy || BOOT_KEY != BOOT_KEY_NONE;
 }
 
-SHELL_ROUTINE_AS(lcd_report_message, [](std::uint8_t type, std::uint8_t command, std::uint8_t value,
-                                        std::optional<std::string_view> text) {
-  return lcd_report_message(type, command, value, text.value_or(""));
-});
+namespace {
+
+/// The shell gives the command as the word of the message: for an upgrade progress its first byte
+/// is the stage and its second the percentage, unless the value gives that.
+int report_from_shell(std::uint8_t type, std::uint32_t command, std::uint8_t value,
+                      std::optional<std::string_view> text) {
+  constexpr unsigned kByte = 8;
+  const auto first = static_cast<std::uint8_t>(command);
+  if (type == LCD_UPGRADE && value == 0) value = static_cast<std::uint8_t>(command >> kByte);
+  return lcd_report_message(type, first, value, text.value_or(""));
+}
+
+}  // namespace
+
+SHELL_ROUTINE_AS(lcd_report_message, report_from_shell);
 SHELL_ROUTINE(lcd_check_message);
 SHELL_ROUTINE(lcd_show_info);
 

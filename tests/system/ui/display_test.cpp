@@ -167,6 +167,20 @@ TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {
   EXPECT_THAT(phone().lcd(), ElementsAre("IP CHANGED.", "NOW REBOOT..."));
 }
 
+TEST_P(Display, TheShellOrdersAnUpgradeProgressWithTheStageAndPercentageInTheCommandWord) {
+  // The font LCD has its own texts, of which the first 16 characters show.
+  const bool font = GetParam().lcd == "KOR";
+  const std::string writing = font ? "[UPGRADE]NEW IMA" : "[UPGRADE]WRITING";
+  const std::string progress = font ? "PROGRESS PERCENT" : "PROGRESS : 50%";
+  // The first byte of the word is the stage, the second the percentage; or the value gives that.
+  for (const char* command : {"lcd_report_message 8, 0x3204", "lcd_report_message 8, 4, 50"}) {
+    phone().shell("lcd_report_message 8, 1");
+    EXPECT_THAT(phone().shell(command), testing::HasSubstr("value = 1 ")) << command;
+    lab.run(100ms);
+    EXPECT_THAT(phone().lcd(), ElementsAre(writing, progress)) << command;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Display, kBothDisplays, testing::PrintToStringParamName());
 
 }  // namespace

@@ -140,11 +140,15 @@ int qos_monitor_open(base::Endpoint server, std::uint16_t report_count, base::Ip
 }
 
 int qos_monitor_close() {
-  if (!g_bQosMonitoring) return 0;
+  // Nothing is sent while monitoring is off.
   g_qos_monitor.closing = true;
   qos_send_result_to_monitoring_server();
   g_bQosMonitoring = false;
   return 1;
+}
+
+bool qos_monitor_is_on() {
+  return g_bQosMonitoring;
 }
 
 void qos_set_resultlist(std::uint32_t index, std::uint16_t kind, std::uint32_t jitter,

@@ -11,8 +11,9 @@ namespace orv {
 /// Starts monitoring, with one datagram for every `report_count` RTCP reports (at most 50).
 /// Returns 0, and changes nothing, when the server's address or port is 0 or monitoring is on.
 int qos_monitor_open(base::Endpoint server, std::uint16_t report_count, base::Ipv4Address peer);
-/// Sends what is pending and stops. Returns 1, or 0 when monitoring was off.
+/// Sends what is pending, if monitoring is on, and stops. Returns 1.
 int qos_monitor_close();
+[[nodiscard]] bool qos_monitor_is_on();
 
 /// Stores one result; an index that is not below the report count is ignored.
 void qos_set_resultlist(std::uint32_t index, std::uint16_t kind, std::uint32_t jitter,

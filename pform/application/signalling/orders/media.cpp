@@ -138,7 +138,9 @@ void start_media(const ServerMessage& order) {
 
 void stop_media() {
   Xspy(kp_mcb.spy_key, SPY_EVENT, "RTP Stop");
-  if (qos_monitor_close() != 0) Xspy(kp_mcb.spy_key, SPY_EVENT, "QOSMonitor Closed");
+  const bool was_monitoring = qos_monitor_is_on();
+  qos_monitor_close();
+  if (was_monitoring) Xspy(kp_mcb.spy_key, SPY_EVENT, "QOSMonitor Closed");
   if (!kp_is_hxr()) set_dtmf_send(false);
   kp_stop_voice();
 }

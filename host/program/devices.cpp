@@ -23,21 +23,30 @@ Model& add(Devices& devices, Arguments&&... arguments) {
 }  // namespace
 
 void make_devices(const Start& start, Devices& devices) {
+  // Every file and device that the options name is opened before the flash is written, so that a
+  // start that is refused leaves the flash file as it was, or unmade. The flash is locked first,
+  // so that a second telephone on it refuses before it touches the other files.
+  auto flash = std::make_unique<FlashDevice>(start);
+  auto cables = std::make_unique<Cables>(start);
+  auto dsp = make_dsp_device(start);
+
   // The flash, and the boot loader that reads it.
-  const auto& flash = add<FlashDevice>(devices, start);
+  flash->power_on();
+  const BoardKind board = board_kind(start.image, flash->setting("BOARD_TYPE"));
+  const LcdKind lcd = lcd_kind(flash->setting("LCD_TYPE"));
+  devices.push_back(std::move(flash));
 
   // The keypad, the hook and the watchdog.
-  const BoardKind board = board_kind(start.image, flash.setting("BOARD_TYPE"));
   add<BoardDevice>(devices, start, board);
 
   // The display and the lamps.
-  add<DisplayDevice>(devices, board, lcd_kind(flash.setting("LCD_TYPE")));
+  add<DisplayDevice>(devices, board, lcd);
 
   // The Ethernet ports.
-  add<Cables>(devices, start);
+  devices.push_back(std::move(cables));
 
   // The DSP and its sound.
-  devices.push_back(make_dsp_device(start));
+  devices.push_back(std::move(dsp));
 }
 
 }  // namespace host

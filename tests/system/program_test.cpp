@@ -58,6 +58,41 @@ TEST_F(Program, GivesHelpOrOneClearLineAndMakesNoFile) {
   EXPECT_EQ(fs::file_size(lab.folder() / "notes"), 12);
 }
 
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(Program, ARefusedStartLeavesTheFlashUnmadeOrAsItWas) {
+  {
+    // A telephone that has run once, and has ended.
+    lab::Process first({lab::program_path("orv7750k"), "--flash", lab.folder() / "old.bin",
+                        "--clock", "manual", "--control", lab.folder() / "first.socket"},
+                       lab.folder() / "errors");
+    lab::Remote remote(&first, lab.folder() / "first.socket", 0ms, [](lab::Event&) {});
+    remote.ask_to_run(100ms, false);
+    remote.settle();
+  }
+  const std::string before = contents(lab.folder() / "old.bin");
+  ASSERT_EQ(before.size(), 4 * 1024 * 1024);
+
+  std::ofstream(lab.folder() / "notes") << "not a sound";
+  const std::string refused[] = {
+      "--mic missing.wav",    "--mic notes",          "--earpiece no/where.wav",
+      "--pcap no/where.pcap", "--audio no-such-card", "--set ADSL_ID=" + std::string(20'000, 'x'),
+  };
+  for (const char* const flash : {"new.bin", "old.bin"}) {
+    for (const std::string& arguments : refused) {
+      const auto [status, output] =
+          run("orv7750k", std::string("--flash ") + flash + " --set IPA=10.1.2.3 " + arguments);
+      EXPECT_EQ(status, 1) << arguments;
+      EXPECT_THAT(output, MatchesRegex("orv7750k: [^\n]+\n")) << arguments;
+    }
+  }
+  EXPECT_FALSE(fs::exists(lab.folder() / "new.bin"));
+  EXPECT_TRUE(contents(lab.folder() / "old.bin") == before);
+}
+
 TEST_F(Program, LeavesTheSocketOfARunningTelephoneAlone) {
   lab::Telephone& phone = start();
   EXPECT_EQ(fs::status(lab.folder() / "telephone1.socket").permissions(),

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/board/ethernet/frame.h"
 #include "host/kernel/console.h"
 #include "host/program/reset.h"
 #include "host/program/stop_signals.h"
@@ -17,6 +18,11 @@ using protocol::Refusal;
 /// How much of a long run passes between two looks at the signals.
 constexpr Time kRunSlice = 10s;
 constexpr std::size_t kMostUnheard = 16 * 1024;
+
+/// A frame from a client has at least a header, and at most a VLAN tag and a whole payload.
+constexpr std::size_t kFewestFrameBytes = kEthernetHeaderSize;
+constexpr std::size_t kVlanTagSize = 4;
+constexpr std::size_t kMostFrameBytes = kEthernetHeaderSize + kVlanTagSize + kEthernetMtu;
 
 }  // namespace
 
@@ -98,6 +104,10 @@ void Control::carry_out(const protocol::Link& link) {
 }
 
 void Control::carry_out(const protocol::Frame& frame) {
+  if (frame.bytes.size() < kFewestFrameBytes || frame.bytes.size() > kMostFrameBytes) {
+    throw Refusal("a frame has from " + std::to_string(kFewestFrameBytes) + " to " +
+                  std::to_string(kMostFrameBytes) + " bytes");
+  }
   if (!offer(&Device::on_frame, frame.port, frame.bytes)) {
     throw Refusal("no such port is cabled to the control socket");
   }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/program/protocol.h"
 #include "host/program/reset.h"
 
 namespace host {
@@ -35,6 +36,11 @@ bool is_abandoned(const sockaddr_un& address) {
       errno == ECONNREFUSED;
   close(probe);
   return refused;
+}
+
+bool has_hung_up(int client) {
+  pollfd state{client, POLLRDHUP, 0};
+  return poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 int listen_at(const std::string& path) {
@@ -62,6 +68,7 @@ ControlSocket::ControlSocket(std::string path, std::function<void()> on_connect)
     : path_(std::move(path)), on_connect_(std::move(on_connect)) {
   const auto kept_listener = kept_descriptor("control.listener");
   listener_ = kept_listener ? *kept_listener : listen_at(path_);
+  accepting_.emplace(listener_, [this] { accept_client(); });
   if (const auto client = kept_descriptor("control.client")) {
     adopt(*client);
     received_ = kept_text("control.received").value_or("");
@@ -93,19 +100,26 @@ void ControlSocket::dismiss_client() {
   received_.clear();
   taken_ = 0;
   unsent_.clear();
-  accepting_.emplace(listener_, [this] { accept_client(); });
 }
 
 void ControlSocket::accept_client() {
+  // One that comes as the last leaves waits until that one's requests have been served.
+  if (has_client() && has_hung_up(client_)) return;
   const int client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (client < 0) return;
+  if (has_client()) {
+    const std::string refusal = protocol::error_reply("another client is connected");
+    [[maybe_unused]] const ssize_t ignored =
+        ::send(client, refusal.data(), refusal.size(), MSG_NOSIGNAL);
+    close(client);
+    return;
+  }
   adopt(client);
   on_connect_();
 }
 
 void ControlSocket::adopt(int client) {
   client_ = client;
-  accepting_.reset();
   reading_.emplace(client_, [this] { receive(); });
 }
 

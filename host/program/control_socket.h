@@ -10,7 +10,8 @@
 
 namespace host {
 
-/// Nothing here blocks but `drain`. The client, and all that is on its way, outlive a reset.
+/// Nothing here blocks but `drain`. The client, and all that is on its way, outlive a reset. A
+/// second client is told with one error line that another is connected, and is sent away.
 class ControlSocket {
  public:
   /// A line that is longer is cut to one character more than this.

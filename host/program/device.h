@@ -51,7 +51,7 @@ class Device {
   virtual bool on_key(std::string_view /*name*/, bool /*down*/) { return false; }
   virtual bool on_hook(bool /*lifted*/) { return false; }
   virtual bool on_link(EthernetPort /*port*/, bool /*up*/) { return false; }
-  /// The frame may have any length up to 64 KB.
+  /// The frame has from 14 to 1518 bytes: a header, and at most a VLAN tag and a whole payload.
   virtual bool on_frame(EthernetPort /*port*/, base::Bytes /*frame*/) { return false; }
   virtual bool on_fault(const Fault& /*fault*/) { return false; }
 

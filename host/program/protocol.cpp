@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "base/hex.h"
 
@@ -82,7 +83,53 @@ Power power(const Json& request) {
 
 Fault fault(const Json& request) {
   const auto kind = choice<Fault::Kind>(request, "kind", kFaultNames);
+  if (kind != Fault::Kind::power_cut && request.contains("after")) {
+    throw Refusal(R"(only a power cut has "after")");
+  }
   return {kind, kind == Fault::Kind::power_cut ? count(request, "after") : 0};
+}
+
+/// The fields that each request may have besides "do".
+struct Fields {
+  std::string_view verb;
+  std::array<std::string_view, 3> names;
+};
+constexpr Fields kFields[] = {
+    {"run", {"ms", "until", "peek"}},
+    {"frame", {"port", "hex"}},
+    {"key", {"name", "down"}},
+    {"hook", {"lifted"}},
+    {"link", {"port", "up"}},
+    {"console", {"text"}},
+    {"power", {"hold"}},
+    {"fault", {"kind", "after"}},
+    {"quit", {}},
+};
+
+void refuse_unknown_fields(const Json& request, const std::string& verb) {
+  const auto* const row = std::ranges::find(kFields, verb, &Fields::verb);
+  if (row == std::end(kFields)) throw Refusal("there is no request \"" + verb + '"');
+  for (const auto& [name, value] : request.items()) {
+    const bool known =
+        name == "do" || (!name.empty() && std::ranges::find(row->names, name) != row->names.end());
+    if (!known) throw Refusal("a \"" + verb + "\" request has no field \"" + name + '"');
+  }
+}
+
+/// Nothing for a line that is not one JSON object, or that gives a field twice.
+std::optional<Json> object_of(std::string_view line) {
+  if (line.find('\0') != std::string_view::npos) return std::nullopt;
+  std::set<std::string, std::less<>> names;
+  bool repeats = false;
+  const auto note_names = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth == 1 && event == Json::parse_event_t::key) {
+      repeats = !names.insert(parsed.get<std::string>()).second || repeats;
+    }
+    return true;
+  };
+  Json request = Json::parse(line, note_names, false);
+  if (!request.is_object() || repeats) return std::nullopt;
+  return request;
 }
 
 /// Bytes that are not UTF-8 become U+FFFD.
@@ -124,11 +171,11 @@ std::optional<Frame> plain_frame(std::string_view line) {
 
 Request parse_request(std::string_view line) {
   if (auto plain = plain_frame(line)) return std::move(*plain);
-  const Json request = Json::parse(line, nullptr, false);
-  if (!request.is_object() || line.find('\0') != std::string_view::npos) {
-    throw Refusal("a request is one JSON object on one line");
-  }
+  const std::optional<Json> parsed = object_of(line);
+  if (!parsed) throw Refusal("a request is one JSON object on one line, each field once");
+  const Json& request = *parsed;
   const std::string& verb = text(request, "do");
+  refuse_unknown_fields(request, verb);
   if (verb == "run") return run(request);
   if (verb == "frame") return frame(request);
   if (verb == "key") return Key{text(request, "name"), flag(request, "down")};

@@ -265,10 +265,16 @@ class Rubbish {
 TEST_F(Ethernet, RuntsAndGiantsAreDroppedAndRubbishOnEitherPortDoesNoHarm) {
   lab::Telephone& phone = start_connected();
   lab.run(3s);
+  // The control socket refuses a frame that no cable could carry: shorter than a header, or longer
+  // than a tagged frame.
+  const auto inject = [&phone](Port port, base::Bytes frame) {
+    if (frame.size() >= 14 && frame.size() <= 1518) return phone.inject(port, frame);
+    EXPECT_THROW(phone.inject(port, frame), std::runtime_error) << frame.size();
+  };
   {
     const lab::Capture on_pc(phone.pc());
     const Frame longest = to_frame(lab::EthernetFrame{{kAll, kOtherMac}, 0x9000, Frame(1500)});
-    phone.inject(Port::lan, base::Bytes(longest).first(13));
+    inject(Port::lan, base::Bytes(longest).first(13));
     phone.inject(Port::lan, to_frame(lab::EthernetFrame{{kAll, kOtherMac}, 0x9000, Frame(1501)}));
     phone.inject(Port::lan, longest);
     lab.run(10ms);
@@ -277,7 +283,7 @@ TEST_F(Ethernet, RuntsAndGiantsAreDroppedAndRubbishOnEitherPortDoesNoHarm) {
 
   Rubbish rubbish;
   for (int burst = 0; burst < 100; ++burst) {
-    for (int i = 0; i < 40; ++i) phone.inject(i % 2 == 0 ? Port::lan : Port::pc, rubbish.next());
+    for (int i = 0; i < 40; ++i) inject(i % 2 == 0 ? Port::lan : Port::pc, rubbish.next());
     lab.run(100ms);
   }
   EXPECT_TRUE(answers_ping(server, kPhoneAddress));

@@ -1,5 +1,8 @@
 // A telephone as a program: its command line, console, signals, resets and control socket.
+#include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +225,15 @@ TEST_F(ControlSocket, AMalformedRequestGetsAnErrorAndChangesNothing) {
       R"({"do":"power","hold":"all"})",
       R"({"do":"fault","kind":"fire"})",
       R"({"do":"fault","kind":"power-cut"})",
+      R"({"do":"fault","kind":"dsp-hang","after":3})",
+      R"({"do":"hook","lifted":true,"gently":true})",
+      R"({"do":"hook","lifted":true,"lifted":false})",
+      R"({"do":"key","name":"5","down":true,"name":"6"})",
+      R"({"do":"frame","port":"lan","hex":")" + std::string(2 * 13, '0') + R"("})",
+      R"({"do":"frame","port":"lan","hex":")" + std::string(2 * 1519, '0') + R"("})",
+      R"({ "do": "frame", "port": "lan", "hex": "" })",
+      R"({"do":"key","do":"quit","name":"5","down":true})",
+      R"({"do":"quit","":0})",
   };
   EXPECT_FALSE(is_refused(R"({"do":"hook","lifted":false})"));
   events.clear();
@@ -231,6 +243,32 @@ TEST_F(ControlSocket, AMalformedRequestGetsAnErrorAndChangesNothing) {
   remote->ask_to_run(3ms, false);
   remote->settle();
   EXPECT_EQ(remote->time(), 3ms);
+}
+
+TEST_F(ControlSocket, TakesFramesFromAHeaderToATaggedFullPayload) {
+  for (const std::size_t size : {14, 1518}) {
+    EXPECT_FALSE(
+        is_refused(R"({"do":"frame","port":"lan","hex":")" + std::string(2 * size, 'f') + R"("})"))
+        << size;
+  }
+}
+
+TEST_F(ControlSocket, ASecondClientIsToldWithOneLineThatAnotherIsConnected) {
+  const int second = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{.sun_family = AF_UNIX};
+  socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(connect(second, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::string heard;
+  for (std::array<char, 256> buffer{};;) {
+    pollfd readable{second, POLLIN, 0};
+    if (poll(&readable, 1, 10'000) <= 0) break;
+    const ssize_t count = read(second, buffer.data(), buffer.size());
+    if (count <= 0) break;
+    heard.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  close(second);
+  EXPECT_EQ(heard, "{\"error\":\"another client is connected\"}\n");
+  EXPECT_FALSE(is_refused(R"({"do":"hook","lifted":true})")) << "the first is still served";
 }
 
 TEST_F(ControlSocket, ARunEndsWithTheMillisecondInWhichAFrameLeaves) {

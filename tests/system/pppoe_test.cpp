@@ -206,7 +206,9 @@ TEST_F(Pppoe, OutlivesCutAndDamagedFramesInEveryPhase) {
   int injected = 0;
   const auto meddle = [&](base::Bytes frame) {
     if (!is_pppoe(frame) || lab::read_ethernet(frame)->ethernet.source == kPhoneMac) return;
-    for (std::size_t size = 1; size < std::min<std::size_t>(frame.size(), 60); ++size, ++injected) {
+    // The control socket refuses a frame that is shorter than its Ethernet header.
+    for (std::size_t size = 14; size < std::min<std::size_t>(frame.size(), 60);
+         ++size, ++injected) {
       phone.inject(lab::Port::lan, frame.first(size));
     }
     for (unsigned copies = random() % 2 * 4; copies != 0; --copies, ++injected) {

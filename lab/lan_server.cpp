@@ -66,7 +66,19 @@ DhcpServerSetup pool_beside(base::Ipv4Address server) {
       }};
 }
 
-void put_files(TftpServer& tftp, const fs::path& folder) {
+std::string pool_text(base::Ipv4Address server) {
+  const std::uint32_t subnet = server.value & 0xFFFFFF00U;
+  return text_of(base::Ipv4Address(subnet + kPoolStart)) + " to ." +
+         std::to_string(kPoolStart + kPoolSize - 1);
+}
+
+bool is_in_pool(base::Ipv4Address address) {
+  const std::uint32_t host = address.value & 0xFFU;
+  return host >= kPoolStart && host < kPoolStart + kPoolSize;
+}
+
+/// Returns how many it put.
+std::size_t put_files(TftpServer& tftp, const fs::path& folder) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
@@ -75,7 +87,7 @@ void put_files(TftpServer& tftp, const fs::path& folder) {
     tftp.put(entry.path().filename().string(), content);
     ++count;
   }
-  say("TFTP serves the " + std::to_string(count) + " files of " + folder.string());
+  return count;
 }
 
 }  // namespace
@@ -85,6 +97,10 @@ void serve_lan(LanServerSetup setup) {
   setup.server.news = say;
   const CallServerSetup server_setup = at_local_time(setup.server);
 
+  if (setup.dhcp && is_in_pool(setup.address)) {
+    throw std::runtime_error("with --dhcp, the server's address must be outside " +
+                             pool_text(setup.address));
+  }
   Lab lab({.clock = Clock::real});
   const TapCable cable(lab, lab.lan(), setup.tap);
   IpHost host(lab.lan(), setup.address);
@@ -92,15 +108,16 @@ void serve_lan(LanServerSetup setup) {
   std::optional<DhcpServer> dhcp;
   if (setup.dhcp) dhcp.emplace(host, pool_beside(setup.address));
   std::optional<TftpServer> tftp;
-  if (!setup.tftp.empty()) put_files(tftp.emplace(host), setup.tftp);
+  const std::size_t files = setup.tftp.empty() ? 0 : put_files(tftp.emplace(host), setup.tftp);
 
   say(std::string("The call server speaks ") +
       (setup.server.dialect == Dialect::kp ? "KP" : "HXR") + " at " + text_of(setup.address) +
-      " on " + setup.tap +
-      (dhcp ? ", and DHCP leases " + text_of(pool_beside(setup.address).first) + " and the next " +
-                  std::to_string(kPoolSize - 1)
-            : std::string()) +
-      ". Ctrl-C stops it.");
+      " on " + setup.tap + ". Ctrl-C stops it.");
+  if (dhcp) say("DHCP leases " + pool_text(setup.address));
+  if (tftp) {
+    say("TFTP serves what is in " + setup.tftp.string() + " (" + std::to_string(files) +
+        (files == 1 ? " file)" : " files)"));
+  }
 
   std::size_t requests_told = 0;
   Timer tidy(lab.agenda(), [&] {

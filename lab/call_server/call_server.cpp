@@ -111,7 +111,7 @@ void CallServer::on_request(const Report& report) {
   if (request.dialect != setup_.dialect) {
     // A KP server finds no id in the other form, and its refusal shows the telephone the dialect.
     if (setup_.dialect == Dialect::kp) send(telephone, answer(kKpRefusals.unknown_id));
-    tell("The telephone at " + std::string(telephone.text().view()) + " speaks the other dialect");
+    tell("The telephone at " + std::string(telephone.text().view()) + " asks in the other dialect");
   } else if (upgrade_from_) {
     Order upgrade = answer(kAccepted, ++last_handle_);
     base::ByteWriter(upgrade.payload).u8(kUpgrade).fill(3).be32(upgrade_from_->value);

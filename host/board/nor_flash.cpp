@@ -38,9 +38,9 @@ double chance(std::mt19937_64& draw) {
   return std::ldexp(static_cast<double>(draw() >> (64 - kMantissaBits)), -kMantissaBits);
 }
 
-/// The same seed and operation always give the same draws, and neighbours unrelated ones.
-std::mt19937_64 draws_for(std::uint64_t seed, std::uint64_t operation) {
-  std::seed_seq mixed{seed, seed >> 32U, operation, operation >> 32U};
+/// The same seed, operation and cell always give the same draws, and neighbours unrelated ones.
+std::mt19937_64 draws_for(std::uint64_t seed, std::uint64_t operation, std::uint64_t cell) {
+  std::seed_seq mixed{seed, seed >> 32U, operation, operation >> 32U, cell};
   return std::mt19937_64(mixed);
 }
 
@@ -155,7 +155,8 @@ void NorFlash::change(base::MutableBytes cell, base::Bytes target) const {
     for (std::size_t at = 0; at < cell.size(); ++at) cell[at] = target[at % target.size()];
     return;
   }
-  std::mt19937_64 draw = draws_for(seed_, operations_ + 1);
+  const auto cell_offset = static_cast<std::uint64_t>(cell.data() - content_.data());
+  std::mt19937_64 draw = draws_for(seed_, operations_ + 1, cell_offset);
   const double kind = chance(draw);
   const double spread = chance(draw);
   const double progress = kind < 1.0 / 3   ? std::pow(spread, kNearAnEnd)

@@ -16,8 +16,8 @@ namespace host {
 ///
 /// A power cut falls inside an operation, as on the real chip: a word being programmed keeps some
 /// of the bits that the program would clear, and a block being erased gets only some of the bits
-/// that the erase would set. Which ones is drawn from the seed and the operation's number, so that
-/// the same seed and the same operations leave the same bytes.
+/// that the erase would set. Which ones is drawn from the seed, the operation's number and its
+/// place, so that the same seed and the same operations leave the same bytes.
 class NorFlash : public BusDevice {
  public:
   static constexpr port::Address kBase = 0xB000'0000;

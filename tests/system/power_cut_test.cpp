@@ -303,6 +303,33 @@ void expect_old_or_new(const Stores& old, const Stores& now, const Stores& kept)
   expect_old_or_new_with(old, now, kept, {});
 }
 
+TEST_F(PowerCut, FallsInsideTheProgramOfAWordAndLeavesItHalfDone) {
+  constexpr std::size_t kWords = 8;
+  constexpr std::uint8_t kOld = 0x5A;
+  constexpr std::uint32_t kFlashBase = 0xB000'0000;
+  // Bank 1 is not in use, and erased at its end.
+  constexpr std::size_t kLastWords = kBank1.offset + kBank1.size - 0x10;
+  std::set<std::uint8_t> left;
+  for (std::size_t word = 0; word < kWords; ++word) {
+    const std::string address = std::to_string(kFlashBase + kLastWords + 2 * word + 1);
+    phone().shell("FWBOpen " + address);
+    phone().shell("FWBWriteByte " + address + ", " + std::to_string(kOld));
+    const std::size_t earlier = power_cuts();
+    phone().cut_power_after(1);
+    phone().shell("FWBWriteByte " + address + ", 0");
+    ASSERT_EQ(power_cuts(), earlier + 1);
+    ASSERT_TRUE(registers_afresh());
+    const std::string flash_now = flash();
+    EXPECT_EQ(flash_now[kLastWords + 2 * word], '\xFF') << "the other byte of the word changed";
+    const auto torn = static_cast<std::uint8_t>(flash_now[kLastWords + 2 * word + 1]);
+    EXPECT_EQ(torn & ~kOld, 0) << "a bit was set";
+    left.insert(torn);
+  }
+  EXPECT_GT(
+      std::ranges::count_if(left, [](std::uint8_t byte) { return byte != kOld && byte != 0; }), 0)
+      << "no word was left half programmed";
+}
+
 TEST_F(PowerCut, InASetThatCompactsTheEnvironmentLosesNothing) {
   // Each set leaves a dead record behind, until one finds the section full.
   int round = 0;

@@ -135,6 +135,56 @@ TEST_F(Call, NoKeyReachesTheConsole) {
   }
 }
 
+TEST_F(Call, TheDspRefusesNoCommandFromSetUpThroughEachPathAndAReloadToHangUp) {
+  // The DSP's error indications are traced at level 3.
+  for (lab::Telephone* phone : {&caller(), &callee()}) {
+    phone->shell(R"(dbgcmd "set sys spylevel 3")");
+  }
+  const auto switches = [&](std::initializer_list<std::uint8_t> which) {
+    server.send(address_of(201), lab::order::switches(which));
+    lab.run(300ms);
+  };
+  connect();
+  const Span handset = talk();
+  caller().press("SPEAKER");  // The handset is still lifted: common listen.
+  caller().press("VOL+");
+  caller().hang_up();
+  const Span hands_free = talk();
+  caller().press("HOLD");
+  caller().press("VOL-");
+  caller().press("HOLD");
+  switches({lab::order::kMicOff});
+  switches({lab::order::kMicOn});
+  switches({lab::order::kHeadsetOn});
+  const Span headset = talk();
+  switches({lab::order::kHeadsetOff});
+  caller().lift();
+  caller().fault("dsp-hang");
+  lab.run(3s);
+  const Span reloaded = talk();
+  callee().fault("dsp-hang");
+  lab.run(3s);
+  const Span both_reloaded = talk();
+  hang_up();
+
+  for (lab::Telephone* phone : {&caller(), &callee()}) {
+    EXPECT_THAT(phone->shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 1\n"));
+    EXPECT_THAT(phone->console(), Not(HasSubstr("error_indication")));
+    EXPECT_EQ(phone->complaints(), "");
+  }
+  for (const Span span : {handset, hands_free, headset, reloaded, both_reloaded}) {
+    EXPECT_GT(callee_heard(span), kAudible) << span.from.count();
+    EXPECT_GT(caller_heard(span), kAudible) << span.from.count();
+  }
+}
+
+TEST_F(Call, AnErrorIndicationIsTraced) {
+  caller().shell(R"(dbgcmd "set sys spylevel 3")");
+  caller().shell("make_dsp_error 0");
+  lab.run(100ms);
+  EXPECT_THAT(caller().console(), HasSubstr("Rx='error_indication. cause=0, errnum=1'"));
+}
+
 class OwnWrapKey : public TwoVoices {
  protected:
   OwnWrapKey() { caller_setup.settings["SRTP_WRAP_KEY"] = "site-key"; }

@@ -1,4 +1,8 @@
 // A DSP that hangs is reloaded; one that stays dead resets the telephone.
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "tests/support/voice.h"
 
 namespace tests {
@@ -9,6 +13,61 @@ using testing::IsEmpty;
 using testing::Not;
 
 using DspInACall = TwoVoices;
+
+/// Each task that the shell lists, and whether it is suspended.
+std::map<std::string, bool> task_states(lab::Telephone& phone) {
+  std::map<std::string, bool> states;
+  std::istringstream lines(phone.shell("taskShow"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    std::string id;
+    std::string priority;
+    std::string status;
+    if (fields >> name >> id >> priority >> status && name != "NAME") {
+      states[name] = status == "SUSPEND" || status.ends_with("+S");
+    }
+  }
+  return states;
+}
+
+TEST_F(DspInACall, IsReloadedWhileTheVoiceTasksWaitAndOnlyTheReaderMeetsTheNewDsp) {
+  connect();
+  talk();
+  caller().fault("dsp-hang");
+  // The reload runs above the shell, which sees only its waits: for the DSP's first indications,
+  // and for the channels to settle.
+  std::vector<std::map<std::string, bool>> during;
+  std::map<std::string, bool> after;
+  for (const lab::Time end = lab.now() + 5s; lab.now() < end && after.empty();) {
+    std::map<std::string, bool> states = task_states(caller());
+    if (states.contains("DSP_RESET")) {
+      during.push_back(std::move(states));
+    } else if (!during.empty()) {
+      after = std::move(states);
+    }
+  }
+  ASSERT_GE(during.size(), 2);
+  ASSERT_FALSE(after.empty());
+  const char* const stopped[] = {"tMVX_TM", "tMVX_MAIN", "tMVX_RTPT",
+                                 "tRTPRX0", "rtcp0",     "tMVX_TONE"};
+  const char* const going_on[] = {"tMVX_DSPR", "tMVX_KPTX", "tMVX_KPRX"};
+  for (const auto& states : during) {
+    for (const char* name : stopped) {
+      ASSERT_TRUE(states.contains(name)) << name;
+      EXPECT_TRUE(states.at(name)) << name << " runs during the reload";
+    }
+    for (const char* name : going_on) {
+      ASSERT_TRUE(states.contains(name)) << name;
+      EXPECT_FALSE(states.at(name)) << name << " is suspended during the reload";
+    }
+  }
+  for (const auto& [name, suspended] : after) EXPECT_FALSE(suspended) << name;
+
+  const Span reloaded = talk();
+  EXPECT_GT(callee_heard(reloaded), kAudible);
+  EXPECT_GT(caller_heard(reloaded), kAudible);
+}
 
 TEST_F(DspInACall, IsReloadedAndBothEndsHearAgainWithinTwoSeconds) {
   server.setup().voice = {.codec = lab::Codec::g711_alaw, .srtp = lab::Srtp::tag80};

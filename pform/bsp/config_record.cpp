@@ -102,16 +102,6 @@ ffs_fcb* flash_config_open(std::string_view mode) {
   return ffs_fopen(flash_config_get_filename(), mode);
 }
 
-bool flash_config_erase() {
-  return ffs_remove(flash_config_get_filename()) == 0;
-}
-
-/// Writes the record into the file and closes it, which is when it reaches the flash.
-bool flash_config_write(ffs_fcb* file) {
-  const bool written = ffs_fwrite(encode_record(), kStoredSize, file) == 1;
-  return ffs_fclose(file) == 0 && written;
-}
-
 /// At most a record's worth of the file.
 std::optional<StoredRecord> flash_config_read() {
   ffs_fcb* const file = flash_config_open("rb");
@@ -120,20 +110,6 @@ std::optional<StoredRecord> flash_config_read() {
   stored.resize(ffs_fread2(stored, file));
   ffs_fclose(file);
   return stored;
-}
-
-/// A file that exists cannot be written, so it is removed first.
-ffs_fcb* open_for_saving() {
-  if (ffs_fcb* const file = flash_config_open("wb")) return file;
-  if (!flash_config_erase()) {
-    port::printf("APPCONFIG: Flash configuration erase failed.\n");
-    return nullptr;
-  }
-  ffs_fcb* const file = flash_config_open("wb");
-  if (file == nullptr) {
-    port::printf("APPCONFIG: Flash configuration open failed in gw_config_record.\n");
-  }
-  return file;
 }
 
 int write_failed() {
@@ -193,13 +169,16 @@ void appconfig_restore_defaults() {
 
 int appConfigStore() {
   const FlashLock lock;
-  defragffs();
-  // Asked while the old file is still there.
-  if (ffs_lacks_room(flash_config_get_filename(), kStoredSize)) return write_failed();
-
-  ffs_fcb* const file = open_for_saving();
-  if (file == nullptr) return 0;
-  return flash_config_write(file) ? 1 : write_failed();
+  // The old file stands until the new one is whole, so a power cut leaves the one or the other.
+  switch (ffs_replace(flash_config_get_filename(), encode_record())) {
+    case 0:
+      return 1;
+    case kReplaceRefused:
+      port::printf("APPCONFIG: Flash configuration open failed in gw_config_record.\n");
+      return 0;
+    default:
+      return write_failed();
+  }
 }
 
 int appConfigRestore() {

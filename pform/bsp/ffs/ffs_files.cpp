@@ -160,6 +160,35 @@ bool ffs_lacks_room(std::string_view path, std::size_t length) {
   return !find_room(place->image, entry, length);
 }
 
+int ffs_replace(std::string_view path, base::Bytes data) {
+  const FlashLock lock;
+  std::optional<FfsPlace> place = ffs_resolve(path);
+  if (!place) {
+    // A directory on the way may be damaged, and then the check repairs it.
+    for (const FfsMount& mount : ffs_mounts()) ffs_check(mount.space);
+    place = ffs_resolve(path);
+  }
+  if (!place || (place->entry && place->entry->has(kFfsDirectory))) return kReplaceRefused;
+
+  const auto size = static_cast<std::uint32_t>(data.size());
+  ffs_entry entry = new_entry(*place, "w");
+  entry.data_length = size;
+  _ffs_DumpFlashFileSystemEntry(entry);
+  entry.put_at(FfsWalk(place->image).finish(), size);
+  if (!ffs_entry_fits(place->image, entry)) {
+    // Only now is the space of removed files worth the erase.
+    ProcessFileFlashSpace(place->space);
+    place = ffs_resolve(path);
+    if (!place || (place->entry && place->entry->has(kFfsDirectory))) return kReplaceRefused;
+    if (!find_room(place->image, entry, size)) return kReplaceFailed;
+  }
+  if (!ffs_program_entry(entry, data)) return kReplaceFailed;
+  // The new copy is whole, and is found before the old one; a start removes an old copy that
+  // this leaves.
+  if (place->entry) static_cast<void>(ffs_invalidate_entry(*place->entry));
+  return 0;
+}
+
 SHELL_ROUTINE(ffs_remove);
 
 }  // namespace orv

@@ -70,18 +70,78 @@ FlashSection ffs_image_in(FlashSection space) {
   return {space.base, std::min(base::ByteReader(size).le32(), space.size)};
 }
 
-std::optional<ffs_entry> FfsWalk::next() {
-  if (position_ + ffs_entry::kHeadSize > image_.end()) return std::nullopt;
-  std::array<std::uint8_t, ffs_entry::kHeadSize> head{};
-  flash_read(position_, head);
+namespace {
 
+/// An entry's fields, and room for its name, from its 15 bytes.
+ffs_entry parse_head(base::Bytes head, port::Address at) {
   base::ByteReader reader(head);
   ffs_entry entry{reader.le16(), reader.le16(), reader.le16(), reader.le16(), reader.array<2>()};
   entry.name.resize(reader.u8());
   entry.data_length = reader.le16();
   entry.data_length |= std::uint32_t{reader.u8()} << 16U;
   entry.attribute = reader.u8();
-  entry.address = position_;
+  entry.address = at;
+  return entry;
+}
+
+}  // namespace
+
+bool ffs_allowed_in_name(char c) {
+  const char letter = base::to_lower(c);
+  return (letter >= 'a' && letter <= 'z') || base::is_digit(c) || c == '.' || c == '_' || c == '-';
+}
+
+bool ffs_has_its_data(const ffs_entry& entry) {
+  return data_start(entry) <= entry.end();
+}
+
+FfsCopy::FfsCopy(FlashSection from) : image(from), bytes(from.size) {
+  flash_read(from.base, bytes);
+  const auto last = std::ranges::find_if(bytes.rbegin(), bytes.rend(),
+                                         [](std::uint8_t byte) { return byte != kErasedByte; });
+  erased_from = from.base + static_cast<std::uint32_t>(bytes.rend() - last);
+}
+
+std::optional<ffs_entry> FfsCopy::entry_at(port::Address at) const {
+  if (at < image.base || at + ffs_entry::kHeadSize > image.end()) return std::nullopt;
+  const auto from = bytes.begin() + (at - image.base);
+  ffs_entry entry = parse_head(std::span(from, ffs_entry::kHeadSize), at);
+  if (ffs_marks_the_end(entry.directory) || entry.end() > image.end()) return std::nullopt;
+  std::copy_n(from + ffs_entry::kHeadSize, entry.name.size(), entry.name.begin());
+  return entry;
+}
+
+bool FfsCopy::ends_at(port::Address at) const {
+  return at + kFfsEndMarkerSize > image.end() ||
+         ffs_marks_the_end(bytes[at - image.base + 1] << 8U);
+}
+
+bool FfsCopy::is_clean_end(port::Address at) const {
+  if (at >= erased_from) return true;
+  if (at + ffs_entry::kHeadSize > image.end()) return false;
+  // An append programs the entry's head first, its id last. Lengths that are not yet programmed
+  // claim more than the image holds, and then nothing behind the head is programmed yet.
+  const ffs_entry torn =
+      parse_head(std::span(bytes).subspan(at - image.base, ffs_entry::kHeadSize), at);
+  const port::Address claimed = torn.end();
+  return erased_from <= (claimed <= image.end() ? claimed : at + ffs_entry::kHeadSize);
+}
+
+base::Bytes FfsCopy::data_of(const ffs_entry& entry) const {
+  return std::span(bytes).subspan(entry.data().base - image.base, entry.data().size);
+}
+
+std::optional<ffs_entry> FfsWalk::next() {
+  if (copy_ != nullptr) {
+    auto entry = copy_->entry_at(position_);
+    if (entry) position_ = entry->end();
+    return entry;
+  }
+  if (position_ + ffs_entry::kHeadSize > image_.end()) return std::nullopt;
+  std::array<std::uint8_t, ffs_entry::kHeadSize> head{};
+  flash_read(position_, head);
+
+  ffs_entry entry = parse_head(head, position_);
   if (ffs_marks_the_end(entry.directory) || entry.end() > image_.end()) return std::nullopt;
 
   port::Address letter = position_ + ffs_entry::kHeadSize;

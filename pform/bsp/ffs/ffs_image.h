@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "pform/bsp/flash/section_map.h"
@@ -55,6 +56,13 @@ constexpr bool ffs_marks_the_end(std::uint16_t directory) {
   return directory >> 8U == 0xFF;
 }
 
+/// The letters of a name that a compaction keeps.
+bool ffs_allowed_in_name(char c);
+
+/// Whether the entry's data lies inside it: aligned data that would begin past the entry's end
+/// is lost, and a copy would have to grow by the gap.
+bool ffs_has_its_data(const ffs_entry& entry);
+
 /// Whether there is "FFS" at the address.
 bool ffs_has_signature(port::Address base);
 
@@ -62,18 +70,43 @@ bool ffs_has_signature(port::Address base);
 /// empty when there is no header.
 FlashSection ffs_image_in(FlashSection space);
 
+/// An image's bytes, read from flash once, for the walks that a check or a repair makes.
+struct FfsCopy {
+  explicit FfsCopy(FlashSection from);
+
+  FlashSection image;
+  std::vector<std::uint8_t> bytes;
+  /// Every byte from here to the image's end is erased.
+  port::Address erased_from = 0;
+
+  /// The entry that starts there; nothing for an end marker, and for one that leaves the image.
+  [[nodiscard]] std::optional<ffs_entry> entry_at(port::Address at) const;
+  /// Whether an end marker is there, or no entry could be.
+  [[nodiscard]] bool ends_at(port::Address at) const;
+  /// Whether an end marker there has nothing but erased flash behind it, or an entry that a power
+  /// cut stopped while it was appended there.
+  [[nodiscard]] bool is_clean_end(port::Address at) const;
+  [[nodiscard]] base::Bytes data_of(const ffs_entry& entry) const;
+};
+
 /// Steps through an image's entries. It ends at the end marker, and at a length that cannot be
 /// true.
 class FfsWalk {
  public:
-  explicit FfsWalk(FlashSection image) : image_(image), position_(image.base + kFfsHeaderSize) {}
+  explicit FfsWalk(FlashSection image, const FfsCopy* copy = nullptr)
+      : image_(image), copy_(copy), position_(image.base + kFfsHeaderSize) {}
+  FfsWalk(const FfsCopy& copy, port::Address from)
+      : image_(copy.image), copy_(&copy), position_(from) {}
 
   std::optional<ffs_entry> next();
   /// Walks on to the end, and returns where the next entry would go.
   port::Address finish();
+  /// Where the walk stands: behind the last entry that it gave.
+  [[nodiscard]] port::Address position() const { return position_; }
 
  private:
   FlashSection image_;
+  const FfsCopy* copy_;
   port::Address position_;
 };
 

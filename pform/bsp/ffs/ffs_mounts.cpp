@@ -16,8 +16,6 @@ constexpr int kRootSlot = 0;
 constexpr port::Address kSlotsBase = 0xBC00'0000;
 constexpr std::uint32_t kSlotSize = 0x8000;
 
-/// A format makes these directories, and numbers them from 1.
-constexpr const char* RootFlash[] = {"etc", "bin", "ttyS"};
 constexpr std::uint16_t kRootFlashDate = 0x3ADA;
 constexpr std::uint16_t kRootFlashTime = 0x1234;
 
@@ -84,11 +82,7 @@ bool program_empty_image(FlashSection image) {
   port::Address end = image.base + kFfsHeaderSize;
   std::uint16_t id = 0;
   for (const char* const name : RootFlash) {
-    ffs_entry directory{.mode = kFfsValid | kFfsDirectory | kFfsAllRights,
-                        .date = kRootFlashDate,
-                        .time = kRootFlashTime,
-                        .attribute = 0,
-                        .name = name};
+    ffs_entry directory = ffs_root_directory(name);
     std::array<std::uint8_t, 2> data{};
     base::ByteWriter(data).le16(++id);
     directory.put_at(end, data.size());
@@ -115,8 +109,10 @@ void _ffs_FormatRootFlashDisk() {
 
 /// Nothing can make a directory again, so an image whose very first entry is lost is of no use.
 bool needs_formatting(FlashSection section) {
-  if (!ffs_has_signature(section.base)) return true;
-  return has_known_format(section.base) && !FfsWalk(ffs_image_in(section)).next();
+  if (!ffs_has_signature(section.base)) return !ffs_recover(section);
+  if (!has_known_format(section.base)) return false;
+  ffs_check(section);
+  return !FfsWalk(ffs_image_in(section)).next();
 }
 
 void ffs_ls(bool all) {
@@ -135,6 +131,14 @@ void ffs_format() {
 }
 
 }  // namespace
+
+ffs_entry ffs_root_directory(std::string_view name) {
+  return {.mode = kFfsValid | kFfsDirectory | kFfsAllRights,
+          .date = kRootFlashDate,
+          .time = kRootFlashTime,
+          .attribute = 0,
+          .name = std::string(name)};
+}
 
 std::span<const FfsMount> ffs_mounts() {
   return std::span(ffs_sFlashFileSystemsMounts).first(ffs_iNumOfFlashMounts);

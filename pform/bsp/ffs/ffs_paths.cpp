@@ -35,14 +35,16 @@ const FfsMount* take_mount(std::string_view& path) {
   return mounts.empty() ? nullptr : &mounts.front();
 }
 
+/// The last copy: a power cut may leave a file's new copy behind its old one.
 std::optional<ffs_entry> find_entry(const FfsPlace& place) {
   FfsWalk walk(place.image);
+  std::optional<ffs_entry> found;
   while (auto entry = walk.next()) {
     if (entry->has(kFfsValid) && entry->directory == place.directory && entry->name == place.name) {
-      return entry;
+      found = std::move(entry);
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 std::optional<std::uint16_t> directory_id(const std::optional<ffs_entry>& entry) {
@@ -83,7 +85,7 @@ std::optional<FfsPlace> ffs_resolve(std::string_view path) {
   if (mount == nullptr) return std::nullopt;
   if (rest.starts_with('/')) rest.remove_prefix(1);
 
-  FfsPlace place{.image = ffs_image_in(mount->space)};
+  FfsPlace place{.space = mount->space, .image = ffs_image_in(mount->space)};
   for (;;) {
     place.name = base::take_field(rest, '/');
     place.entry = find_entry(place);

@@ -48,7 +48,17 @@ int ffs_remove(std::string_view path);
 /// prints what that close would.
 bool ffs_lacks_room(std::string_view path, std::size_t length);
 
-/// Wins back the space of removed files. A power cut in it loses every file. Returns 1.
+inline constexpr int kReplaceRefused = -1;  ///< No such directory, or a directory of that name.
+inline constexpr int kReplaceFailed = -2;   ///< No room, or the flash failed.
+
+/// Writes a whole file in place of the one of that path, if there is one. The new copy is appended
+/// while the old one stands, and only then is the old one removed, so a power cut leaves the old
+/// content or the new. The file system is compacted first only when the new copy does not fit
+/// beside the old. Returns 0, `kReplaceRefused` or `kReplaceFailed`.
+int ffs_replace(std::string_view path, base::Bytes data);
+
+/// Wins back the space of removed files. A power cut in it leaves every file, unless the files
+/// left need every block of the file system. Returns 1.
 int defragffs();
 
 }  // namespace orv

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "pform/bsp/config_record.h"
-#include "tests/pform/stores/flash_bench.h"
+#include "tests/pform/stores/files_bench.h"
 
 namespace tests {
 namespace {
@@ -14,40 +14,6 @@ using namespace orv;
 using namespace std::string_literals;
 using testing::AnyOf;
 using testing::HasSubstr;
-
-const std::string kEmptyImage =
-    "FFS\0\x00\x00\x02\x00"
-    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0"
-    "etc\x01\0"
-    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x03\x02\0\0\0"
-    "bin\x02\0"
-    "\0\0\xFF\x83\xDA\x3A\x34\x12\0\0\x04\x02\0\0\0"
-    "ttyS\x03\0"s;
-
-class Files : public FlashBench {
- protected:
-  void mounted(const std::function<void()>& body) {
-    on_the_board([&] {
-      ffs_init();
-      body();
-    });
-  }
-
-  static bool write(std::string_view path, std::string_view data, std::string_view mode = "w") {
-    ffs_fcb* const file = ffs_fopen(path, mode);
-    ffs_fwrite(base::as_bytes(data), 1, file);
-    return ffs_fclose(file) == 0;
-  }
-
-  static std::optional<std::string> read(std::string_view path) {
-    ffs_fcb* const file = ffs_fopen(path, "r");
-    if (file == nullptr) return std::nullopt;
-    std::vector<std::uint8_t> buffer(kEnd - kFfs);
-    buffer.resize(ffs_fread2(buffer, file));
-    ffs_fclose(file);
-    return std::string(base::as_text(buffer));
-  }
-};
 
 TEST_F(Files, FormatsWhatIsNoFileSystemAndAppendsEntriesByteForByte) {
   poke(kEnd - 4, "junk");
@@ -214,22 +180,7 @@ TEST_F(Files, StaysInsideItsSectionWhicheverByteIsDamaged) {
   });
 }
 
-constexpr std::string_view kConfigFile = "/etc/gwconf";
 using Configuration = Files;
-
-std::string with(std::string file,
-                 std::initializer_list<std::pair<std::size_t, std::string>> fields) {
-  for (const auto& [offset, bytes] : fields) file.replace(offset, bytes.size(), bytes);
-  return file;
-}
-
-std::string factory_file() {
-  return with(std::string(31284, '\0'), {{0, "\3\0\3\3\x14\0\0\1\1\1\3\3\3\3"s},
-                                         {20511, "admin"},
-                                         {20531, "tovel"},
-                                         {20551, "user"},
-                                         {20571, "mirk"}});
-}
 
 TEST_F(Configuration, IsMadeAtTheFirstStartAndStoredByteForByte) {
   mounted([&] {
@@ -301,7 +252,8 @@ TEST_F(Configuration, ASaveThatFailsSaysSo) {
     EXPECT_EQ(appConfig_FactorySet(), 0);
     chip.reset();
 
-    write("/bin/filler", std::string(70'000, 'x'));
+    defragffs();
+    ASSERT_TRUE(write("/bin/filler", std::string(70'000, 'x')));
     gw_config_record.vad = 1;
     EXPECT_EQ(appConfigStore(), 0) << "there is no room";
     EXPECT_TRUE(read(kConfigFile) == factory_file());

@@ -4,10 +4,12 @@
 
 #include "host/loader/boot_loader.h"
 #include "host/loader/settings.h"
+#include "pform/bsp/env/env_copy.h"
 #include "pform/bsp/env/env_log.h"
 #include "pform/bsp/env/secrets.h"
 #include "pform/bsp/ffs/ffs_image.h"
 #include "pform/bsp/ffs/file_system.h"
+#include "pform/bsp/flash/nor_driver.h"
 #include "tests/pform/stores/flash_bench.h"
 
 namespace tests {
@@ -189,6 +191,55 @@ TEST_F(Environment, ReportsAFlashThatFailsAndKeepsTheOldValue) {
     EXPECT_EQ(sys_unsetenv("A"), -2);
     EXPECT_EQ(sys_defragenv(), -2);
     EXPECT_EQ(env_text("A"), "old");
+  });
+}
+
+TEST_F(Environment, CompactsOnlyWithACopyInTheFileSystem) {
+  on_the_board([&] {
+    sys_setenv("A", "old");
+    // A live file that leaves the file system no room for a copy of the settings.
+    ffs_fcb* const file = ffs_fopen("/etc/big", "w");
+    const std::vector<std::uint8_t> data(kEnd - kFfs - 69 - 15 - 3 - 2 - 16, 'b');
+    ffs_fwrite(data, data.size(), file);
+    ASSERT_EQ(ffs_fclose(file), 0);
+    const std::string before = peek(kEnv, kEnd - kEnv);
+
+    printed.clear();
+    EXPECT_EQ(sys_defragenv(), -2);
+    EXPECT_THAT(printed,
+                HasSubstr("Env: no copy of the settings could be kept in /etc/envcopy; the "
+                          "section is not compacted\n"));
+    EXPECT_TRUE(peek(kEnv, kEnd - kEnv) == before);
+    EXPECT_EQ(env_text("A"), "old");
+
+    ASSERT_EQ(ffs_remove("/etc/big"), 0);
+    EXPECT_EQ(sys_defragenv(), 0) << "the file system is compacted to make room";
+    EXPECT_EQ(env_text("A"), "old");
+  });
+}
+
+TEST_F(Environment, DropsADamagedCopyOfTheSettingsAndKeepsTheSection) {
+  on_the_board([&] {
+    sys_setenv("A", "old");
+    sys_setenv("A", "new");
+    const std::string before = peek(kEnv, kFfs - kEnv);
+    // As a compaction leaves the flash just before it erases the section.
+    {
+      const FlashLock lock;
+      std::vector<EnvSetting> settings = env_read_log().settings;
+      settings.front().value = "other";
+      ASSERT_TRUE(env_copy_save(settings));
+    }
+    const std::size_t name = peek(kFfs, kEnd - kFfs).find("envcopy");
+    ASSERT_NE(name, std::string::npos);
+    content[kFfs + name + 7 + 2] ^= 0x01;
+
+    start_again();
+    EXPECT_EQ(printed, "Env: removed a damaged copy of the settings from /etc/envcopy\n");
+    EXPECT_TRUE(peek(kEnv, kFfs - kEnv) == before);
+    EXPECT_EQ(env_text("A"), "new");
+    start_again();
+    EXPECT_EQ(printed, "");
   });
 }
 

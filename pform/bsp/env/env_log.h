@@ -32,7 +32,8 @@ struct EnvSetting {
   env_block block;
 };
 
-/// Records whose length byte cannot be true. The walk finds the records behind one by their heads.
+/// Records whose head or length cannot be true. The walk finds the records behind one by their
+/// heads.
 struct EnvDamage {
   std::uint32_t records = 0;
   /// The first one.

@@ -48,18 +48,17 @@ bool compact(std::span<const EnvSetting> settings) {
   return env_copy_remove();
 }
 
-/// A rewrite is the only repair, as a zero cannot be programmed back to a length.
+/// A rewrite is the only repair that the boot loader can read past, as a length cannot be
+/// programmed back once it is wrong.
 bool compact_damaged(const EnvLog& log, std::span<const EnvSetting> settings) {
-  if (log.damage.records != 0) {
-    port::printf(
-        "Env: %u record(s) with a damaged length, the first at offset 0x%04x, %u of them still "
-        "readable; rewriting the section with the %u settings that could be read\n",
-        log.damage.records, log.damage.address - GetEnvBaseAndSize().base, log.damage.read_whole,
-        static_cast<unsigned>(settings.size()));
-  }
+  if (log.damage.records == 0) return compact(settings);
+  port::printf(
+      "Env: %u damaged record(s), the first at offset 0x%04x, %u of them read whole; rewriting "
+      "the section with the %u settings that could be read\n",
+      log.damage.records, log.damage.address - GetEnvBaseAndSize().base, log.damage.read_whole,
+      static_cast<unsigned>(settings.size()));
   const bool compacted = compact(settings);
-  if (!compacted && log.damage.records != 0)
-    port::printf("Env: the section could not be rewritten\n");
+  if (!compacted) port::printf("Env: the section could not be rewritten\n");
   return compacted;
 }
 

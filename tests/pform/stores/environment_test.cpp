@@ -363,7 +363,7 @@ TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
         poke(kEnv, intact);
         content[at + 4] = length;
         start_again();
-        EXPECT_THAT(printed, StartsWith("Env: 1 record(s) with a damaged length"));
+        EXPECT_THAT(printed, StartsWith("Env: 1 damaged record(s), the first at offset "));
         EXPECT_EQ(printed.find("Env:", 1), std::string::npos) << printed;
         expect_settings(before);
 

@@ -106,13 +106,17 @@ constexpr Fields kFields[] = {
     {"quit", {}},
 };
 
+[[noreturn]] void refuse_field(const std::string& verb, const std::string& name) {
+  throw Refusal(R"(a ")" + verb + R"(" request has no field ")" + name + '"');
+}
+
 void refuse_unknown_fields(const Json& request, const std::string& verb) {
   const auto* const row = std::ranges::find(kFields, verb, &Fields::verb);
   if (row == std::end(kFields)) throw Refusal("there is no request \"" + verb + '"');
   for (const auto& [name, value] : request.items()) {
     const bool known =
         name == "do" || (!name.empty() && std::ranges::find(row->names, name) != row->names.end());
-    if (!known) throw Refusal("a \"" + verb + "\" request has no field \"" + name + '"');
+    if (!known) refuse_field(verb, name);
   }
 }
 

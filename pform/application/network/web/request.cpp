@@ -10,6 +10,8 @@ using State = HttpRequest::State;
 using Login = base::FixedText<63>;
 
 constexpr std::size_t kLongestUrl = 199;
+/// A form may also be typed by hand, with its fields on lines or between blanks.
+constexpr std::string_view kFormSeparators = "& =\t\n";
 
 /// The size of the head with the empty line that ends it. A line may end in a bare line feed.
 std::optional<std::size_t> head_size(std::string_view received) {
@@ -120,10 +122,8 @@ bool carries_login(std::string_view authorization, std::string_view name,
 }
 
 std::optional<FormValue> form_value(std::string_view form, std::string_view name) {
-  // A form may also be typed by hand, with its fields on lines or between blanks.
-  constexpr std::string_view kSeparators = "& =\t\n";
   const auto next_token = [&form] {
-    const std::string_view token = form.substr(0, form.find_first_of(kSeparators));
+    const std::string_view token = form.substr(0, form.find_first_of(kFormSeparators));
     form.remove_prefix(std::min(token.size() + 1, form.size()));
     return token;
   };

@@ -78,7 +78,9 @@ void on_link_test_due() {
   if (in_conversation()) {
     port::printf("Link fail...but conversation!! count = %d\n", kp_mcb.link_fail_count);
     kp_mcb.link_test_ttl = kDefaultLinkTestSeconds;
-    if (kp_mcb.auth_success) return alive_timer.start(kp_mcb.link_test_ttl);
+    // The call holds the registration, and the test goes on: a server that answers again ends the
+    // failure, rather than being given up for the reserve once the call is over.
+    if (kp_mcb.auth_success) return send_link_test();
   }
   drop_registration();
 }

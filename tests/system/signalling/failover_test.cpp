@@ -144,6 +144,22 @@ TEST_P(FailOver, ACallOutlivesItsServer) {
   EXPECT_LE(time_until_asked(2), 5300ms);
 }
 
+TEST_P(FailOver, AServerThatReturnsDuringACallKeepsTheTelephone) {
+  switch_on();
+  ASSERT_TRUE(comes_to_use(1));
+  begin_call(1);
+  server.forget_reports();
+  server.fall_silent();
+  lab.run(45s);
+  server.resume();
+  lab.run(10s);
+  phone().set_hook(false);
+  lab.run(60s);
+  EXPECT_THAT(slot(2).reports(), IsEmpty());
+  EXPECT_THAT(server.reports(lab::kRegistrationRequest), IsEmpty());
+  EXPECT_TRUE(comes_to_use(1, 6s));
+}
+
 TEST_F(KpFailOver, TheSpeakerKeyEndsAHandsFreeCallWhoseServerHasGone) {
   switch_on();
   ASSERT_TRUE(comes_to_use(1));

@@ -63,12 +63,12 @@ class FlashBench : public testing::Test, host::Events {
     base::ByteWriter(std::span(content).subspan(offset)).text(bytes);
   }
 
-  /// Runs `change` once for each of its flash operations, with the power cut after that one and the
-  /// stores as they were at first. `check` then sees what was left. Returns the number of cuts.
+  /// Runs `change` once for each of its flash operations, with the power cut inside that one and
+  /// the stores as they were at first. `check` then sees what was left. Returns the number of cuts.
   int cut_power_in(const std::function<void()>& change, const std::function<void()>& check) {
     const std::string before = peek(kEnv, kEnd - kEnv);
     for (int operations = 1;; ++operations) {
-      SCOPED_TRACE("power cut after operation " + std::to_string(operations));
+      SCOPED_TRACE("power cut inside operation " + std::to_string(operations));
       poke(kEnv, before);
       bool cut = false;
       chip.cut_power_after(operations, [&cut] { cut = true; });

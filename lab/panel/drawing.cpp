@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,11 +166,17 @@ std::vector<std::string> key_help(const std::deque<Seat>& seats) {
   }
   items.emplace_back("Or use the mouse.");
 
-  std::string ignored;
-  for (const std::string_view key : kIgnoredByServer) {
-    if (keys.contains(key)) ignored += (ignored.empty() ? "" : ", ") + std::string(key);
+  std::vector<std::string_view> ignored;
+  std::ranges::copy_if(kIgnoredByServer, std::back_inserter(ignored),
+                       [&](std::string_view key) { return keys.contains(key); });
+  if (!ignored.empty()) {
+    std::string list;
+    for (std::size_t index = 0; index < ignored.size(); ++index) {
+      if (index > 0) list += index + 1 == ignored.size() ? " or " : ", ";
+      list += ignored[index];
+    }
+    items.push_back("The lab's call server does nothing with " + list + ".");
   }
-  if (!ignored.empty()) items.push_back("The lab's call server does nothing with " + ignored + ".");
 
   // Filled line by line, counting what is seen: the bars are not.
   std::vector<std::string> lines(1);

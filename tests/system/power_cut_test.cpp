@@ -126,8 +126,9 @@ class PowerCut : public WithCallServer {
       file.write(content.data(), static_cast<std::streamsize>(content.size()));
     }
     phone().power_cycle();
-    if (!registers_afresh())
+    if (!registers_afresh()) {
       throw std::runtime_error("it did not start again from the flash as it was");
+    }
   }
 
   /// From the flash `before`, cuts the power inside operation `cut` of `change`. Returns whether
@@ -138,9 +139,10 @@ class PowerCut : public WithCallServer {
     phone().cut_power_after(static_cast<unsigned>(cut));
     change_(phone());
     if (power_cuts() > earlier) return true;
-    // The change ended first, and the cut still waits: it is let go before the next one begins.
+    // The change ended first, and the cut still waits: it goes before a set can begin.
     phone().cut_power_after(0);
-    phone().shell(R"(sys_setenv "DNS2", "unchanged")");
+    phone().shell(R"(sys_setenv "DNS2", "never")");
+    if (power_cuts() == earlier) throw std::runtime_error("a set wrote nothing to the flash");
     return false;
   }
 

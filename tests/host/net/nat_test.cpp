@@ -91,6 +91,8 @@ struct Case {
   Ipv4Address to;
   Bytes transport;
   Rewrite rewrite;
+  /// False for a sum made afresh, which callers make only of what they have checked.
+  bool keeps_damage = true;
 };
 
 const Rewrite kOutward = [](const PacketView& view) {
@@ -101,6 +103,11 @@ const Rewrite kOddField = [](const PacketView& view) { view.set16(21, 0xA5C3); }
 const Rewrite kEvenField = [](const PacketView& view) { view.set16(22, 0x05B4); };
 const Rewrite kSequence = [](const PacketView& view) { view.set32(4, 0xFFFF0001); };
 const Rewrite kHop = [](const PacketView& view) { ASSERT_TRUE(view.count_hop()); };
+/// As after a change to the data, which an ICMP error's quoted packet and an FTP line make.
+const Rewrite kSumAgain = [](const PacketView& view) {
+  view.transport().back() ^= 0x5A;
+  view.sum_again();
+};
 
 Bytes tcp_segment() {
   Bytes segment(28);
@@ -154,6 +161,21 @@ const Case kCases[] = {
     {"tcp segment size", Protocol::tcp, kPc, kRemote, tcp_segment(), kEvenField},
     {"tcp sequence", Protocol::tcp, kPc, kRemote, tcp_segment(), kSequence},
     {"udp hop", Protocol::udp, kPc, kRemote, {0x13, 0x88, 0, 53, 0, 9, 0, 0, 'x'}, kHop},
+    {"icmp summed again",
+     Protocol::icmp,
+     kRemote,
+     kGlobal,
+     {3, 3, 0, 0, 0, 0, 0, 0, 0x45, 1},
+     kSumAgain,
+     false},
+    {"icmp summed again to zeros",
+     Protocol::icmp,
+     kRemote,
+     kGlobal,
+     {0, 0, 0, 0, 0, 0, 0, 0x5A},
+     kSumAgain,
+     false},
+    {"tcp summed again", Protocol::tcp, kPc, kRemote, tcp_segment(), kSumAgain, false},
 };
 
 /// Runs the rewrite, and gives what stands in the packet against what is due.
@@ -191,6 +213,7 @@ TEST(NatRewrite, AChecksumThatComesToZeroIsWrittenAsRfc1071Has) {
 
 TEST(NatRewrite, AWrongChecksumStaysWrong) {
   for (const Case& c : kCases) {
+    if (!c.keeps_damage) continue;
     SCOPED_TRACE(c.what);
     Bytes bytes = packet(c.protocol, c.from, c.to, c.transport);
     const std::size_t field = sum_field(c.protocol);

@@ -332,6 +332,13 @@ TEST_F(PowerCut, FallsInsideTheProgramOfAWordAndLeavesItHalfDone) {
       << "no word was left half programmed";
 }
 
+/// Commands that each change something, in turn.
+std::function<std::string()> in_turn(std::vector<std::string> commands) {
+  return [commands = std::move(commands), next = std::size_t{0}]() mutable {
+    return commands[next++ % commands.size()];
+  };
+}
+
 TEST_F(PowerCut, InASetThatCompactsTheEnvironmentLosesNothing) {
   // Each set leaves a dead record behind, until one finds the section full.
   int round = 0;
@@ -341,6 +348,24 @@ TEST_F(PowerCut, InASetThatCompactsTheEnvironmentLosesNothing) {
       },
       kEnvironment, true);
   ASSERT_TRUE(command) << "no set compacted the environment";
+  EXPECT_GT(sweep([&command](lab::Telephone& phone) { phone.shell(*command); }, expect_old_or_new),
+            0);
+}
+
+TEST_F(PowerCut, InASaveOfTheRecordThatCompactsLosesNothing) {
+  const auto command = bring_to_where(
+      in_turn({R"(dbgcmd "set coding ptime 40")", R"(dbgcmd "set coding ptime 30")"}), kFileSystem,
+      true);
+  ASSERT_TRUE(command) << "no save compacted the file system";
+  EXPECT_GT(sweep([&command](lab::Telephone& phone) { phone.shell(*command); }, expect_old_or_new),
+            0);
+}
+
+TEST_F(PowerCut, InASaveOfTheRecordThatDoesNotCompactLosesNothing) {
+  const auto command = bring_to_where(
+      in_turn({R"(dbgcmd "set net web_admin_id zzzz")", R"(dbgcmd "set net web_admin_id yyyy")"}),
+      kFileSystem, false);
+  ASSERT_TRUE(command) << "every save compacted the file system";
   EXPECT_GT(sweep([&command](lab::Telephone& phone) { phone.shell(*command); }, expect_old_or_new),
             0);
 }

@@ -27,12 +27,6 @@ constexpr std::chrono::seconds kPatience = 120s;
 constexpr int kFirstWordsMs = 1000;
 constexpr std::chrono::seconds kBetweenTries = 1s;
 
-void be_patient(int connection) {
-  const timeval patience{kPatience.count(), 0};
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-}
-
 int connect_to(Process* process, const std::string& path) {
   sockaddr_un address{.sun_family = AF_UNIX};
   path.copy(address.sun_path, sizeof address.sun_path - 1);
@@ -45,20 +39,24 @@ int connect_to(Process* process, const std::string& path) {
     }
     std::this_thread::sleep_for(500us);
   }
-  be_patient(connection);
+  const timeval patience{kPatience.count(), 0};
+  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   return connection;
 }
 
-/// The error that a telephone gave in place of serving, if its first words were one.
+/// Why the telephone will not serve this connection, judged by its first words, which are left
+/// to be read. Nothing when it serves it.
 std::optional<std::string> refusal_in(int connection) {
   std::array<char, 4096> first{};
   const ssize_t count = recv(connection, first.data(), first.size(), MSG_PEEK);
-  if (count <= 0) return "it closed the connection";
+  if (count <= 0) return "it hung up on this one";
   const std::string_view words(first.data(), static_cast<std::size_t>(count));
   if (!words.starts_with(R"({"error")")) return std::nullopt;
   const Json line = Json::parse(words.substr(0, words.find('\n')), nullptr, false);
-  return line.is_object() && line.at("error").is_string() ? line.at("error").get<std::string>()
-                                                          : std::string(words);
+  const bool readable = line.is_object() && line.at("error").is_string();
+  return "it turned this one away, saying \"" +
+         (readable ? line.at("error").get<std::string>() : std::string(words)) + '"';
 }
 
 std::optional<Event> read_event(const Json& line, Time at) {
@@ -95,13 +93,14 @@ int connect_in_turn(const std::filesystem::path& socket,
     for (int ready = 0; ready <= 0;) {
       // In the queue of a telephone that serves another client, to be served next.
       ready = poll(&first, 1, kFirstWordsMs);
-      if (ready == 0)
+      if (ready == 0) {
         tell("it serves another client, such as a panel or a test, and serves one at a time");
+      }
     }
     const std::optional<std::string> refusal = refusal_in(connection);
     if (!refusal) return connection;
     close(connection);
-    tell("it turned this one away, saying \"" + *refusal + "\"; it is asked again each second");
+    tell(*refusal + ", and is asked again each second");
     std::this_thread::sleep_for(kBetweenTries);
   }
 }

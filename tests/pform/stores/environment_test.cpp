@@ -100,6 +100,15 @@ class Environment : public FlashBench {
     for (const auto& [name, value] : expected) EXPECT_EQ(loader().get(name), value) << name;
   }
 
+  /// Garbage up to the last unit, so that the next set compacts.
+  void fill_with_garbage() {
+    for (char c = 'a'; free_units() >= 251; ++c) sys_setenv("FILLER", std::string(4000, c));
+    for (char c = 'a'; free_units() >= 1; c = c == 'z' ? 'a' : c + 1) {
+      sys_setenv("FILLER", std::string(1, c));
+    }
+    sys_unsetenv("FILLER");
+  }
+
   /// A factory flash with settings and their retired records, and the file system mounted.
   void on_a_used_board(const std::function<void()>& body) {
     std::ranges::copy(host::factory_flash("ORV7750K"), content.begin());
@@ -320,12 +329,7 @@ TEST_F(Environment, GetsItsFactorySettingsBackAfterAPowerCutInACompaction) {
 
 TEST_F(Environment, KeepsEverySettingWhereverThePowerIsCutInACompaction) {
   on_a_used_board([&] {
-    // Garbage up to the last unit, so that the next set compacts.
-    for (char c = 'a'; free_units() >= 251; ++c) sys_setenv("FILLER", std::string(4000, c));
-    for (char c = 'a'; free_units() >= 1; c = c == 'z' ? 'a' : c + 1) {
-      sys_setenv("FILLER", std::string(1, c));
-    }
-    sys_unsetenv("FILLER");
+    fill_with_garbage();
     SettingMap before = live_settings();
     ASSERT_TRUE(before.contains("HWA_0"));
     ASSERT_TRUE(before.contains("IMAGE_INDEX"));
@@ -344,6 +348,28 @@ TEST_F(Environment, KeepsEverySettingWhereverThePowerIsCutInACompaction) {
     };
     EXPECT_GT(cut_power_in([] { sys_setenv("PHONE_ID", "2002"); }, check), 900);
     EXPECT_EQ(env_text("PHONE_ID"), "2002");
+  });
+}
+
+TEST_F(Environment, WritesTheCopyBackWhereverThePowerIsCutAgainInThat) {
+  on_a_used_board([&] {
+    fill_with_garbage();
+    SettingMap expected = live_settings();
+    expected["PHONE_ID"] = "2002";
+    int restores = 0;
+    const auto check = [&] {
+      // Once, where the section was first left without its version text.
+      if (loader().formatted() || ++restores > 1) return;
+      const auto again = [&] {
+        start_again();
+        expect_settings(expected);
+      };
+      EXPECT_GT(cut_power_in([&] { start_again(); }, again), 100);
+      again();
+      EXPECT_EQ(printed, "");
+    };
+    cut_power_in([] { sys_setenv("PHONE_ID", "2002"); }, check);
+    EXPECT_GT(restores, 0);
   });
 }
 

@@ -356,20 +356,23 @@ TEST_F(Environment, WritesTheCopyBackWhereverThePowerIsCutAgainInThat) {
     fill_with_garbage();
     SettingMap expected = live_settings();
     expected["PHONE_ID"] = "2002";
-    int restores = 0;
-    const auto check = [&] {
-      // Once, where the section was first left without its version text.
-      if (loader().formatted() || ++restores > 1) return;
-      const auto again = [&] {
-        start_again();
-        expect_settings(expected);
-      };
-      EXPECT_GT(cut_power_in([&] { start_again(); }, again), 100);
-      again();
-      EXPECT_EQ(printed, "");
+    // The first cut of the set that leaves the section without its version text.
+    const std::string before = peek(kEnv, kEnd - kEnv);
+    for (int operations = 1; loader().formatted(); ++operations) {
+      ASSERT_LT(operations, 10'000) << "the set never erased the section";
+      poke(kEnv, before);
+      chip.cut_power_after(operations, [] {});
+      sys_setenv("PHONE_ID", "2002");
+      chip.reset();
+    }
+
+    const auto again = [&] {
+      start_again();
+      expect_settings(expected);
     };
-    cut_power_in([] { sys_setenv("PHONE_ID", "2002"); }, check);
-    EXPECT_GT(restores, 0);
+    EXPECT_GT(cut_power_in([&] { start_again(); }, again), 100);
+    again();
+    EXPECT_EQ(printed, "");
   });
 }
 

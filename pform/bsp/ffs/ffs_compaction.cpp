@@ -208,25 +208,26 @@ std::optional<port::Address> lay_out(FlashSection image, RFSInfo& entries, port:
 }
 
 /// Appends a copy of each entry that the rewrite's erase would take, where a start finds it if the
-/// power goes before the new image has its header.
+/// power goes before the new image has its header. Those that find no room there go without.
 void stage(const FfsCopy& copy, const RFSInfo& kept, port::Address end,
            port::Address erased_up_to) {
   // Behind a torn append, or inside the blocks to be erased, a copy would not be found again, so
   // the copies go further and then there must be a copy of every entry.
   port::Address place = std::max(copy.erased_from <= end ? end : copy.erased_from, erased_up_to);
   const bool copies_all = place != end;
-  RFSInfo copies;
-  for (const KeptEntry& entry : kept) {
-    if (copies_all || entry.was < erased_up_to) copies.push_back(entry);
-  }
-  if (copies.empty() || !lay_out(copy.image, copies, place)) return;
-  for (const auto& [entry, data, was] : copies) {
-    if (!ffs_program_entry(entry, data)) return;
+  for (KeptEntry entry : kept) {
+    if (!copies_all && entry.was >= erased_up_to) continue;
+    RFSInfo one{entry};
+    const auto behind = lay_out(copy.image, one, place);
+    if (!behind) continue;
+    if (!ffs_program_entry(one.front().entry, one.front().data)) return;
+    place = *behind;
   }
 }
 
 /// Writes the entries as the new image. A power cut at any point leaves them all findable, unless
-/// the new image needs every block of the file system: then there is nowhere to put copies.
+/// the copies of those in the blocks to be erased find no room: the new image may need every block
+/// of the file system, or there may be too little room behind the last entry.
 void write_image(const FfsCopy& copy, RFSInfo& kept, port::Address end) {
   const FlashSection image = copy.image;
   const auto new_end = lay_out(image, kept, image.base + kFfsHeaderSize);

@@ -201,6 +201,21 @@ TEST_F(RecordStore, ADamagedDirectoryLosesNoFile) {
   });
 }
 
+TEST_F(RecordStore, ASaveThatFindsADamagedDirectoryRepairsItAndStores) {
+  mounted([&] {
+    const std::string old = saved(1);
+    poke(kFfs + 8 + 15, "x");
+    printed.clear();
+    gw_config_record.web_admin.name = "zzzz";
+    EXPECT_EQ(appConfigStore(), 1);
+    EXPECT_THAT(printed, HasSubstr("FFS: directory etc is damaged, file system formatted with 5 "
+                                   "entries kept\n"));
+    start();
+    EXPECT_TRUE(stored() == with(old, {{20511, "zzzz"}}));
+    EXPECT_EQ(read(kOtherFile), kOtherContent);
+  });
+}
+
 TEST_F(RecordStore, AStartWithoutHeaderKeepsTheFilesThatFollowOnToErasedFlash) {
   mounted([&] {
     const std::string old = saved(3);

@@ -48,6 +48,8 @@ class CommandLog : public testing::Test {
     main_mcb.mcb_hook_off = hook_off_;
     multi_ring_on = multi_ring_;
     gw_config_record.vad = vad_;
+    gw_config_record.coding_type = coding_type_;
+    gw_config_record.packet_time = packet_time_;
   }
 
   /// Runs `body` with the FIFOs set up, on a fresh log.
@@ -128,6 +130,8 @@ class CommandLog : public testing::Test {
   bool hook_off_ = main_mcb.mcb_hook_off;
   bool multi_ring_ = multi_ring_on;
   std::uint8_t vad_ = gw_config_record.vad;
+  std::uint8_t coding_type_ = gw_config_record.coding_type;
+  std::uint8_t packet_time_ = gw_config_record.packet_time;
   Fifo memory_;
   host::Memory codec_{0xA5080000, 0x1000, std::chrono::nanoseconds(100)};
 };

@@ -9,6 +9,7 @@
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/core/media_actions.h"
 #include "pform/application/dsp/api/codec_profile.h"
+#include "pform/application/dsp/api/indications.h"
 #include "pform/application/dsp/api/rtcp_statistics.h"
 #include "pform/application/dsp/channel/audio_path.h"
 #include "pform/application/dsp/channel/channel.h"
@@ -342,6 +343,34 @@ TEST_F(CommandLog, OpeningAndTheModesOfAChannelSendTheirCommandsInTurn) {
     EXPECT_EQ(app_voice_mode(0, false), 0);
     EXPECT_EQ(app_dtmf_mode(0), 0);
     EXPECT_TRUE(taken().empty()) << "a closed channel is refused";
+  });
+}
+
+TEST_F(CommandLog, TheReadyIndicationOpensBothChannelsAndSetsTheSpeakerUp) {
+  with_fifos([&] {
+    gw_config_record.coding_type = 4;  // A-law
+    gw_config_record.packet_time = 30;
+    app_set_dsp_status(0, ChannelState::CLOSE);
+    app_set_dsp_status(1, ChannelState::CLOSE);
+    const std::array<std::uint8_t, 8> ready{0, 8, 0, 0, 0, 80, 0, 0};
+    dsp_recv_msg(ready);
+
+    const std::vector<Command> sent = taken();
+    ASSERT_EQ(codes(sent), (Words{2051, 2059, 2057, 56,   88,   2062, 2053, 2051, 2059, 2057, 56,
+                                  88,   2053, 62,   1049, 2056, 1047, 1048, 62,   2097, 1049}));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].channel_word, i >= 7 && i < 14 ? kChannel1 : kChannel0) << i;
+    }
+    EXPECT_THAT(Words(sent[3].payload.begin() + 8, sent[3].payload.begin() + 10),
+                ElementsAre(0x0808, 24))
+        << "the configured codec and packet time";
+    EXPECT_THAT(Words(sent[10].payload.begin() + 8, sent[10].payload.begin() + 10),
+                ElementsAre(0x0900, 16))
+        << "G.723.1, which is not usable";
+    EXPECT_THAT(sent[13].payload, ElementsAre(15, 0, 0, 30, 0, 0, 0, 0));
+    EXPECT_EQ(sent[15].payload.at(7), 0x2001) << "the speaker's echo canceller";
+    EXPECT_STREQ(app_get_dsp_status(0), "IDLE");
+    EXPECT_STREQ(app_get_dsp_status(1), "IDLE");
   });
 }
 

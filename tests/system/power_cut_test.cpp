@@ -46,34 +46,60 @@ std::uint32_t little(std::string_view bytes, std::size_t at, std::size_t width) 
   return value;
 }
 
-/// The content of each valid file called `name` in the directory `folder` of the file system, in
-/// the order of the log; read from the format, as a tool beside the telephone would.
-std::vector<std::string> files_in(std::string_view image, std::string_view folder,
-                                  std::string_view name) {
+struct Entry {
+  std::uint32_t parent;
+  std::uint32_t mode;
+  std::string_view name;
+  std::string_view data;
+};
+
+/// The valid entries of a file system image, read from the format as a tool beside the telephone
+/// would, up to the first that does not fit.
+std::vector<Entry> valid_entries(std::string_view image) {
   constexpr std::size_t kHeader = 8;
   constexpr std::size_t kEntryHeader = 15;
   constexpr std::uint32_t kValid = 0x8000;
-  constexpr std::uint32_t kDirectory = 0x0200;
+  constexpr std::uint32_t kOnBlockBoundary = 0x4000;
+  constexpr std::size_t kBlock = 0x1'0000;
   constexpr std::uint32_t kEnd = 0xFFFF;
-  std::vector<std::string> found;
-  std::optional<std::uint32_t> folder_id;
-  if (!image.starts_with(std::string_view("FFS\0", 4))) return found;
+  std::vector<Entry> entries;
+  if (!image.starts_with(std::string_view("FFS\0", 4))) return entries;
   for (std::size_t at = kHeader; at + kEntryHeader <= image.size();) {
     const std::uint32_t parent = little(image, at, 2);
     const std::uint32_t mode = little(image, at + 2, 2);
     const std::size_t name_length = little(image, at + 10, 1);
     const std::size_t data_length = little(image, at + 11, 3);
-    if (parent == kEnd || at + kEntryHeader + name_length + data_length > image.size()) break;
-    const std::string_view entry_name = image.substr(at + kEntryHeader, name_length);
-    const std::string_view data = image.substr(at + kEntryHeader + name_length, data_length);
-    if ((mode & kValid) != 0) {
-      if ((mode & kDirectory) != 0 && parent == 0 && entry_name == folder && data.size() == 2) {
-        folder_id = little(data, 0, 2);
-      } else if (folder_id && parent == *folder_id && entry_name == name) {
-        found.emplace_back(data);
-      }
+    const std::size_t data_at = at + kEntryHeader + name_length;
+    if (parent == kEnd || data_at + data_length > image.size()) break;
+    // The gap before the block boundary is counted in the data.
+    const std::size_t gap =
+        (mode & kOnBlockBoundary) != 0 ? (kBlock - data_at % kBlock) % kBlock : 0;
+    if ((mode & kValid) != 0 && gap <= data_length) {
+      entries.push_back({parent, mode, image.substr(at + kEntryHeader, name_length),
+                         image.substr(data_at + gap, data_length - gap)});
     }
-    at += kEntryHeader + name_length + data_length;
+    at = data_at + data_length;
+  }
+  return entries;
+}
+
+/// The content of each valid file called `name` in the directory `folder` of the root, in the order
+/// of the log.
+std::vector<std::string> files_in(std::string_view image, std::string_view folder,
+                                  std::string_view name) {
+  constexpr std::uint32_t kDirectory = 0x0200;
+  const std::vector<Entry> entries = valid_entries(image);
+  const auto directory = std::ranges::find_if(entries, [folder](const Entry& entry) {
+    return (entry.mode & kDirectory) != 0 && entry.parent == 0 && entry.name == folder &&
+           entry.data.size() == 2;
+  });
+  std::vector<std::string> found;
+  if (directory == entries.end()) return found;
+  const std::uint32_t id = little(directory->data, 0, 2);
+  for (const Entry& entry : entries) {
+    if ((entry.mode & kDirectory) == 0 && entry.parent == id && entry.name == name) {
+      found.emplace_back(entry.data);
+    }
   }
   return found;
 }

@@ -117,6 +117,46 @@ std::vector<std::string> console_lines(std::string_view text, std::size_t width)
   return lines;
 }
 
+std::string function_keys_item(int count) {
+  if (count <= kFunctionKeysWithoutShift)
+    return "|F1-F" + std::to_string(count) + "|: function keys.";
+  return "|F1-F12|, with |Shift| F13-F" + std::to_string(count) + ": function keys.";
+}
+
+/// Empty when the telephones have none of those keys.
+std::string ignored_keys_item(const std::set<std::string_view>& keys) {
+  std::vector<std::string_view> ignored;
+  std::ranges::copy_if(kIgnoredByServer, std::back_inserter(ignored),
+                       [&](std::string_view key) { return keys.contains(key); });
+  if (ignored.empty()) return {};
+  std::string list;
+  for (std::size_t index = 0; index < ignored.size(); ++index) {
+    if (index > 0) list += index + 1 == ignored.size() ? " or " : ", ";
+    list += ignored[index];
+  }
+  return "The lab's call server does nothing with " + list + ".";
+}
+
+/// Fills lines, counting what is seen: the bars are not.
+std::vector<std::string> in_lines(const std::vector<std::string>& items) {
+  std::vector<std::string> lines(1);
+  std::size_t width = 0;
+  for (const std::string& item : items) {
+    const std::size_t seen = item.size() - static_cast<std::size_t>(std::ranges::count(item, '|'));
+    if (width > 0 && width + 2 + seen > kHelpWidth) {
+      lines.emplace_back();
+      width = 0;
+    }
+    if (width > 0) {
+      lines.back() += "  ";
+      width += 2;
+    }
+    lines.back() += item;
+    width += seen;
+  }
+  return lines;
+}
+
 }  // namespace
 
 void define_colours() {
@@ -158,40 +198,12 @@ std::vector<std::string> key_help(const std::deque<Seat>& seats) {
   }
   const auto functions = static_cast<int>(std::ranges::count_if(
       keys, [](std::string_view name) { return name.size() == 3 && name.starts_with('F'); }));
-  if (functions > kFunctionKeysWithoutShift) {
-    items.push_back("|F1-F12|, with |Shift| F13-F" + std::to_string(functions) +
-                    ": function keys.");
-  } else if (functions > 0) {
-    items.push_back("|F1-F" + std::to_string(functions) + "|: function keys.");
-  }
+  if (functions > 0) items.push_back(function_keys_item(functions));
   items.emplace_back("Or use the mouse.");
-
-  std::vector<std::string_view> ignored;
-  std::ranges::copy_if(kIgnoredByServer, std::back_inserter(ignored),
-                       [&](std::string_view key) { return keys.contains(key); });
-  if (!ignored.empty()) {
-    std::string list;
-    for (std::size_t index = 0; index < ignored.size(); ++index) {
-      if (index > 0) list += index + 1 == ignored.size() ? " or " : ", ";
-      list += ignored[index];
-    }
-    items.push_back("The lab's call server does nothing with " + list + ".");
+  if (std::string ignored = ignored_keys_item(keys); !ignored.empty()) {
+    items.push_back(std::move(ignored));
   }
-
-  // Filled line by line, counting what is seen: the bars are not.
-  std::vector<std::string> lines(1);
-  std::size_t width = 0;
-  for (const std::string& item : items) {
-    const std::size_t seen = item.size() - static_cast<std::size_t>(std::ranges::count(item, '|'));
-    if (width > 0 && width + 2 + seen > kHelpWidth) {
-      lines.emplace_back();
-      width = 0;
-    }
-    if (width > 0) lines.back() += "  ";
-    lines.back() += item;
-    width += (width > 0 ? 2 : 0) + seen;
-  }
-  return lines;
+  return in_lines(items);
 }
 
 void draw_help(std::string_view notice, const std::vector<std::string>& help) {

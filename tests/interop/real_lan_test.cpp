@@ -46,7 +46,7 @@ class OnARealLan : public InteropTest {
                    "--dhcp-range=192.168.100.100,192.168.100.150,1h");
     ASSERT_TRUE(comes_to_listen(pc, 67));
     server_ = &spawn(
-        lan, "exec " + program("orv-lab") + " server --lan tap:tap0 --address " + "192.168.100.2");
+        lan, "exec " + program("orv-lab") + " server --lan tap:tap0 --address 192.168.100.2");
     ASSERT_TRUE(comes_to_say(*server_, "Ctrl-C stops it"));
   }
 
@@ -68,7 +68,7 @@ class OnARealLan : public InteropTest {
     EXPECT_TRUE(lab.run_until([&] { return std::filesystem::exists(socket); }, 10s));
     lab.run(200ms);
     attached_at_[number] = lab.now();
-    return lab.attach(socket);
+    return lab.attach(socket, number);
   }
 
   /// A call from one to the other, which is answered, carries voice for 2 s and is hung up.

@@ -116,6 +116,50 @@ TEST_P(Setting, IsRefusedBackedOutOfEnteredAndKept) {
 INSTANTIATE_TEST_SUITE_P(Every, Setting, testing::ValuesIn(every_entry()),
                          testing::PrintToStringParamName());
 
+struct Lowest {
+  std::string setting;
+  std::string path;
+  /// The list that a value which is taken leads back to.
+  std::string list;
+  std::string lowest;
+  /// Keys for the value just below, which is refused; none where no key can type one.
+  std::optional<std::string> below;
+
+  friend std::ostream& operator<<(std::ostream& out, const Lowest& lowest) {
+    return out << lowest.setting;
+  }
+};
+
+class LowestValue : public MenuTest, public testing::WithParamInterface<Lowest> {};
+
+TEST_P(LowestValue, IsTakenAndStored) {
+  const Lowest& range = GetParam();
+  const MenuUser user = boot_setup_menu(k7750k, {{range.setting, "1"}});
+  user.press(range.path);
+  if (range.below) {
+    user.enter(*range.below);
+    EXPECT_NE(user->lcd()[0], user.visible(range.list)) << "below the range";
+    EXPECT_EQ(user->setting(range.setting), "1");
+  }
+  user.enter(range.lowest);
+  EXPECT_EQ(user->lcd()[0], user.visible(range.list));
+  EXPECT_EQ(user->setting(range.setting), range.lowest);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(EachRange, LowestValue, testing::Values(
+    Lowest{"TOS_VALUE", "316", ">6. TOS", "0", ""},
+    Lowest{"VLAN_ENABLE_LAN2VIRT", "3141", ">1. VLAN En/Disable", "0"},
+    Lowest{"VLAN_ID_LAN2VIRT", "3142", ">2. VLAN ID", "2", "1"},
+    Lowest{"VLAN_PRI_LAN2VIRT", "3143", ">3. VLAN Priority", "0"},
+    Lowest{"VLAN_ENABLE_LAN2PC", "3151", ">1. VLAN En/Disable", "0"},
+    Lowest{"VLAN_ID_LAN2PC", "3152", ">2. VLAN ID", "2", "1"},
+    Lowest{"VLAN_PRI_LAN2PC", "3153", ">3. VLAN Priority", "0"},
+    Lowest{"8021X_ENABLE", "3171", ">1. 802.1X En/Disable", "0"},
+    Lowest{"HOTDESK_MODE", "61", ">1. IDLE MODE", "0"}),
+    testing::PrintToStringParamName());
+// clang-format on
+
 using Configuration = MenuTest;
 
 TEST_F(Configuration, ListsGoRoundAndRememberTheWayBack) {

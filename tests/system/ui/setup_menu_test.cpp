@@ -43,6 +43,22 @@ TEST_F(SetupMenu, BrowsesAndStoresOnlyValidValues) {
   EXPECT_THAT(phone().lcd(), ElementsAre(">3. Network Setup", " 4. Load & Upgrade Setup"));
 }
 
+TEST_F(SetupMenu, TakesTheLowestValuesAndGoesBackToTheItemThatWasOpen) {
+  operate({3, 4, kClear, 0, kRight, 0, kRight, 0, kOk});
+  EXPECT_EQ(phone().setting("VLAN_LAN_PORT"), std::nullopt) << "there is no VLAN 0";
+  operate({kClear, 1, kRight, 0, kRight, 0, kOk});
+  EXPECT_EQ(phone().setting("VLAN_LAN_PORT"), "1 0 0");
+  EXPECT_THAT(phone().lcd(), ElementsAre(">4. VLAN(LAN Port)", " 5. VLAN(PC Port)"));
+
+  operate({6, kClear, kOk});
+  EXPECT_EQ(phone().setting("TOS_VALUE"), "30") << "an empty line holds no number";
+  operate({kClear, 0, kOk});
+  EXPECT_EQ(phone().setting("TOS_VALUE"), "0");
+  EXPECT_THAT(phone().lcd(), ElementsAre(">6. TOS", " 1. Manual IP"));
+  operate({kEnd});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">3. Network Setup", " 4. Load & Upgrade Setup"));
+}
+
 TEST_F(SetupMenu, WizardTakesAnAccountWithoutShowingItsPassword) {
   operate({1, 3, kClear, 2, 2, 2, 2, kRight, 2, 0, 2, 3, kOk});
   EXPECT_THAT(phone().lcd(), ElementsAre("INPUT PPPoE PASSWD", "*******"));

@@ -1,0 +1,132 @@
+// What every boot menu shares: the rest after a key, and where each way back leaves the mark.
+#include "tests/support/menu_user.h"
+
+namespace tests {
+namespace {
+
+const Variant k7750k{"7750K"};
+
+struct Rest {
+  const char* hold;
+  /// The link test is only for the telephone that routes for its PC.
+  const char* nat;
+  /// A key that opens a list, and the list's first screen.
+  const char* opens;
+  const char* first;
+  const char* second;
+  /// The list after one down key, and after a second.
+  std::array<const char*, 4> scrolled;
+};
+
+class KeyRest : public MenuTest, public testing::WithParamInterface<Rest> {
+ protected:
+  /// The key goes down `after` its last release, and up 100 ms later.
+  void hit(const MenuUser& user, const char* key, lab::Time after) {
+    lab.run(after);
+    user->key_down(key);
+    lab.run(100ms);
+    user->key_up(key);
+  }
+};
+
+TEST_P(KeyRest, APressWithinATenthOfASecondOfTheLastReleaseIsIgnoredWithItsRelease) {
+  const Rest& rest = GetParam();
+  const MenuUser user = boot(k7750k, k7750k.setup(rest.hold, {{"NET_NAT_MODE", rest.nat}}));
+  hit(user, rest.opens, 0ms);
+  hit(user, "DOWN", 70ms);
+  EXPECT_TRUE(user.sees(rest.first, rest.second)) << "the down key came too soon";
+
+  // The ignored press began no rest.
+  hit(user, "DOWN", 70ms);
+  EXPECT_TRUE(user.sees(rest.scrolled[0], rest.scrolled[1]));
+  hit(user, "DOWN", 130ms);
+  EXPECT_TRUE(user.sees(rest.scrolled[2], rest.scrolled[3])) << "the rest was over";
+}
+
+const Rest kRests[] = {
+    {"setup",
+     "FALSE",
+     "2",
+     ">1. VERSION INFO",
+     " 2. NETWORK INFO",
+     {" 1. VERSION INFO", ">2. NETWORK INFO", " 2. NETWORK INFO", ">3. LOAD OPTION"}},
+    {"linktest",
+     "TRUE",
+     "1",
+     ">1. 100 - FULL MODE",
+     " 2. 100 - HALF MODE",
+     {" 1. 100 - FULL MODE", ">2. 100 - HALF MODE", " 2. 100 - HALF MODE", ">3. 10 - FULL MODE"}},
+};
+INSTANTIATE_TEST_SUITE_P(Both, KeyRest, testing::ValuesIn(kRests),
+                         [](const auto& test) { return std::string(test.param.hold); });
+
+struct WayBack {
+  const char* name;
+  /// Keys from the top list to the screen.
+  std::string path;
+  /// Keys that go back, after emptying the input line when `emptied`.
+  std::string back;
+  bool emptied;
+  std::string first;
+  std::string second;
+  /// The first line that the OK key then shows: the marked item opens again.
+  std::string reopened;
+  std::string mode = "STATIC";
+};
+
+class WaysBack : public MenuTest, public testing::WithParamInterface<WayBack> {};
+
+TEST_P(WaysBack, DrawTheParentListAndLeaveTheMarkOnTheItemThatLedThere) {
+  const WayBack& way = GetParam();
+  const MenuUser user = boot_setup_menu(
+      k7750k, {{"NETWORK_MODE", way.mode}, {"ADSL_ID", "me"}, {"ADSL_PASS", "mine"}});
+  user.press(way.path);
+  if (way.emptied) user.clear_line();
+  user.press(way.back);
+  EXPECT_TRUE(user.sees(way.first, way.second));
+  user.press("OK");
+  EXPECT_EQ(user->lcd()[0], user.visible(way.reopened));
+}
+
+// clang-format off
+const WayBack kWaysBack[] = {
+    {"InformationList", "2", "CANCEL", false, ">2. SYSTEM INFORMATION", " 3. NETWORK SETUP", ">1. VERSION INFO"},
+    {"VersionList", "21", "END", false, ">1. VERSION INFO", " 2. NETWORK INFO", ">1. BOOTROM VERSION"},
+    {"HardwareVersion", "214", "OK", false, ">4. HARDWARE VERSION", " 1. BOOTROM VERSION", "HARDWARE VERSION"},
+    {"NetworkInformationList", "22", "CANCEL", false, ">2. NETWORK INFO", " 3. LOAD OPTION", ">1. NETWORK MODE INFO"},
+    {"NetmaskInformation", "223", "END", false, ">3. NETMASK INFO", " 4. GATEWAY INFO", "SYSTEM NETMASK"},
+    {"LoadOption", "23", "CANCEL", false, ">3. LOAD OPTION", " 4. MAC ADDRESS INFO", "SYSTEM LOAD OPTION"},
+    {"NetworkList", "3", "END", false, ">3. NETWORK SETUP", " 4. LOAD & UPGRADE SETUP", ">1. NETWORK MODE SETUP"},
+    {"ModeList", "31", "CANCEL", false, ">1. NETWORK MODE SETUP", " 2. IP ADDRESS SETUP", ">1. MANUAL IP"},
+    {"DhcpSelected", "312", "OK", false, ">2. DHCP", " 3. PPPoE", "DHCP NETWORK"},
+    {"NetmaskEntry", "33", "LEFT", true, ">3. NETMASK SETUP", " 4. GATEWAY SETUP", "INPUT NETMASK & PRESS OK"},
+    {"GatewayEntry", "34", "END", false, ">4. GATEWAY SETUP", " 1. NETWORK MODE SETUP", "INPUT GATEWAY & PRESS OK"},
+    {"PppoePasswordEntry", "33", "CANCEL", true, ">3. PPPoE PASS SETUP", " 1. NETWORK MODE SETUP", "INPUT PPPoE PASSWD", "PPPD"},
+    {"PhoneVlanList", "314", "END", false, ">4. VLAN(LAN <--> Phone)", " 5. VLAN(LAN <--> PC)", ">1. VLAN En/Disable"},
+    {"PcVlanList", "315", "CANCEL", false, ">5. VLAN(LAN <--> PC)", " 6. TOS", ">1. VLAN En/Disable"},
+    {"PcVlanPriorityEntry", "3153", "LEFT", true, ">3. VLAN Priority", " 1. VLAN En/Disable", "Priority(0 - 7)"},
+    {"TosEntry", "316", "CANCEL", true, ">6. TOS", "7. 802.1X", "INPUT TOS VALUE"},
+    {"Dot1xList", "317", "END", false, ">7. 802.1X", " 8. IP AOM SETUP", ">1. 802.1X En/Disable"},
+    {"Dot1xIdEntry", "3172", "LEFT", true, ">2. 802.1X ID", " 3. 802.1X PASSWORD", "802.1X ID"},
+    {"ModuleStart", "318", "CANCEL", false, " 7. 802.1X", ">8. IP AOM SETUP", "IP AOM SETUP START"},
+    {"ModuleModeList", "318 OK", "END", false, "7. 802.1X", ">8. IP AOM SETUP", "IP AOM SETUP START"},
+    {"UpgradeList", "4", "CANCEL", false, ">4. LOAD & UPGRADE SETUP", " 5. SYSTEM SERVER SETUP", ">1. UPGRADE TFTP SERVER"},
+    {"TftpServerEntry", "41", "CANCEL", true, ">1. UPGRADE TFTP SERVER", " 2. UPGRADE START", "INPUT TFTP SVR IP ADDR"},
+    {"UpgradeStart", "42", "END", false, ">1. UPGRADE TFTP SERVER", " 2. UPGRADE START", "INPUT TFTP SVR IP ADDR"},
+    {"ServerList", "5", "END", false, ">5. SYSTEM SERVER SETUP", " 6. FACTORY RESET", ">1. PRIMARY SERVER SETUP"},
+    {"ThirdSecondaryList", "54", "CANCEL", false, ">4. SECONDARY 3rd. SETUP", " 1. PRIMARY SERVER SETUP", ">1. SECONDARY 3rd. IP"},
+    {"FirstSecondaryPasswordEntry", "523", "LEFT", true, ">3. SECONDARY 1st. PASS", " 1. SECONDARY 1st. IP", "INPUT SECONDARY 1st PASS"},
+    {"PrimaryIdEntry", "512", "END", false, ">2. PRIMARY SERVER ID", " 3. PRIMARY SERVER PASS", "INPUT PRIMARY SERVER ID"},
+    {"PhoneSetup", "6", "CANCEL", false, ">6. PHONE SETUP", "7. FACTORY RESET", ">1. IDLE MODE"},
+    {"IdleModeEntry", "61", "CANCEL", true, ">1. IDLE MODE", "", "IDLE MODE En(1)/Dis(0)"},
+    {"WizardStart", "1", "CANCEL", false, ">1. SYSTEM EASY WIZARD", " 2. SYSTEM INFORMATION", "SYSTEM EASY SETUP START"},
+    {"WizardModeList", "1 OK", "END", false, ">1. SYSTEM EASY WIZARD", " 2. SYSTEM INFORMATION", "SYSTEM EASY SETUP START"},
+    {"WizardAddressEntry", "1 OK 1", "LEFT", true, ">1. MANUAL IP", " 2. DHCP", "INPUT IP ADDR & PRESS OK"},
+    {"WizardPppoePasswordEntry", "1 OK 3 OK", "END", false, "INPUT PPPoE ID", "me", "INPUT PPPoE PASSWD"},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Each, WaysBack, testing::ValuesIn(kWaysBack),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,128 @@
+// The trace log as the console shows it: its gates, its cut and its count of lost lines.
+#include "pform/vxworks/mxp/src/xspy.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "host/program/events.h"
+#include "pform/bsp/config_record.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "port/task.h"
+#include "tests/support/in_task.h"
+
+namespace tests {
+namespace {
+
+using namespace orv;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+
+// Row 1, "ROOT", is in the table from the start, so no test adds a key that outlives it.
+constexpr SpyKey kRoot = 1;
+
+class Xspy : public testing::Test, host::Events {
+ protected:
+  Xspy() { host::report_events_to(this); }
+  ~Xspy() override {
+    host::report_events_to(nullptr);
+    gw_config_record.spy_level = 0;
+  }
+
+  /// Runs `body` with the executive and its print task, the system's spy level at `system` and
+  /// the key's threshold at 0. Returns what reached the console once the print task was done.
+  std::string console_of(std::uint8_t system, const std::function<void()>& body) {
+    printed.clear();
+    in_task([&] {
+      mvxCreate();
+      gw_config_record.spy_level = system;
+      const std::uint32_t threshold = XspyGetLevel(kRoot);
+      XspySetLevel(kRoot, SPY_INFO);
+      body();
+      port::taskDelay(2);
+      XspySetLevel(kRoot, threshold);
+    });
+    return printed;
+  }
+
+  std::string printed;
+
+ private:
+  void console(std::string_view text) override { printed += text; }
+};
+
+TEST_F(Xspy, CutsALongMessageTo233CharactersAndEndsTheLine) {
+  const std::string message = std::string(230, 'a') + "bcdefghij" + std::string(61, 'z');
+  const std::string shown =
+      console_of(0, [&] { orv::Xspy(kRoot, SPY_FATAL, "%s", message.c_str()); });
+  EXPECT_THAT(shown, MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\[[0-9][0-9][0-9]\\] : "
+                                  "a{230}bcd\r\n"));
+}
+
+TEST_F(Xspy, LevelSixIsNeverPrintedAndTheSystemLevelSixSilencesAllButTheFlowTrace) {
+  struct Case {
+    std::uint8_t system;
+    bool flow;
+    SpyLevel level;
+    std::string_view shown;  ///< Empty when nothing is printed.
+  };
+  const Case cases[] = {
+      {5, false, SPY_FATAL, " : line\r\n"},
+      {5, false, SPY_OFF, ""},
+      {5, true, SPY_OFF, ""},
+      {6, false, SPY_FATAL, ""},
+      {7, false, SPY_FATAL, ""},
+      {6, true, SPY_FATAL, " : line\r\n"},
+      {6, true, SPY_ENTER, " : ....line\r\n"},
+      {6, true, SPY_EVENT, " : ..line\r\n"},
+      {0, false, SPY_INFO, " : line\r\n"},
+  };
+  for (const Case& line : cases) {
+    const std::string shown = console_of(line.system, [&] {
+      if (line.flow) {
+        Xspy_p(kRoot, line.level, "%s", "line");
+      } else {
+        orv::Xspy(kRoot, line.level, "%s", "line");
+      }
+    });
+    SCOPED_TRACE(testing::Message() << "system " << int{line.system} << ", level " << line.level
+                                    << (line.flow ? ", flow" : ""));
+    if (line.shown.empty()) {
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_EQ(shown.substr(13), line.shown);
+    }
+  }
+}
+
+TEST_F(Xspy, ALineBelowTheKeysThresholdIsDropped) {
+  const std::string shown = console_of(0, [] {
+    XspySetLevel(kRoot, SPY_MAJOR);
+    orv::Xspy(kRoot, SPY_MINOR, "minor");
+    orv::Xspy(kRoot, SPY_MAJOR, "major");
+  });
+  EXPECT_THAT(shown, Not(HasSubstr("minor")));
+  EXPECT_THAT(shown, HasSubstr(" : major\r\n"));
+}
+
+TEST_F(Xspy, ALineThatFindsNoBufferIsCountedOnTheNextLineThatGetsThrough) {
+  const std::string shown = console_of(0, [] {
+    {
+      // The print task cannot run, so the 400 buffers all wait to be printed.
+      const port::PreemptionLock lock;
+      for (int line = 1; line <= 401; ++line) orv::Xspy(kRoot, SPY_FATAL, "line %d", line);
+    }
+    port::taskDelay(2);
+    orv::Xspy(kRoot, SPY_FATAL, "after");
+  });
+  EXPECT_THAT(shown, HasSubstr(" : line 400\r\n"));
+  EXPECT_THAT(shown, Not(HasSubstr(" : line 401\r\n")));
+  EXPECT_THAT(shown, ContainsRegex("line 400\r\n\\*\\*\\*\\*\\*\\*\\*\\*\\*\\* - 1 SPY messages "
+                                   "discarded\n[^\n]* : after\r\n$"));
+  EXPECT_EQ(shown.find("discarded"), shown.rfind("discarded")) << "the notice comes once";
+}
+
+}  // namespace
+}  // namespace tests

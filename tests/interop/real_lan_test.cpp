@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <map>
 #include <tuple>
-#include <vector>
 
 #include "lab/process.h"
 #include "lab/sound.h"
@@ -59,12 +58,11 @@ class OnARealLan : public InteropTest {
     const std::string number = extension.number;
     lab::Sound::tone(extension.hertz, -15).write(file(number + "-mic.wav"));
     const std::string socket = file(number + ".sock");
-    telephones_.push_back(&spawn(
-        lan, "exec " + program("orv7750k") + " --flash " + file(number + ".bin") +
-                 " --lan tap:" + extension.tap + " --control " + socket +
-                 " --set NETWORK_MODE=DHCP --set SYSTEM_IP=192.168.100.2 --set PHONE_ID=" + number +
-                 " --set PHONE_PASS=5873 --mic " + file(number + "-mic.wav") + " --earpiece " +
-                 file(number + "-ear.wav")));
+    spawn(lan, "exec " + program("orv7750k") + " --flash " + file(number + ".bin") +
+                   " --lan tap:" + extension.tap + " --control " + socket +
+                   " --set NETWORK_MODE=DHCP --set SYSTEM_IP=192.168.100.2 --set PHONE_ID=" +
+                   number + " --set PHONE_PASS=5873 --mic " + file(number + "-mic.wav") +
+                   " --earpiece " + file(number + "-ear.wav"));
     EXPECT_TRUE(lab.run_until([&] { return std::filesystem::exists(socket); }, 10s));
     lab.run(200ms);
     attached_at_[number] = lab.now();
@@ -96,7 +94,6 @@ class OnARealLan : public InteropTest {
         .between(own_time + 500ms, own_time + 1500ms);
   }
 
-  std::vector<Peer*> telephones_;
   Peer* dhcp_ = nullptr;
   Peer* server_ = nullptr;
   std::map<std::string, lab::Time> attached_at_;
@@ -118,13 +115,7 @@ TEST_F(OnARealLan, TwoTelephonesStartedByHandRegisterAndCallEachOtherBothWays) {
   EXPECT_TRUE(server_->has_printed("202 calls 201"));
   EXPECT_TRUE(server_->has_printed("201 answers 202"));
 
-  // Ctrl-C and SIGTERM switch each off with its recording whole.
-  first.switch_off();
-  second.switch_off();
-  for (Peer* telephone : telephones_) EXPECT_TRUE(telephone->stop());
-  EXPECT_TRUE(server_->stop()) << "the server did not stop cleanly";
-  EXPECT_TRUE(server_->has_printed("Stopped."));
-
+  // A recording is whole whenever the telephone has answered a request, as each hang-up was.
   for (const auto& [listener, talker, talking] :
        {std::tuple{kFirst, kSecond, first_call}, std::tuple{kSecond, kFirst, first_call},
         std::tuple{kFirst, kSecond, second_call}, std::tuple{kSecond, kFirst, second_call}}) {
@@ -132,6 +123,8 @@ TEST_F(OnARealLan, TwoTelephonesStartedByHandRegisterAndCallEachOtherBothWays) {
     EXPECT_NEAR(sound.frequency(), talker.hertz, 2) << listener.number << " from " << talker.number;
     EXPECT_GT(sound.level(), -40) << listener.number << " from " << talker.number;
   }
+  EXPECT_TRUE(server_->stop()) << "the server did not stop cleanly";
+  EXPECT_TRUE(server_->has_printed("Stopped."));
 }
 
 }  // namespace

@@ -115,6 +115,29 @@ TEST_F(Dot1x, TakesASuccessWithoutAnyMethodAtItsNextTimer) {
   EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
 }
 
+TEST_F(Dot1x, StartsAgainThirtySecondsAfterEachStart) {
+  // The one-second timer runs from the supplicant's start, so the first period may end up to a
+  // second early; from then on each start comes as the timer runs out.
+  std::vector<lab::Time> starts;
+  const auto note_starts = [&] {
+    for (const lab::SeenFrame& frame : authenticator.frames()) {
+      if (frame.bytes.size() > 15 && frame.bytes[12] == 0x88 && frame.bytes[13] == 0x8E &&
+          frame.bytes[15] == 1) {
+        starts.push_back(frame.at);
+      }
+    }
+    authenticator.clear();
+  };
+  note_starts();
+  lab.run(75s);
+  note_starts();
+  ASSERT_EQ(starts.size(), 3U);
+  EXPECT_GT(starts[1] - starts[0], 29s);
+  EXPECT_LE(starts[1] - starts[0], 30s);
+  EXPECT_GE(starts[2] - starts[1], 30s);
+  EXPECT_LT(starts[2] - starts[1], 30s + 20ms);
+}
+
 TEST_F(Dot1x, TakesThePortAsOpenAfterThreeUnansweredStarts) {
   EXPECT_THAT(heard_in(75s), ElementsAre(kStart, kStart));
   EXPECT_FALSE(phone->has_printed("Supp Authenticated"));

@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "lab/call_server/call_server.h"
 #include "lab/concentrator/concentrator.h"
@@ -150,6 +152,49 @@ TEST_F(Nat, OffersAClientWhatItHoldsAndLeavesItsHardwareAddressAlone) {
       phone->shell("gw_dhcpsPrintDhcpsTable"),
       testing::AllOf(testing::HasSubstr("192.168.100.2  IN USE  020000000101   01020000000707"),
                      testing::Not(testing::HasSubstr("020000000102"))));
+}
+
+TEST_F(Nat, ListsEveryEntryOfTheLeaseTableWithItsStateAndClient) {
+  power_on();
+  write_into_record(*phone, kReservation, "\001192.168.100.50");
+  write_into_record(*phone, kReservation + 17, "020000000150");
+  restart();
+  ASSERT_EQ(ask(message(Type::discover, 1)).yiaddr, kPc);
+  lab.run(40s);  // one clean-up: the offer that nobody took up now waits to be freed
+  DhcpMessage second = message(Type::discover, 2);
+  second.set(61, {1, 2, 0, 0, 0, 0, 2});
+  ASSERT_EQ(ask(second).yiaddr, (Ipv4Address{192, 168, 100, 3}));
+  second.set(DhcpMessage::kType, {static_cast<std::uint8_t>(Type::request)});
+  second.set_addresses(DhcpMessage::kRequestedAddress, {{192, 168, 100, 3}});
+  ASSERT_EQ(ask(second).type(), Type::ack);
+  ASSERT_EQ(ask(message(Type::discover, 3)).yiaddr, (Ipv4Address{192, 168, 100, 4}));
+  ask(message(Type::release, 3));
+  ASSERT_EQ(ask(message(Type::discover, 0x50)).yiaddr, (Ipv4Address{192, 168, 100, 50}));
+
+  std::istringstream listing(phone->shell("gw_dhcpsPrintDhcpsTable"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(listing, line);) {
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  lines.pop_back();  // the shell's line with the routine's value
+  const std::string rule(70, '-');
+  ASSERT_EQ(lines.size(), 4U + 199U);
+  EXPECT_EQ(lines[0], "[DHCP LEASE Table]");
+  EXPECT_EQ(lines[1], "Idx         IP addr  Status     HW addr        Client ID     Reserved");
+  EXPECT_EQ(lines[2], rule);
+  EXPECT_EQ(lines.back(), rule);
+  const std::map<int, std::string> leased = {
+      {0, "  0   192.168.100.2    PEND  020000000101   020000000101"},
+      {1, "  1   192.168.100.3  IN USE  020000000102   01020000000002"},
+      {48, " 48  192.168.100.50  IN USE  020000000150   020000000150     Reserved"},
+  };
+  for (int index = 0; index < 199; ++index) {
+    char free[40];
+    std::snprintf(free, sizeof free, "%3d %15s    FREE", index,
+                  ("192.168.100." + std::to_string(index + 2)).c_str());
+    const auto found = leased.find(index);
+    EXPECT_EQ(lines[3 + index], found != leased.end() ? found->second : free);
+  }
 }
 
 TEST_F(Nat, KeepsAReservationForItsStationWhenThePoolRunsOut) {

@@ -1,12 +1,17 @@
 // From power-on to "NETWORK CONNECT": the lines, the screens, the boot keys and the settings.
+#include <regex>
+#include <sstream>
+
+#include "lab/dhcp_server.h"
 #include "lab/ip_host.h"
-#include "tests/support/system_test.h"
+#include "tests/support/registered.h"
 
 namespace tests {
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::Optional;
 
@@ -106,6 +111,28 @@ TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {
                           {"PHONE_ID_2", "77"}});
 }
 
+TEST_F(StartUp, WithoutALeaseItShowsForAMinuteWhichDhcpItWaitsForAndThenTheError) {
+  for (const auto& [pnp, mode, error] : {std::tuple{"TRUE", "PNP(DHCP) MODE", "PNP(DHCP) Error"},
+                                         {"FALSE", "DHCP MODE", "DHCP Error"}}) {
+    lab::Telephone& phone = start({.settings = {{"NETWORK_MODE", "DHCP"}, {"PNP_ENABLE", pnp}}});
+    ASSERT_TRUE(comes_to_print(phone, "Network(DHCP) Error...", 90s)) << pnp;
+    lab.run(1s);
+    const auto& screens = phone.history().screens;
+    const auto shown = [&](const lab::Screen& screen) {
+      return std::ranges::find(screens, screen, &lab::Stamped<lab::Screen>::value);
+    };
+    const auto binding = shown({"BINDING NETWORK", mode});
+    const auto failure = shown({error, "check network"});
+    ASSERT_NE(binding, screens.end()) << pnp;
+    ASSERT_NE(failure, screens.end()) << pnp;
+    ASSERT_NE(std::next(binding), screens.end());
+    EXPECT_GE(std::next(binding)->at - binding->at, 1s) << pnp;
+    EXPECT_GE(failure->at - binding->at, 61s) << pnp;
+    EXPECT_LE(failure->at - binding->at, 62s) << pnp;
+    phone.switch_off();
+  }
+}
+
 TEST_F(StartUp, OldVlanSettingsAreConvertedInTheOrderOfTheImageThatWroteThem) {
   const std::pair<const char*, lab::Settings> cases[] = {
       {"335",
@@ -176,6 +203,47 @@ TEST_F(StartUp, EachRebootNamesItsCause) {
     phone.shell(call);
     ASSERT_EQ(phone.history().resets.size(), 1U) << call;
     EXPECT_EQ(phone.history().resets[0].value, cause);
+  }
+}
+
+class NormalStart : public WithCallServer {
+ protected:
+  /// The lines of the console that tell of something that went wrong.
+  static std::vector<std::string> failures(const lab::Telephone& phone) {
+    static const std::regex kFailure(
+        "fail|error|rc = |can'?t|can not|cannot|not created|fatal|already created|invalid|"
+        "unknown|wrong",
+        std::regex::icase);
+    std::vector<std::string> found;
+    std::istringstream lines(phone.console());
+    for (std::string line; std::getline(lines, line);) {
+      if (std::regex_search(line, kFailure)) found.push_back(line);
+    }
+    return found;
+  }
+};
+
+TEST_F(NormalStart, TracesNoFailureFromPowerOnToACallAndAtTheNextStart) {
+  const lab::DhcpServer dhcp(host, {.call_server = kServerAddress});
+  const std::tuple<int, const char*, lab::Settings> starts[] = {
+      {201, "orv7750k", {}}, {202, "orv7730m", {}}, {203, "orv7750k", {{"NETWORK_MODE", "DHCP"}}}};
+  for (const auto& [number, image, settings] : starts) {
+    lab::Telephone& phone = start(extension(number, {.image = image, .settings = settings}));
+    ASSERT_TRUE(comes_to_register(number)) << image;
+    // "ROOT" has ended, and the call tasks run.
+    lab.run(15s);
+    phone.lift();
+    phone.dial("299");
+    lab.run(2s);
+    phone.hang_up();
+    EXPECT_THAT(failures(phone), IsEmpty()) << image;
+
+    phone.history().console.clear();
+    phone.power_cycle();
+    ASSERT_TRUE(comes_to_print(phone, "KP_EVENT_PHONE_START_SUCCESS")) << image;
+    lab.run(15s);
+    EXPECT_THAT(failures(phone), IsEmpty()) << image << ", started again";
+    phone.switch_off();
   }
 }
 

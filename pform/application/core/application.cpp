@@ -223,6 +223,8 @@ void appCreateKV() {
   if (root != nullptr) {
     port::printf("[BOOTMSG] Kelvane application already created.\n");
   } else if (const int rc = XtCreate({"ROOT", 1, 32768}, app_create_task, 0, &root); rc != MXP_OK) {
+    // Consoles, and the tools that read them, know a refused task by both lines.
+    port::printf("[BOOTMSG] Kelvane application already created.\n");
     port::printf("[BOOTMSG] Failed to create application creation MXP task. rc = %d\n", rc);
   }
 }

@@ -122,6 +122,10 @@ const WayBack kWaysBack[] = {
     {"WizardStart", "1", "CANCEL", false, ">1. SYSTEM EASY WIZARD", " 2. SYSTEM INFORMATION", "SYSTEM EASY SETUP START"},
     {"WizardModeList", "1 OK", "END", false, ">1. SYSTEM EASY WIZARD", " 2. SYSTEM INFORMATION", "SYSTEM EASY SETUP START"},
     {"WizardAddressEntry", "1 OK 1", "LEFT", true, ">1. MANUAL IP", " 2. DHCP", "INPUT IP ADDR & PRESS OK"},
+    {"WizardDhcpSelected", "1 OK 2", "CANCEL", false, ">1. MANUAL IP", " 2. DHCP", "INPUT IP ADDR & PRESS OK"},
+    {"WizardSystemIdEntry", "1 OK 2 OK OK", "LEFT", true, "INPUT SERVER IP ADDRESS", "0.0.0.0", "INPUT SYSTEM ID"},
+    {"ModuleAddressEntry", "318 OK 1", "END", false, ">1. MANUAL IP", " 2. DHCP", "INPUT AOM IP ADDR & PRESS OK"},
+    {"ModuleDhcpSelected", "318 OK 2", "CANCEL", false, ">1. MANUAL IP", " 2. DHCP", "INPUT AOM IP ADDR & PRESS OK"},
     {"WizardPppoePasswordEntry", "1 OK 3 OK", "END", false, "INPUT PPPoE ID", "me", "INPUT PPPoE PASSWD"},
 };
 // clang-format on

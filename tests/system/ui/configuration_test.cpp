@@ -156,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(EachRange, LowestValue, testing::Values(
     Lowest{"VLAN_ID_LAN2PC", "3152", ">2. VLAN ID", "2", "1"},
     Lowest{"VLAN_PRI_LAN2PC", "3153", ">3. VLAN Priority", "0"},
     Lowest{"8021X_ENABLE", "3171", ">1. 802.1X En/Disable", "0"},
-    Lowest{"HOTDESK_MODE", "61", ">1. IDLE MODE", "0"}),
+    Lowest{"HOTDESK_MODE", "61", ">1. IDLE MODE", "0"},
+    Lowest{"IPA_SVR", "41", ">1. UPGRADE TFTP SERVER", "0.0.0.0", "0.0.0"},
+    Lowest{"SYSTEM_IP_3", "531", ">1. SECONDARY 2nd. IP", "0.0.0.0", "0.0.0"}),
     testing::PrintToStringParamName());
 // clang-format on
 

@@ -47,6 +47,31 @@ TEST_P(Login, KeepsDigitsOffTheConsoleWhileARefusalBlocksTheKeys) {
   EXPECT_FALSE(user->has_printed("keyid=7,"));
 }
 
+using LoginScreens = MenuTest;
+
+TEST_F(LoginScreens, EachWayBackLeadsOneScreenBackWithWhatWasEntered) {
+  const Variant k7750k{"7750K"};
+  const MenuUser user(lab, start(extension(201, k7750k.setup("", {{"HOTDESK_MODE", "1"}}))),
+                      k7750k);
+  ASSERT_TRUE(comes_to_show(*user, "To Login", 60s));
+  user.press("OK 31 END");
+  EXPECT_TRUE(user.sees("To Login", "Press ENTER"));
+  user.press("OK 3 LEFT");
+  EXPECT_TRUE(user.sees("USER ID:", "Press ENTER"));
+  user.press("CANCEL");
+  EXPECT_TRUE(user.sees("To Login", "Press ENTER"));
+
+  user.press("OK 310 OK 12 END");
+  EXPECT_EQ(user->lcd()[0], "USER ID:310");
+  user.press("OK 1 LEFT LEFT");
+  EXPECT_EQ(user->lcd()[0], "USER ID:310") << "the identifier is the input again";
+  user.press("OK 1234 OK");
+  EXPECT_TRUE(user.sees("EXT. ID LOGIN?", "Press ENTER"));
+  user.press("END");
+  EXPECT_TRUE(user.sees("To Login", "Press ENTER"));
+  EXPECT_EQ(user->setting("HOTDESK_ID"), "310");
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, Login, kEveryModel, testing::PrintToStringParamName());
 
 }  // namespace

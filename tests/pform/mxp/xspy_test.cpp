@@ -124,5 +124,33 @@ TEST_F(Xspy, ALineThatFindsNoBufferIsCountedOnTheNextLineThatGetsThrough) {
   EXPECT_EQ(shown.find("discarded"), shown.rfind("discarded")) << "the notice comes once";
 }
 
+TEST(SpyKeys, TakeSeventyTwoKeysBesideTheirOwnTwoAndGiveTheNextRowZero) {
+  // Keys are never removed, so the test runs in a program of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EXPECT_EQ(kv_spy_table_add_entry("dsp", SPY_OFF), 2);
+        EXPECT_EQ(kv_spy_table_add_entry("DSP", SPY_INFO), 2);
+        EXPECT_STREQ(kv_spy_get_name(2), "DSP");
+        EXPECT_EQ(XspyGetLevel(2), SPY_OFF) << "a second registration keeps the level";
+        for (SpyKey key = 3; key <= 73; ++key) {
+          const std::string name = "K" + std::to_string(key);
+          EXPECT_EQ(kv_spy_table_add_entry(name, key % 7), key);
+        }
+        EXPECT_EQ(kv_spy_table_add_entry("ONE MORE", SPY_INFO), kSpyAllKeys);
+        EXPECT_STREQ(kv_spy_get_name(74), "") << "the end marker stays";
+        EXPECT_EQ(kv_spy_table_add_entry("k40", SPY_INFO), 40) << "a known key is still found";
+
+        XspySetLevel(kSpyAllKeys, SPY_FATAL);
+        XspyRestoreLevels();
+        EXPECT_EQ(XspyGetLevel(2), SPY_OFF);
+        EXPECT_EQ(XspyGetLevel(40), 40U % 7);
+        EXPECT_EQ(XspyGetLevel(1), SPY_MINOR);
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "")
+      << "a check failed in the new program";
+}
+
 }  // namespace
 }  // namespace tests

@@ -206,8 +206,10 @@ TEST_F(StartUp, EachRebootNamesItsCause) {
   }
 }
 
-class NormalStart : public WithCallServer {
+class NormalStart : public WithCallServer, public testing::WithParamInterface<lab::Dialect> {
  protected:
+  NormalStart() : WithCallServer({.dialect = GetParam()}) {}
+
   /// The lines of the console that tell of something that went wrong.
   static std::vector<std::string> failures(const lab::Telephone& phone) {
     static const std::regex kFailure(
@@ -223,29 +225,34 @@ class NormalStart : public WithCallServer {
   }
 };
 
-TEST_F(NormalStart, TracesNoFailureFromPowerOnToACallAndAtTheNextStart) {
+TEST_P(NormalStart, TracesNoFailureFromPowerOnThroughACallToTheNextStart) {
   const lab::DhcpServer dhcp(host, {.call_server = kServerAddress});
-  const std::tuple<int, const char*, lab::Settings> starts[] = {
-      {201, "orv7750k", {}}, {202, "orv7730m", {}}, {203, "orv7750k", {{"NETWORK_MODE", "DHCP"}}}};
-  for (const auto& [number, image, settings] : starts) {
-    lab::Telephone& phone = start(extension(number, {.image = image, .settings = settings}));
-    ASSERT_TRUE(comes_to_register(number)) << image;
-    // "ROOT" has ended, and the call tasks run.
-    lab.run(15s);
-    phone.lift();
-    phone.dial("299");
-    lab.run(2s);
-    phone.hang_up();
-    EXPECT_THAT(failures(phone), IsEmpty()) << image;
-
-    phone.history().console.clear();
-    phone.power_cycle();
-    ASSERT_TRUE(comes_to_print(phone, "KP_EVENT_PHONE_START_SUCCESS")) << image;
-    lab.run(15s);
-    EXPECT_THAT(failures(phone), IsEmpty()) << image << ", started again";
-    phone.switch_off();
+  lab::Telephone& caller = start_registered(201, {.image = "orv7750k"});
+  lab::Telephone& callee = start_registered(202, {.image = "orv7730m"});
+  lab::Telephone& leased = start(extension(203, {.settings = {{"NETWORK_MODE", "DHCP"}}}));
+  ASSERT_TRUE(comes_to_register(203));
+  // "ROOT" has ended, and every run-time task runs.
+  lab.run(15s);
+  call(caller, 202, callee);
+  lab.run(2s);
+  caller.hang_up();
+  callee.hang_up();
+  lab.run(1s);
+  for (const auto& phone : lab.telephones()) {
+    EXPECT_THAT(failures(*phone), IsEmpty()) << phone->flash_file().stem();
+    phone->history().console.clear();
+    phone->power_cycle();
+  }
+  ASSERT_TRUE(
+      lab.run_until([&] { return leased.has_printed("[BOOTMSG] RTP: Task created."); }, 60s));
+  lab.run(15s);
+  for (const auto& phone : lab.telephones()) {
+    EXPECT_TRUE(phone->has_printed("[BOOTMSG] RTP: Task created."));
+    EXPECT_THAT(failures(*phone), IsEmpty()) << phone->flash_file().stem() << ", started again";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, NormalStart, kDialects, dialect_name);
 
 struct HeldKey {
   const char* name;

@@ -60,6 +60,22 @@ const Rest kRests[] = {
 INSTANTIATE_TEST_SUITE_P(Both, KeyRest, testing::ValuesIn(kRests),
                          [](const auto& test) { return std::string(test.param.hold); });
 
+TEST_F(KeyRest, HoldsInTheSelfTestToo) {
+  const MenuUser user = boot(k7750k, k7750k.setup("diagnose"));
+  user.press("#");
+  lab.run(3s);
+  user.press("#");
+  ASSERT_TRUE(user.sees("[2LINE]KEY & LED TEST", "PRESS # FOR NEXT TEST"));
+  hit(user, "1", 200ms);
+  EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "DIGIT 1 KEY"));
+  hit(user, "2", 70ms);
+  EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "DIGIT 1 KEY")) << "the key came too soon";
+  hit(user, "3", 70ms);
+  EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "DIGIT 3 KEY"));
+  hit(user, "4", 130ms);
+  EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "DIGIT 4 KEY")) << "the rest was over";
+}
+
 struct WayBack {
   const char* name;
   /// Keys from the top list to the screen.

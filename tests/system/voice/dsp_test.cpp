@@ -1,6 +1,9 @@
 // The DSP in a whole telephone: its boot from flash, its delay, and the files and the card of its
 // sound.
+#include <array>
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "lab/sound.h"
 #include "tests/support/registered.h"
@@ -78,6 +81,73 @@ TEST_F(DspBoot, ADeadDspStaysSoThroughAResetButNotThroughAPowerCycle) {
   phone.history().console.clear();
   phone.power_cycle();
   EXPECT_TRUE(comes_to_print(phone, kDownloaded));
+}
+
+using GainTable = Registered;
+
+// Before a call server's gain message rewrites it.
+TEST_F(DspBoot, TheGainTableIsShownAsItStartsForEitherFarEnd) {
+  lab::Telephone& phone = start({.settings = static_address(address_of(201))});
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  const int handset_rx[] = {-15, -12, -9, -6, -3, -3, -3, -3};
+  const int handset_rx_digital[] = {0, 0, 0, 0, 0, 4, 8, 12};
+  const int pstn_tx[] = {53, 57, 60, 63, 66, 69, 72, 75};
+  const int ip_tx[] = {45, 48, 51, 54, 57, 60, 63, 66};
+  const int speaker_rx[] = {-27, -24, -21, -18, -15, -12, -9, -6, -6, -6, -6, -6, -6, -6, -6, -6};
+  const int speaker_rx_digital[] = {0, 0, 0, 0, 0, 0, 0, 0, 4, 7, 10, 13, 16, 19, 22, 25};
+  const int speaker_tx[] = {63, 66, 69, 72, 75, 78, 81, 84};
+  const int handset_tone[] = {2920, 3277, 4125, 5193, 6538, 8231, 10362, 13045};
+  const int speaker_tone[] = {2920, 2920, 2920, 2920, 2920, 2920, 2920, 2920,
+                              3093, 3471, 3894, 4370, 4903, 5501, 6538, 7770};
+  for (const int ipp : {0, 1}) {
+    std::string expected =
+        "\n"
+        "         HXR Gain Table [but KP Gain--IPP(1)]             \n"
+        "HandsetRx  HandsetTx  SpeakerRx  SpeakerTx  HsToneLvl  HfToneLvl\n"
+        "(ag, dg)   (ag, dg)   (ag, dg)   (ag, dg)    (level)    (level)\n" +
+        std::string(64, '=') + "\n";
+    for (int step = 0; step < 16; ++step) {
+      std::array<char, 100> line{};
+      if (step < 8) {
+        std::snprintf(line.data(), line.size(),
+                      "(%03d,%03d)  (%03d,%03d)  (%03d,%03d)  (%03d,%03d)   (%05d)    (%05d)\n",
+                      handset_rx[step], handset_rx_digital[step],
+                      ipp == 1 ? ip_tx[step] : pstn_tx[step], ipp == 1 ? 0 : -9, speaker_rx[step],
+                      speaker_rx_digital[step], speaker_tx[step], 0, handset_tone[step],
+                      speaker_tone[step]);
+      } else {
+        std::snprintf(line.data(), line.size(),
+                      "                      (%03d,%03d)                         (%05d)\n",
+                      speaker_rx[step], speaker_rx_digital[step], speaker_tone[step]);
+      }
+      expected += line.data();
+    }
+    EXPECT_THAT(phone.shell("show_gain_table " + std::to_string(ipp)), HasSubstr(expected));
+  }
+}
+
+TEST_F(GainTable, TheShellSetsTheExtraGainsOfEachPath) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  const auto shown_gains = [&] {
+    phone().history().console.clear();
+    phone().shell(R"(dbgcmd "dsp show gain")");
+    lab.run(100ms);
+    return phone().console();
+  };
+  phone().shell("set_hs_tx_dg 6");
+  phone().shell("set_hs_rx_dg 2");
+  phone().shell("set_hf_tx_dg 3");
+  phone().shell("set_hf_rx_dg -4");
+  phone().lift();
+  const std::string handset = shown_gains();
+  phone().press("SPEAKER");
+  phone().hang_up();
+  const std::string speaker = shown_gains();
+
+  EXPECT_THAT(handset, HasSubstr("TX_DIGITAL_GAIN     = 6"));
+  EXPECT_THAT(handset, HasSubstr("RX_DIGITAL_GAIN     = 2"));
+  EXPECT_THAT(speaker, HasSubstr("TX_DIGITAL_GAIN     = 3"));
+  EXPECT_THAT(speaker, HasSubstr("RX_DIGITAL_GAIN     = -4"));
 }
 
 class SoundOptions : public WithCallServer {

@@ -6,9 +6,15 @@
 #include "host/program/events.h"
 #include "pform/application/core/application.h"
 #include "pform/application/core/link_monitor.h"
+#include "pform/application/core/main_mcb.h"
 #include "pform/application/core/main_task.h"
+#include "pform/application/dsp/api/indications.h"
+#include "pform/application/dsp/tone/tone_task.h"
+#include "pform/application/network/dhcp/client.h"
+#include "pform/application/taskmonitor/task_monitor.h"
 #include "pform/application/ui/lcd_task.h"
 #include "pform/application/ui/led_task.h"
+#include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "tests/support/in_task.h"
 
@@ -18,18 +24,25 @@ namespace {
 using testing::HasSubstr;
 
 constexpr int kNoFreeTaskBlock = 4;
+constexpr std::uint8_t kSilent = 6;
 // The trace task has one of the 30.
 constexpr int kFreeTaskBlocks = 29;
 
 class FullTaskPool : public testing::Test, host::Events {
  protected:
   FullTaskPool() { host::report_events_to(this); }
-  ~FullTaskPool() override { host::report_events_to(nullptr); }
+  ~FullTaskPool() override {
+    host::report_events_to(nullptr);
+    gw_config_record.spy_level = 0;
+  }
 
-  /// Runs `creator` once the executive has given out every task block.
-  std::string printed_by(void (*creator)()) {
+  /// Runs `creator` once the executive has given out every task block. With `traced`, the trace
+  /// log passes lines of level 3 and above, and has printed them when this returns.
+  std::string printed_by(void (*creator)(), bool traced = false) {
     static void (*run)() = nullptr;
+    static bool trace = false;
     run = creator;
+    trace = traced;
     static int blocks = 0;
     static int refusal = 0;
     blocks = 0;
@@ -38,7 +51,14 @@ class FullTaskPool : public testing::Test, host::Events {
       mxp_tcb* task = nullptr;
       const auto sleep = [](mxp_word) { port::taskDelay(port::WAIT_FOREVER); };
       while ((refusal = XtCreate({"FILL", 50, 4096}, sleep, 0, &task)) == MXP_OK) ++blocks;
+      gw_config_record.spy_level = trace ? 0 : kSilent;
+      XspySetLevel(0, trace ? SPY_MINOR : SPY_OFF);
+      // The level that the keys registered by the creators start with.
+      const std::uint16_t initial =
+          std::exchange(main_mcb.mcb_spy_level, trace ? SPY_MINOR : SPY_OFF);
       run();
+      port::taskDelay(2);
+      main_mcb.mcb_spy_level = initial;
     });
     EXPECT_EQ(blocks, kFreeTaskBlocks);
     EXPECT_EQ(refusal, kNoFreeTaskBlock);
@@ -62,6 +82,22 @@ TEST_F(FullTaskPool, EachCreatorSaysWhichTaskItCouldNotHaveAndWhy) {
               HasSubstr("[BOOTMSG] Kelvane application already created.\n"
                         "[BOOTMSG] Failed to create application creation MXP task." +
                         rc + "\n"));
+}
+
+TEST_F(FullTaskPool, CreatorsThatTraceTheirRefusalDoSoAtLevelThreeOrAbove) {
+  const std::string rc = " rc = " + std::to_string(kNoFreeTaskBlock);
+  EXPECT_THAT(printed_by(dsptone_task_create, true),
+              HasSubstr("DSPTONE: Task Create Failed." + rc));
+  EXPECT_THAT(printed_by(dspMessageTaskCreate, true),
+              HasSubstr("DSPAPI:DSP control message read task: Failed." + rc));
+  static int result = -1;
+  EXPECT_THAT(printed_by([] { result = taskMonitor_init(SPY_MINOR); }, true),
+              HasSubstr("TM: Error creating TM Task"));
+  EXPECT_EQ(result, 0);
+  EXPECT_THAT(printed_by([] { result = dhcpc_init(SPY_MINOR); }, true),
+              HasSubstr("DHCPC: Error creating DHCP Client task"));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(printed_by(dsptone_task_create), "") << "the trace is silent after a start";
 }
 
 }  // namespace

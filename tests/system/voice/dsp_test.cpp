@@ -150,6 +150,15 @@ TEST_F(GainTable, TheShellSetsTheExtraGainsOfEachPath) {
   EXPECT_THAT(speaker, HasSubstr("RX_DIGITAL_GAIN     = -4"));
 }
 
+TEST_F(GainTable, TheShellsEqualizerSetsAreTheInterfacesOwn) {
+  phone().shell(R"(dbgcmd "set sys spylevel 3")");
+  for (const int set : {1, 2, 3}) phone().shell("dsp_equalizer_config 0, " + std::to_string(set));
+  lab.run(100ms);
+  // The DSP refuses a coefficient of neither set, and says so.
+  EXPECT_EQ(phone().complaints(), "");
+  EXPECT_THAT(phone().console(), Not(HasSubstr("error_indication")));
+}
+
 class SoundOptions : public WithCallServer {
  protected:
   std::filesystem::path in_folder(const char* name) { return lab.folder() / name; }

@@ -76,6 +76,32 @@ TEST_F(KeyRest, HoldsInTheSelfTestToo) {
   EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "DIGIT 4 KEY")) << "the rest was over";
 }
 
+using HeldKey = MenuTest;
+
+TEST_F(HeldKey, CancelHeldForASecondEmptiesTheLineAndOtherKeysDoNotRepeat) {
+  const MenuUser user = boot_setup_menu(k7750k, {{"TOS_VALUE", "1234"}});
+  user.press("316");
+  const auto hold = [&](const char* key, lab::Time held) {
+    user->key_down(key);
+    lab.run(held);
+    user->key_up(key);
+    lab.run(200ms);
+  };
+  hold("CANCEL", 900ms);
+  EXPECT_TRUE(user.sees("INPUT TOS VALUE", "123"));
+  hold("LEFT", 900ms);
+  EXPECT_TRUE(user.sees("INPUT TOS VALUE", "12"));
+  hold("5", 1500ms);
+  EXPECT_TRUE(user.sees("INPUT TOS VALUE", "125"));
+  hold("CANCEL", 1100ms);
+  EXPECT_TRUE(user.sees("INPUT TOS VALUE")) << "the line is empty, and the entry still open";
+  hold("4", 100ms);
+  hold("LEFT", 1100ms);
+  EXPECT_TRUE(user.sees("INPUT TOS VALUE"));
+  user.press("7 OK");
+  EXPECT_EQ(user->setting("TOS_VALUE"), "7");
+}
+
 struct WayBack {
   const char* name;
   /// Keys from the top list to the screen.

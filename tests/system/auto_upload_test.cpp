@@ -123,6 +123,29 @@ TEST_F(AutoUpload, AWrongLoginCostsTheGuesserASecondEvenOnANewConnection) {
   EXPECT_EQ(next.received(), "\n\rUser:");
 }
 
+// The server listens with a backlog of one, for which the stack keeps half as many again and one
+// more: two tools may wait while a third is served, and a fourth is turned away.
+TEST_F(AutoUpload, OneClientIsServedWhileTwoWaitTheirTurnAndAFourthIsRefused) {
+  start_registered(201);
+  EXPECT_EQ(connect(), "\n\rUser:");
+  std::vector<std::unique_ptr<lab::TcpClient>> waiting;
+  for (int tool = 0; tool < 3; ++tool) {
+    waiting.push_back(
+        std::make_unique<lab::TcpClient>(host, base::Endpoint{address_of(201), 7400}));
+    lab.run(200ms);
+  }
+  lab.run(1s);
+  EXPECT_FALSE(waiting[0]->has_ended());
+  EXPECT_FALSE(waiting[1]->has_ended());
+  EXPECT_TRUE(waiting[2]->has_ended()) << "beyond the backlog";
+  EXPECT_EQ(waiting[0]->received(), "");
+
+  client->close();
+  lab.run(1s);
+  EXPECT_EQ(waiting[0]->received(), "\n\rUser:");
+  EXPECT_EQ(waiting[1]->received(), "") << "its turn comes after the next";
+}
+
 TEST_F(AutoUpload, ThirtySecondsOfSilenceOrAClientThatLeavesFreeItForTheNext) {
   start_registered(201);
   connect();

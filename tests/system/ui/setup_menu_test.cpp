@@ -59,6 +59,32 @@ TEST_F(SetupMenu, TakesTheLowestValuesAndGoesBackToTheItemThatWasOpen) {
   EXPECT_THAT(phone().lcd(), ElementsAre(">3. Network Setup", " 4. Load & Upgrade Setup"));
 }
 
+// A developer whose screen something else has overwritten asks the menu to show itself again.
+TEST_F(SetupMenu, TheShellRedrawsTheMenuOrTheOpenItemScreen) {
+  const auto overwrite = [&] {
+    order(lab::order::show("Seen"));
+    ASSERT_TRUE(phone().shows("Seen"));
+  };
+  operate({kDown});
+  EXPECT_THAT(phone().shell("setup_get_status"), HasSubstr("value = 0 = 0x0"));
+  overwrite();
+  phone().shell("setup_draw");
+  lab.run(10ms);
+  EXPECT_THAT(phone().lcd(), ElementsAre(">2. System Information", " 3. Network Setup"));
+  overwrite();
+  phone().shell("setup_print_menu");
+  lab.run(10ms);
+  EXPECT_THAT(phone().lcd(), ElementsAre(">2. System Information", " 3. Network Setup"));
+
+  operate({kUp, kOk, kOk});
+  EXPECT_THAT(phone().shell("setup_get_status"), HasSubstr("value = 1 = 0x1"));
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT IP ADDR & PRESS OK", "192.168.100.21"));
+  overwrite();
+  phone().shell("setup_draw");
+  lab.run(10ms);
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT IP ADDR & PRESS OK", "192.168.100.21"));
+}
+
 TEST_F(SetupMenu, WizardTakesAnAccountWithoutShowingItsPassword) {
   operate({1, 3, kClear, 2, 2, 2, 2, kRight, 2, 0, 2, 3, kOk});
   EXPECT_THAT(phone().lcd(), ElementsAre("INPUT PPPoE PASSWD", "*******"));

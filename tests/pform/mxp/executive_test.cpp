@@ -62,6 +62,32 @@ TEST(Executive, EventWaitsMatchAnyOrAllAndKeepALatePost) {
   });
 }
 
+// A plain task, even one whose spare word points at another task's block, is no executive task:
+// it may not wait for events.
+TEST(Executive, OnlyATaskThatItsBlockNamesIsAnExecutiveTask) {
+  with_executive([] {
+    mxp_tcb* const task = start_task("TONE", [](mxp_word) { port::taskDelay(port::WAIT_FOREVER); });
+    const port::TaskId executive = port::taskNameToId("tMVX_TONE");
+    EXPECT_EQ(mvxTaskVx2Mxp(executive), task);
+    EXPECT_EQ(mvxTaskVx2Mxp(port::taskIdSelf()), nullptr) << "a spare word of 0";
+
+    const auto wait_for_events = [](std::uintptr_t) {
+      mxp_events bits = 0;
+      seen.push_back(static_cast<unsigned>(XevWait(0x1, MXP_WAIT_ANY, port::NO_WAIT, &bits)));
+    };
+    for (const bool borrowed : {false, true}) {
+      const port::TaskId plain = port::taskSpawn("tPlain", 200, 8192, wait_for_events);
+      if (borrowed) port::taskSpareSet(plain, reinterpret_cast<std::uintptr_t>(task));
+      EXPECT_EQ(mvxTaskVx2Mxp(plain), nullptr) << borrowed;
+      port::taskDelay(2);
+      EXPECT_TRUE(port::taskIsSuspended(plain)) << "a fatal error, borrowed " << borrowed;
+      port::taskDelete(plain);
+    }
+    EXPECT_TRUE(seen.empty());
+    XtDelete(task);
+  });
+}
+
 TEST(Executive, ATimerFiresAfterItsDelayAndThenAtItsReloadUntilTheQueueIsFull) {
   with_executive([] {
     mxp_queue* const queue = mvx_create_queue("Q", nullptr, 2, 0);

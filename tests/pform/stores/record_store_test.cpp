@@ -216,6 +216,23 @@ TEST_F(RecordStore, ASaveThatFindsADamagedDirectoryRepairsItAndStores) {
   });
 }
 
+// Only a directory that files or other directories still use is worth a repair: here "ttyS" has
+// lost its valid bit, and nothing stands in it.
+TEST_F(RecordStore, ALostDirectoryThatNothingUsesIsLeftAsItIs) {
+  constexpr std::size_t kTtysModeHigh = 8 + 2 * (15 + 3 + 2) + 3;
+  mounted([&] {
+    const std::string old = saved(1);
+    poke(kFfs + kTtysModeHigh, "\x03");
+    const std::string image = peek(kFfs, kEnd - kFfs);
+    printed.clear();
+    start();
+    EXPECT_EQ(printed.find("FFS: "), std::string::npos) << printed;
+    EXPECT_TRUE(peek(kFfs, kEnd - kFfs) == image);
+    EXPECT_TRUE(stored() == old);
+    EXPECT_EQ(read(kOtherFile), kOtherContent);
+  });
+}
+
 TEST_F(RecordStore, AStartWithoutHeaderKeepsTheFilesThatFollowOnToErasedFlash) {
   mounted([&] {
     const std::string old = saved(3);

@@ -214,6 +214,15 @@ TEST_F(Configuration, ShowsOfAPasswordOnlyTheCharacterBeingChosen) {
   EXPECT_TRUE(user.sees("802.1X PASSWORD", "****"));
 }
 
+TEST_F(Configuration, ATextEntryTakesThirtyOneCharacters) {
+  const MenuUser user = boot_setup_menu(k7750k, {{"NETWORK_MODE", "PPPD"}, {"ADSL_ID", "me"}});
+  user.press("32");
+  std::string typed;
+  for (int i = 0; i < 34; ++i) typed += i % 2 == 0 ? '1' : '0';
+  user.enter(typed);
+  EXPECT_EQ(user->setting("ADSL_ID"), typed.substr(0, 31));
+}
+
 TEST_F(Configuration, UpgradesFromTheServerThatWasEnteredOrReturnsToItsList) {
   lab::TftpServer tftp(host);
   const MenuUser user = boot_setup_menu(k7750k, static_address(address_of(201)));

@@ -110,6 +110,34 @@ TEST_F(SelfTest, PlaysThirtyTwoSoundsRoundAndRoundAtTheChosenVolume) {
   EXPECT_LT(sound(34).level(), sound(33).level() - 2);
 }
 
+// The link test that follows the sound test is quiet, and the channel that played is closed.
+TEST_F(SelfTest, TheSoundStopsAndItsChannelClosesWhenTheLinkTestBegins) {
+  lab::TelephoneSetup setup = k7750k.setup("diagnose");
+  setup.earpiece = lab.folder() / "sounds.wav";
+  const MenuUser user = show_pattern(k7750k, setup);
+  const auto channel_state = [&] {
+    user->history().console.clear();
+    user->shell("app_get_dsp_string 0");
+    lab.run(100ms);
+    return user->console();
+  };
+  press(user, "#");
+  user.press("#");
+  const lab::Time ringing = lab.now();
+  lab.run(2s);
+  EXPECT_THAT(channel_state(), testing::HasSubstr("TCID[0] = IDLE\n"));
+  user.press("#");
+  ASSERT_TRUE(user.sees("[2LINE]NETWORK LINK TEST", "PRESS # FOR NEXT TEST"));
+  const lab::Time testing_links = lab.now();
+  lab.run(3s);
+  EXPECT_THAT(channel_state(), testing::HasSubstr("TCID[0] = CLOSE\n"));
+  user->switch_off();
+
+  const lab::Sound heard = lab::Sound::read(setup.earpiece);
+  EXPECT_GT(heard.between(ringing, ringing + 2s).level(), -60);
+  EXPECT_LT(heard.between(testing_links + 200ms, testing_links + 3s).level(), -60);
+}
+
 TEST_F(SelfTest, PagesThroughTheKoreanFontAndScrolls) {
   const Variant variant{"7750K", "KOR"};
   const MenuUser user = show_pattern(variant, variant.setup("diagnose"));

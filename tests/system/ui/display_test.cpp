@@ -130,6 +130,16 @@ TEST_P(Display, ClockMakesWayForTheVolumeBarAndForALostLink) {
   EXPECT_EQ(phone().lcd()[0], "Desk 201");
 }
 
+// The notice goes as a whole: the screen is cleared, and the server's first line comes back.
+TEST_P(Display, ALinkThatComesBackClearsItsNoticeAndShowsTheServersFirstLine) {
+  order(order::show("Idle", "Kept"));
+  phone().set_link(lab::Port::lan, false);
+  ASSERT_TRUE(comes_to_show(phone(), "WAN DISCONNECT", 2s));
+  phone().set_link(lab::Port::lan, true);
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd(), ElementsAre("Idle", ""));
+}
+
 TEST_P(Display, TickerScrollsWholeCharactersInFromTheRightAndStartsAgain) {
   order({order::show("Idle", "Kept"), ticker(1, std::string(kHello) + "!"), ticker(3), ticker(11)});
   const std::vector<std::string> steps = watch(0, 10s);

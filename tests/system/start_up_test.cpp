@@ -231,6 +231,9 @@ TEST_P(NormalStart, TracesNoFailureFromPowerOnThroughACallToTheNextStart) {
   lab::Telephone& callee = start_registered(202, {.image = "orv7730m"});
   lab::Telephone& leased = start(extension(203, {.settings = {{"NETWORK_MODE", "DHCP"}}}));
   ASSERT_TRUE(comes_to_register(203));
+  // Routing for a PC, with its own DHCP server there.
+  const lab::Telephone& routing = start_registered(204, {.settings = {{"NET_NAT_MODE", "TRUE"}}});
+  EXPECT_TRUE(routing.has_printed("[BOOTMSG] DHCPS: Activated\n"));
   // "ROOT" has ended, and every run-time task runs.
   lab.run(15s);
   call(caller, 202, callee);

@@ -156,5 +156,30 @@ TEST_F(VoiceValues, EachLevelPicksItsRowOfEveryConversionTable) {
   }
 }
 
+// What the DSP is given for each step of the speaker's volume, after the levels of the first case.
+TEST_F(VoiceValues, TheDspTakesTheSpeakerRowOfEachVolumeStep) {
+  const Levels levels{{16, 18, 20, 22, 24, 26, 28, 30},
+                      {14, 16, 18, 20, 22, 24, 26, 28},
+                      {14, 16, 18, 20, 22, 24, 26, 28},
+                      {0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46}};
+  order(voice_values(levels));
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  phone().press("SPEAKER");
+  lab.run(500ms);
+  for (std::uint8_t step = 0; step < 16; ++step) {
+    order(lab::order::volume(lab::order::kSpeakerVolume, step));
+    phone().history().console.clear();
+    phone().shell(R"(dbgcmd "dsp show gain")");
+    lab.run(100ms);
+    const Gain expected = speaker_rx(speaker_rx_row(levels.speaker_rx.at(step)));
+    EXPECT_THAT(phone().console(),
+                HasSubstr("RX_ANALOG_GAIN      = " + std::to_string(expected.analog) + "\r\n"))
+        << "step " << int{step};
+    EXPECT_THAT(phone().console(),
+                HasSubstr("AER_RX_DIGITAL_GAIN = " + std::to_string(expected.digital) + "\r\n"))
+        << "step " << int{step};
+  }
+}
+
 }  // namespace
 }  // namespace tests

@@ -172,6 +172,8 @@ const WayBack kWaysBack[] = {
     {"PrimaryIdEntry", "512", "END", false, ">2. PRIMARY SERVER ID", " 3. PRIMARY SERVER PASS", "INPUT PRIMARY SERVER ID"},
     {"PhoneSetup", "6", "CANCEL", false, ">6. PHONE SETUP", "7. FACTORY RESET", ">1. IDLE MODE"},
     {"IdleModeEntry", "61", "CANCEL", true, ">1. IDLE MODE", "", "IDLE MODE En(1)/Dis(0)"},
+    {"FactoryReset", "7", "CANCEL", false, ">7. FACTORY RESET", " 8. REBOOT", ">1. FACTORY RESET"},
+    {"Reboot", "8", "END", false, ">8. REBOOT", " 1. SYSTEM EASY WIZARD", ">1. REBOOT"},
     {"WizardStart", "1", "CANCEL", false, ">1. SYSTEM EASY WIZARD", " 2. SYSTEM INFORMATION", "SYSTEM EASY SETUP START"},
     {"WizardModeList", "1 OK", "END", false, ">1. SYSTEM EASY WIZARD", " 2. SYSTEM INFORMATION", "SYSTEM EASY SETUP START"},
     {"WizardAddressEntry", "1 OK 1", "LEFT", true, ">1. MANUAL IP", " 2. DHCP", "INPUT IP ADDR & PRESS OK"},

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string_view>
+#include <tuple>
 
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/core/media_actions.h"
@@ -298,6 +299,65 @@ TEST_F(AudioPath, AVolumeChangeSendsTheGainsAlone) {
                                        29)))
           << step;
       EXPECT_THAT(sent[2].payload, ElementsAre(15, 0, 0xFFFB, 75, rx_analog, 0, 0, 0)) << step;
+    }
+  });
+}
+
+TEST_F(AudioPath, EachVolumeStepHasTheGainsOfItsRow) {
+  with_open_channel([&] {
+    // The receive rows: analog and digital gains, clip, comfort-level threshold, receive threshold.
+    struct Row {
+      int analog, digital, clip, clt, threshold;
+    };
+    const Row handset[] = {{-15, 0, 3, 32767, -32768}, {-12, 0, 3, 32767, -32768},
+                           {-9, 0, 3, 32767, -32768},  {-6, 0, 3, 32767, -32768},
+                           {-3, 0, 3, 32767, -32768},  {-3, 4, 3, 32767, -32768},
+                           {-3, 8, 5, 32767, -32768},  {-3, 12, 5, 32767, -32768}};
+    const Row speaker[] = {
+        {-27, 0, 3, 500, 16000}, {-24, 0, 3, 500, 16000}, {-21, 0, 3, 500, 16000},
+        {-18, 0, 3, 500, 16000}, {-15, 0, 3, 325, 16000}, {-12, 0, 3, 325, 16000},
+        {-9, 0, 5, 325, 16000},  {-6, 0, 5, 325, 16000},  {-6, 4, 5, 300, 16000},
+        {-6, 7, 7, 300, 16000},  {-6, 10, 7, 300, 16000}, {-6, 13, 7, 300, 16000},
+        {-6, 16, 7, 300, 16000}, {-6, 19, 7, 300, 16000}, {-6, 22, 7, 300, 16000},
+        {-6, 25, 7, 300, 16000}};
+    const auto expect_step = [&](orv::AudioPath path, int step, const Row& row, int tx_dg,
+                                 int extra_rx, int tx_analog) {
+      dsp_volume_control(0, path, step);
+      const std::vector<Command> sent = taken();
+      ASSERT_EQ(sent.size(), 4) << step;
+      const auto u = [](int value) { return static_cast<std::uint16_t>(value); };
+      EXPECT_THAT(sent[1].payload,
+                  ElementsAreArray(
+                      zeros_after({2, 0x214E, 0, u(row.clip), u(row.clt), u(tx_dg), 0, 0,
+                                   u(row.digital), 0, u(row.analog), 0, 0, 0, 0, u(row.threshold)},
+                                  29)))
+          << path << " step " << step;
+      EXPECT_THAT(sent[2].payload,
+                  ElementsAre(15, 0, u(extra_rx), tx_analog, u(row.analog), 0, 0, 0))
+          << path << " step " << step;
+    };
+    for (int step = 0; step < 8; ++step) {
+      expect_step(AUDIO_PATH_HANDSET, step, handset[step], -9, 0, 66);
+    }
+    for (int step = 0; step < 16; ++step) {
+      expect_step(AUDIO_PATH_SPEAKER, step, speaker[step], 0, -5, 75);
+    }
+    // The transmit rows of each far end, and of the speaker.
+    const int pstn[] = {53, 57, 60, 63, 66, 69, 72, 75};
+    const int ip[] = {45, 48, 51, 54, 57, 60, 63, 66};
+    const int hands_free[] = {63, 66, 69, 72, 75, 78, 81, 84};
+    for (int step = 0; step < 8; ++step) {
+      channel_record(0).tx_vol = step;
+      for (const auto& [device, path, gains] : {std::tuple{0, AUDIO_PATH_HANDSET, pstn},
+                                                {1, AUDIO_PATH_HANDSET, ip},
+                                                {0, AUDIO_PATH_SPEAKER, hands_free}}) {
+        main_mcb.mcb_far_end_device = device;
+        app_phone_control(0, path, false);
+        const std::vector<Command> sent = taken();
+        ASSERT_EQ(sent.size(), 7);
+        EXPECT_EQ(sent[1].payload.at(2 + 7), gains[step]) << path << " " << device << " " << step;
+        EXPECT_EQ(sent[4].payload.at(3), gains[step]) << path << " " << device << " " << step;
+      }
     }
   });
 }

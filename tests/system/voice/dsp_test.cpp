@@ -159,6 +159,38 @@ TEST_F(GainTable, TheShellsEqualizerSetsAreTheInterfacesOwn) {
   EXPECT_THAT(phone().console(), Not(HasSubstr("error_indication")));
 }
 
+// This DSP has none of these features, and answers each command with error 192, naming its code.
+TEST_F(GainTable, TheShellSendsEachCommandThatTheTelephoneDoesNotUse) {
+  phone().shell(R"(dbgcmd "set sys spylevel 3")");
+  const std::pair<const char*, int> lines[] = {
+      {"dsp_pcm_loopback_mode 0, 1", 7},
+      {"dsp_aer_mute_indication 0, 1", 19},
+      {"dsp_snd_loopback_on 0", 36},
+      {"dsp_snd_loopback_off 0", 37},
+      {"dsp_rcv_loopback_on 0", 38},
+      {"dsp_rcv_loopback_off 0", 39},
+      {"dsp_pcm_pattern_det_ctrl 0, 1, 2, 3, 4", 46},
+      {"dsp_pattern_generation_control 0, 1, 2", 58},
+      {"dsp_pcm_pkttrace 0, 1, 0, 1, 0", 71},
+      {"dsp_analog_codec_reg_ctrl 0, 1, 2, 3, 4", 84},
+      {"dsp_req_voice_notification 0", 89},
+      {"dsp_slim_config 0, 6", 95},
+      {"dsp_channel_state 0", 2058},
+      {"dsp_trans_commit 0", 2068},
+      {"dsp_vqm_control 0", 2078},
+      {"dsp_security_ctrl 0, 1", 2088},
+      {"dsp_security_prof 0", 2090},
+  };
+  for (const auto& [line, code] : lines) {
+    phone().history().console.clear();
+    phone().shell(line);
+    lab.run(50ms);
+    EXPECT_THAT(phone().console(), HasSubstr("cause=" + std::to_string(code) + ", errnum=192"))
+        << line;
+  }
+  EXPECT_EQ(phone().complaints(), "");
+}
+
 class SoundOptions : public WithCallServer {
  protected:
   std::filesystem::path in_folder(const char* name) { return lab.folder() / name; }

@@ -132,5 +132,31 @@ TEST_P(ShellSymbols, SurviveMissingAndWrongArguments) {
 
 INSTANTIATE_TEST_SUITE_P(Every, ShellSymbols, testing::Range(std::size_t{0}, kShares));
 
+using AddressRoutines = Registered;
+
+// A developer checks a typed address, in which a star stands for a dot as on the keypad.
+TEST_F(AddressRoutines, TheShellChecksAnAddressTypedWithStarsOrDots) {
+  const struct {
+    const char* routine;
+    const char* text;
+    int valid;
+  } cases[] = {
+      {"check_ip_format", "192*168*0*10", 1},
+      {"check_ip_format", "1.2.3.4", 1},
+      {"check_ip_format", "1*2*3*0", 0},
+      {"check_ip_format", "1*2*3", 0},
+      {"check_ip_format", "1*2*3*a", 0},
+      {"IPisValid", "1.2.3.4", 1},
+      {"IPisValid", "1*2*3*4", 0},
+      {"IPisValid", "10.0.0.0", 0},
+  };
+  for (const auto& [routine, text, valid] : cases) {
+    EXPECT_THAT(
+        phone().shell(std::string(routine) + " \"" + text + "\""),
+        testing::HasSubstr("value = " + std::to_string(valid) + " = 0x" + std::to_string(valid)))
+        << routine << " " << text;
+  }
+}
+
 }  // namespace
 }  // namespace tests

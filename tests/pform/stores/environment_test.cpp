@@ -173,6 +173,28 @@ TEST_F(Environment, KeepsTheBootLoadersSettingsAndTheOrderThroughACompaction) {
   });
 }
 
+// The shell's "echo" lists the names that are stored as ids, or else every setting.
+TEST_F(Environment, TheShellsEchoListsThePredefinedNamesOrTheSettings) {
+  constexpr const char* kPredefined[] = {
+      "CPUFREQ",     "MEMSZ",       "FLASHSZ",       "MODETTY0",   "MODETTY1",    "PROMPT",
+      "BOOTCFG",     "HWA_0",       "HWA_1",         "HWA_RNDIS",  "IPA",         "IPA_SVR",
+      "IPA_GATEWAY", "SUBNET_MASK", "BLINE_MAC0",    "BLINE_MAC1", "BLINE_RNDIS", "USB_PID",
+      "USB_VID",     "USB_EPPOLLI", "BLINE_ESWITCH", "USB_SERIAL", "HWA_HRNDIS",  "MTD0",
+      "MTD1",        "REMOTE_USER", "REMOTE_PASS",   "REMOTE_DIR", "SYSFREQ",     "LINK_TIMEOUT",
+      "MAC_PORT",    "PATH",        "HOSTNAME",      "TFTPCFG"};
+  std::string names = "Pre-defined Variable list:\n\n";
+  for (const std::string name : kPredefined)
+    names += name + std::string(13 - name.size(), ' ') + "\n";
+  on_the_board([&] {
+    sys_setenv("IPA", "10.0.0.7");
+    sys_setenv("A", "first");
+    EXPECT_EQ(shell("echo", {{.text = "envlist"}}), names);
+    const std::string settings = "\nIPA          \t10.0.0.7\nA            \tfirst\n";
+    EXPECT_EQ(shell("echo", {{.text = "other"}}), settings);
+    EXPECT_EQ(shell("echo"), settings);
+  });
+}
+
 TEST_F(Environment, RefusesWhatCannotFitAndKeepsTheOldValue) {
   on_the_board([&] {
     sys_setenv("A", "old");

@@ -72,6 +72,25 @@ TEST_F(ModuleSetup, TellsASilentModuleFromOneThatTakesNoSettings) {
   EXPECT_EQ(module.setup_requests(), 4);
 }
 
+// Three alive requests, 10 s apart, and the notice 10 s after the last.
+TEST_F(ModuleSetup, AsksASilentModuleEveryTenSecondsThreeTimes) {
+  module.set_manner(Manner::silent);
+  const MenuUser user = open("STATIC");
+  hand_over(user);
+  std::vector<lab::Time> asked;
+  for (int request = 1; request <= 3; ++request) {
+    ASSERT_TRUE(lab.run_until([&] { return module.alive_requests() == request; }, 45s));
+    asked.push_back(lab.now());
+  }
+  ASSERT_TRUE(lab.run_until([&] { return user->shows("IP AOM NO RESPONSE"); }, 15s));
+  asked.push_back(lab.now());
+  for (std::size_t gap = 1; gap < asked.size(); ++gap) {
+    EXPECT_NEAR(std::chrono::duration<double>(asked[gap] - asked[gap - 1]).count(), 10.0, 0.1)
+        << "after request " << gap;
+  }
+  EXPECT_EQ(module.alive_requests(), 3);
+}
+
 TEST_F(ModuleSetup, NeedsNoLease) {
   const MenuUser user = open("DHCP");
   hand_over(user);

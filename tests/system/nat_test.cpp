@@ -139,6 +139,20 @@ TEST_F(Nat, HoldsAnAcknowledgedAddressForItsLeaseAndAnOfferForAMinute) {
   EXPECT_EQ(ask(message(Type::discover, 4)).yiaddr, kPc);
 }
 
+// A station that leaves without a word keeps its address for the whole lease of three days, and
+// loses it at the first clean-up after.
+TEST_F(Nat, FreesAnAcknowledgedAddressAtTheFirstCleanUpAfterItsLease) {
+  power_on();
+  constexpr auto kLease = std::chrono::seconds(259200);
+  ask(message(Type::discover, 1));
+  EXPECT_EQ(ask(message(Type::request, 1, kPc)).type(), Type::ack);
+  const lab::Time acknowledged = lab.now();
+  lab.run(kLease - 10s);
+  EXPECT_NE(ask(message(Type::discover, 2)).yiaddr, kPc) << "within the lease";
+  lab.run(acknowledged + kLease + 41s - lab.now());
+  EXPECT_EQ(ask(message(Type::discover, 3)).yiaddr, kPc) << "one clean-up after the lease";
+}
+
 TEST_F(Nat, OffersAClientWhatItHoldsAndLeavesItsHardwareAddressAlone) {
   power_on();
   constexpr std::uint8_t kClientIdentifier = 61;

@@ -43,5 +43,49 @@ TEST_F(CommandLog, ThePacketTraceCommandCarriesABitForEachFlag) {
   });
 }
 
+// Each command that only the shell sends carries the words of its row in the interface's table,
+// with the arguments after the channel in their places and every unlisted word zero.
+TEST_F(CommandLog, EachShellCommandSendsTheWordsOfItsRow) {
+  with_fifos([&] {
+    const struct {
+      const char* routine;
+      std::vector<std::int64_t> arguments;
+      std::uint16_t code;
+      Words payload;
+    } cases[] = {
+        {"dsp_pcm_loopback_mode", {0, 5}, 7, {5}},
+        {"dsp_status_request", {0}, 8, {}},
+        {"dsp_tone_on3",
+         {0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+         10,
+         {11, 12, 0, 0, 13, 14, 0, 0, 0x1001, 15, 16, 17, 18,
+          19, 20, 0, 0, 0,  0,  0, 0, 0,      0,  0,  0}},
+        {"dsp_aer_mute_indication", {0, 1}, 19, {1}},
+        {"dsp_snd_loopback_on", {0}, 36, {}},
+        {"dsp_snd_loopback_off", {0}, 37, {}},
+        {"dsp_rcv_loopback_on", {0}, 38, {}},
+        {"dsp_rcv_loopback_off", {0}, 39, {}},
+        {"dsp_pcm_pattern_det_ctrl", {0, 1, 2, 3, 4}, 46, {1, 2, 3, 4}},
+        {"dsp_pattern_generation_control", {0, 6, 7}, 58, {6, 7}},
+        {"dsp_analog_codec_reg_ctrl", {0, 4, 3, 2, 1}, 84, {4, 3, 2, 1}},
+        {"dsp_req_voice_notification", {0}, 89, {}},
+        {"dsp_slim_config", {0, 5}, 95, {5}},
+        {"dsp_slim_config", {0, 6}, 95, {0}},
+        {"dsp_channel_state", {0}, 2058, {1, 0, 0, 0}},
+        {"dsp_trans_commit", {0}, 2068, {}},
+        {"dsp_vqm_control", {0}, 2078, {3, 0, 0}},
+        {"dsp_security_ctrl", {0, 9}, 2088, {9}},
+        {"dsp_security_prof", {0}, 2090, {}},
+    };
+    for (const auto& [routine, arguments, code, payload] : cases) {
+      type(routine, arguments);
+      const std::vector<Command> sent = taken();
+      ASSERT_EQ(sent.size(), 1U) << routine;
+      EXPECT_EQ(sent[0].code, code) << routine;
+      EXPECT_EQ(sent[0].payload, payload) << routine;
+    }
+  });
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,0 +1,80 @@
+// The messages to the call server that only a developer sends, from the shell, to try a server
+// with.
+#include "tests/system/signalling/support.h"
+
+namespace tests::signalling {
+namespace {
+
+using Developer = InEachDialect<Registered>;
+INSTANTIATE_TEST_SUITE_P(Both, Developer, kDialects, dialect_name);
+
+constexpr std::uint8_t kWide = 0x29;
+constexpr std::uint8_t kHxrWide = 0x27;
+
+// Each reaches the server with its id, its family and its payload, in both dialects; those that
+// reserve a feature's id carry only zeros, in a size of their own.
+TEST_P(Developer, EachShellMessageReachesTheServerAsItsRowSays) {
+  const struct {
+    const char* line;
+    std::uint8_t id;
+    std::size_t kp_bytes, hxr_bytes;
+    std::uint8_t hxr_family;
+    Octets payload;  // Its first bytes; the rest are zero.
+  } rows[] = {
+      {R"(kp_fn_wide_digit_str "123", 1, 1)", 5, 18, 18, kHxrWide,
+       octets("'123' 00 00000000 00000000 00000000 01 01")},
+      {"kp_fn_wide_program_busy 1", 4, 2, 2, kWide, {1}},
+      {"kp_fn_wide_program_busy 0", 4, 2, 2, kWide, {}},
+      {"kp_fn_wide_initial_req", 2, 1, 1, kWide, {}},
+      {"kp_fn_wide_initial_end", 39, 0, 0, kHxrWide, {}},
+      {"kp_fn_wide_phone_db0", 6, 202, 58, kHxrWide, {}},
+      {"kp_fn_wide_program_msg_t", 10, 80, 80, kHxrWide, {}},
+      {"kp_fn_wide_vdial_number", 11, 262, 262, kHxrWide, {}},
+      {"kp_fn_wide_soft_key", 13, 1, 1, kHxrWide, {}},
+      {"kp_fn_wide_prog_key", 14, 1, 1, kHxrWide, {}},
+      {"kp_fn_wide_conf_group", 15, 1216, 1216, kHxrWide, {}},
+      {"kp_fn_wide_conf_dial", 17, 1, 1, kHxrWide, {}},
+      {"kp_fn_wide_conf_set", 18, 12, 44, kHxrWide, {}},
+      {"kp_fn_wide_conf_delete", 19, 12, 1, kHxrWide, {}},
+      {"kp_fn_wide_conf_add", 20, 12, 12, kHxrWide, {}},
+      {"kp_fn_wide_conf_trans", 21, 4, 4, kHxrWide, {}},
+      {"kp_fn_wide_text_msg", 22, 160, 160, kHxrWide, {}},
+      {"kp_fn_wide_text_send", 23, 6, 6, kHxrWide, {}},
+      {"kp_fn_wide_sms_send", 24, 96, 96, kHxrWide, {}},
+      {"kp_fn_wide_sms_open", 25, 2, 2, kHxrWide, {}},
+      {"kp_fn_wide_sms_cancel", 26, 8, 12, kHxrWide, {}},
+      {"kp_fn_wide_sms_buff", 27, 96, 96, kHxrWide, {}},
+      {"kp_fn_wide_spot_choice", 33, 10, 10, kHxrWide, {}},
+      {"kp_fn_wide_exec_state", 34, 6, 6, kHxrWide, {}},
+      {"kp_fn_wide_exec_data", 35, 4, 4, kHxrWide, {}},
+  };
+  for (const auto& row : rows) {
+    server.forget_reports();
+    phone().shell(row.line);
+    lab.run(200ms);
+    const std::vector<lab::Report> sent = server.reports(row.id);
+    ASSERT_EQ(sent.size(), 1U) << row.line;
+    EXPECT_EQ(sent[0].header.at(10), is_kp() ? kWide : row.hxr_family) << row.line;
+    Octets payload = row.payload;
+    payload.resize(is_kp() ? row.kp_bytes : row.hxr_bytes);
+    EXPECT_EQ(sent[0].payload, payload) << row.line;
+  }
+}
+
+// Only the HXR server knows the handset's mode, and only an HXR telephone tells of it.
+TEST_P(Developer, TheHandsetModeGoesToAnHxrServerAlone) {
+  server.forget_reports();
+  phone().shell("kp_fn_wide_handset_mode");
+  lab.run(200ms);
+  const std::vector<lab::Report> sent = server.reports(101);
+  if (is_kp()) {
+    EXPECT_THAT(sent, IsEmpty());
+  } else {
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].header.at(10), kHxrWide);
+    EXPECT_EQ(sent[0].payload, Octets(2, 0));
+  }
+}
+
+}  // namespace
+}  // namespace tests::signalling

@@ -118,5 +118,44 @@ TEST_F(RingPrograms, EachPairCountsItsSweepsFrom0x2FFF) {
   });
 }
 
+// Each cadence row sends one program for each of its on and off pairs, each ending in its off-time.
+TEST_F(RingPrograms, EachCadenceRowSendsAProgramForEachOfItsPairs) {
+  constexpr std::uint16_t kSegment = 0x1000;
+  const auto silence = [&](unsigned ms) {
+    return static_cast<std::uint16_t>(ms < 1000 ? kSegment + ms / 5 : kSegment + 0xC7 + ms / 1000);
+  };
+  const std::vector<unsigned> offs[] = {
+      {2000},
+      {3000},
+      {200, 200, 4000},
+      {200, 4000},
+      {200, 200, 2000},
+      {200, 2000},
+      {1000},
+      {1000},
+      {200, 3000},
+      {2000},
+      {200, 200, 200, 1000},
+      {4000},
+      {200, 4000},
+      {400, 2000},
+      {400, 3000},
+      {400, 4000},
+      {0},
+  };
+  with_fifos([&] {
+    for (unsigned row = 0; row < std::size(offs); ++row) {
+      const std::vector<Words> programs = programs_of(10, row);
+      ASSERT_EQ(programs.size(), offs[row].size()) << "cadence " << row;
+      for (std::size_t pair = 0; pair < programs.size(); ++pair) {
+        if (offs[row][pair] == 0) continue;
+        ASSERT_GE(programs[pair].size(), 2U);
+        EXPECT_EQ(programs[pair].rbegin()[1], silence(offs[row][pair]))
+            << "cadence " << row << ", pair " << pair;
+      }
+    }
+  });
+}
+
 }  // namespace
 }  // namespace orv

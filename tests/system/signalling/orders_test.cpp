@@ -133,6 +133,19 @@ TEST_F(HxrOrders, SpotsScrollAndAnEmergencyTakesTheirPlace) {
   EXPECT_FALSE(comes_to_show(phone(), "Gos", 30s));
 }
 
+// Switched off, the ticker holds its news until it is switched on again.
+TEST_F(HxrOrders, TheTickerShowsNoNewsWhileItIsSwitchedOff) {
+  const auto spot = [](std::uint8_t code, const std::string& text = "") {
+    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
+  };
+  order({spot(3), spot(11), spot(1, "05 'Lunch'")});
+  ASSERT_TRUE(comes_to_show(phone(), "Lunch", 10s));
+  order({spot(7), spot(2), spot(1, "05 'Other'")});
+  EXPECT_FALSE(comes_to_show(phone(), "Other", 10s));
+  order(spot(3));
+  EXPECT_TRUE(comes_to_show(phone(), "Other", 10s));
+}
+
 TEST_P(Orders, LampsLightInTheirColoursAndFlickerAtTheirRates) {
   const auto set = [&](std::uint8_t index, std::uint8_t attribute) {
     Octets all(128, 0x08);

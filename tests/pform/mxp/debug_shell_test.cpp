@@ -10,6 +10,7 @@
 #include "host/program/events.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "tests/support/in_task.h"
+#include "tests/support/new_program.h"
 
 namespace tests {
 namespace {
@@ -22,18 +23,6 @@ class DebugShell : public testing::Test, host::Events {
  protected:
   DebugShell() { host::report_events_to(this); }
   ~DebugShell() override { host::report_events_to(nullptr); }
-
-  /// The table only grows, so a test that fills it runs in a program of its own.
-  static void in_a_new_program(const std::function<void()>& body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          body();
-          std::exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "")
-        << "a check failed in the new program";
-  }
 
   /// Runs one command line, and returns what it printed.
   std::string run(std::string_view line) {

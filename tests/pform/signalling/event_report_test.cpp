@@ -12,6 +12,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/support/in_task.h"
+#include "tests/support/new_program.h"
 
 namespace tests {
 namespace {
@@ -25,18 +26,6 @@ class EventReport : public testing::Test, host::Events {
  protected:
   EventReport() { host::report_events_to(this); }
   ~EventReport() override { host::report_events_to(nullptr); }
-
-  /// The client's trace key stays behind in the table, so the test runs in a program of its own.
-  static void in_a_new_program(const std::function<void()>& body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          body();
-          std::exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "")
-        << "a check failed in the new program";
-  }
 
   /// The remarks with which the client's task traced the events that it handled, in order.
   [[nodiscard]] std::vector<std::string> handled() const {

@@ -13,6 +13,7 @@
 #include "pform/bsp/env/environment.h"
 #include "port/shell.h"
 #include "tests/support/in_task.h"
+#include "tests/support/new_program.h"
 
 namespace tests {
 
@@ -40,20 +41,6 @@ class FlashBench : public testing::Test, host::Events {
           body();
         },
         std::chrono::hours(24));
-  }
-
-  /// Runs `body` in a program of its own, started afresh. The section map is built once in a
-  /// program, and a second start in the same one lays the sections out again behind the first, so
-  /// a test of the first layout needs a program of its own.
-  static void in_a_new_program(const std::function<void()>& body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          body();
-          std::exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "")
-        << "a check failed in the new program";
   }
 
   [[nodiscard]] std::string peek(std::size_t offset, std::size_t size) const {

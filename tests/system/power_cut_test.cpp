@@ -9,6 +9,7 @@
 #include <set>
 
 #include "lab/tftp_server.h"
+#include "tests/support/power_cuts.h"
 #include "tests/support/registered.h"
 #include "tests/support/upgrade_files.h"
 
@@ -197,27 +198,6 @@ class PowerCut : public WithCallServer {
     return inside;
   }
 
-  /// Which cuts to make of a change of `operations`, by ORV_POWER_CUTS: when unset some spread
-  /// evenly over it; "all" every one; "all:K/N" every Nth of them from the Kth, counted from 0; a
-  /// number that cut alone.
-  static std::vector<std::uint64_t> cuts_for(std::uint64_t operations) {
-    const char* const wanted = std::getenv("ORV_POWER_CUTS");
-    std::string_view choice = wanted != nullptr ? wanted : "";
-    if (const auto alone = base::parse_number<std::uint64_t>(choice)) return {*alone};
-    const bool every_one = base::take_field(choice, ':') == "all";
-    const auto first = base::parse_number<std::uint64_t>(base::take_field(choice, '/'));
-    const auto parts = base::parse_number<std::uint64_t>(choice);
-    const std::uint64_t stride =
-        every_one ? parts.value_or(1) : std::max<std::uint64_t>(1, operations / kCutsInCheck);
-    std::vector<std::uint64_t> cuts;
-    for (std::uint64_t cut = 1 + (every_one ? first.value_or(0) : 0); cut <= operations;
-         cut += stride) {
-      cuts.push_back(cut);
-    }
-    if (!every_one && cuts.back() != operations) cuts.push_back(operations);
-    return cuts;
-  }
-
   /// Runs `change` once whole from the telephone as it is now, to learn the stores before and
   /// after, and then again with the power cut inside each of its operations in turn. After each
   /// cut the telephone must register, and `check` sees what it kept. Returns the cuts made.
@@ -236,7 +216,7 @@ class PowerCut : public WithCallServer {
     const std::uint64_t operations = operations_in(before);
     std::uint64_t made = 0;
     std::uint64_t losing = 0;
-    for (const std::uint64_t cut : cuts_for(operations)) {
+    for (const std::uint64_t cut : cuts_for(operations, kCutsInCheck)) {
       SCOPED_TRACE("power cut inside operation " + std::to_string(cut) + " of " +
                    std::to_string(operations));
       if (!cut_inside(before, cut)) {

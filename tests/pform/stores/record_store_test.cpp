@@ -6,6 +6,7 @@
 #include "pform/bsp/config_record.h"
 #include "pform/bsp/ffs/file_system.h"
 #include "tests/pform/stores/files_bench.h"
+#include "tests/support/power_cuts.h"
 
 namespace tests {
 namespace {
@@ -18,27 +19,7 @@ using testing::Not;
 constexpr std::string_view kOtherFile = "/bin/other";
 const std::string kOtherContent = "a file that no save touches";
 
-/// Which cuts to make in a change of `operations`, by ORV_POWER_CUTS as the whole telephone's
-/// sweeps take it: when unset some hundreds spread evenly over it; "all" every one; "all:K/N" every
-/// Nth of them from the Kth, counted from 0; a number that cut alone.
-std::vector<std::uint64_t> cuts_for(std::uint64_t operations) {
-  constexpr std::uint64_t kCutsInCheck = 400;
-  const char* const wanted = std::getenv("ORV_POWER_CUTS");
-  std::string_view choice = wanted != nullptr ? wanted : "";
-  if (const auto alone = base::parse_number<std::uint64_t>(choice)) return {*alone};
-  const bool every_one = base::take_field(choice, ':') == "all";
-  const auto first = base::parse_number<std::uint64_t>(base::take_field(choice, '/'));
-  const auto parts = base::parse_number<std::uint64_t>(choice);
-  const std::uint64_t stride =
-      every_one ? parts.value_or(1) : std::max<std::uint64_t>(1, operations / kCutsInCheck);
-  std::vector<std::uint64_t> cuts;
-  for (std::uint64_t cut = 1 + (every_one ? first.value_or(0) : 0); cut <= operations;
-       cut += stride) {
-    cuts.push_back(cut);
-  }
-  if (!every_one && cuts.back() != operations) cuts.push_back(operations);
-  return cuts;
-}
+constexpr std::uint64_t kCutsInCheck = 400;
 
 class RecordStore : public Files {
  protected:
@@ -72,7 +53,7 @@ class RecordStore : public Files {
     const std::string before = peek(kEnv, kEnd - kEnv);
     const std::uint64_t operations = chip.operations();
     change();
-    const std::vector<std::uint64_t> cuts = cuts_for(chip.operations() - operations);
+    const std::vector<std::uint64_t> cuts = cuts_for(chip.operations() - operations, kCutsInCheck);
     std::printf("%llu flash operations\n",
                 static_cast<unsigned long long>(chip.operations() - operations));
     for (const std::uint64_t operation : cuts) {

@@ -1,8 +1,10 @@
 // Whatever is typed at "-> ", the telephone neither crashes nor stops its clock.
+#include <map>
 #include <sstream>
 #include <utility>
 
 #include "tests/support/registered.h"
+#include "tests/system/shell_symbols.h"
 
 namespace tests {
 namespace {
@@ -131,6 +133,22 @@ TEST_P(ShellSymbols, SurviveMissingAndWrongArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ShellSymbols, testing::Range(std::size_t{0}, kShares));
+
+using ShellListing = Registered;
+
+TEST_F(ShellListing, OffersEachRoutineAndVariableByItsName) {
+  std::istringstream listing(phone().shell("lkup"));
+  std::map<std::string, std::string> kinds;
+  for (std::string name, address, kind; listing >> name >> address >> kind && address != "=";) {
+    kinds[name] = kind;
+  }
+  for (const std::string_view name : kShellRoutines) {
+    EXPECT_EQ(kinds[std::string(name)], "routine") << name;
+  }
+  for (const std::string_view name : kShellVariables) {
+    EXPECT_EQ(kinds[std::string(name)], "variable") << name;
+  }
+}
 
 using AddressRoutines = Registered;
 

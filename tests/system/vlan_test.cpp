@@ -1,5 +1,6 @@
 // The VLAN trunks, and the command and the file that change the switch by hand.
 #include <set>
+#include <sstream>
 
 #include "lab/tftp_server.h"
 #include "tests/support/registered.h"
@@ -89,6 +90,60 @@ INSTANTIATE_TEST_SUITE_P(Vlan, Trunks,
                          testing::Values(Trunk{"Phone", kVoice, {}}, Trunk{"Pc", {}, kData},
                                          Trunk{"Both", kVoice, kData}),
                          [](const auto& each) { return each.param.name; });
+
+using VlanAtStart = SystemTest;
+
+// A trunk is set up at start only for ids 2 to 4094, and an unusable id on one side leaves the
+// other side untagged as well. Each port's VLAN and priority are shown as "id/priority".
+TEST_F(VlanAtStart, OnlyIdsFromTwoTo4094SetUpATrunk) {
+  constexpr VlanTag kPc{4094, 3};
+  const struct {
+    Trunk trunk;
+    const char* ports;
+  } cases[] = {
+      {{"", {}, {}}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", VlanTag{1, 4}, {}}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", VlanTag{2, 4}, {}}, "LAN 1/0 PC 1/0 host 2/4"},
+      {{"", VlanTag{4094, 4}, {}}, "LAN 1/0 PC 1/0 host 4094/4"},
+      {{"", VlanTag{4095, 4}, {}}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", {}, VlanTag{1, 4}}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", {}, VlanTag{2, 4}}, "LAN 1/0 PC 2/4 host 1/0"},
+      {{"", {}, kPc}, "LAN 1/0 PC 4094/3 host 1/0"},
+      {{"", {}, VlanTag{4095, 4}}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", kVoice, VlanTag{4095, 4}}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", VlanTag{1, 4}, kPc}, "LAN 1/0 PC 1/0 host 1/0"},
+      {{"", kVoice, kPc}, "LAN 4094/0 PC 4094/3 host 100/5"},
+  };
+  int number = 201;
+  for (const auto& each : cases) start(extension(number++, {.settings = each.trunk.settings()}));
+  const auto& phones = lab.telephones();
+  ASSERT_TRUE(lab.run_until(
+      [&] {
+        return std::ranges::all_of(phones, [](auto& one) { return one->shows("NETWORK CONNECT"); });
+      },
+      30s));
+  const auto ports_of = [](lab::Telephone& phone) {
+    std::istringstream dump(phone.shell("eswitchCamDump"));
+    std::string shown;
+    char name[8];
+    int id = 0;
+    int priority = 0;
+    for (std::string line; std::getline(dump, line);) {
+      if (std::sscanf(line.c_str(), "port %7[^:]: VLAN %d, priority %d", name, &id, &priority) !=
+          3) {
+        continue;
+      }
+      shown += (shown.empty() ? "" : " ") + std::string(name) + " " + std::to_string(id) + "/" +
+               std::to_string(priority);
+    }
+    return shown;
+  };
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    const Trunk& trunk = cases[index].trunk;
+    EXPECT_EQ(ports_of(*phones[index]), cases[index].ports)
+        << text_of(trunk.phone) << " " << text_of(trunk.pc);
+  }
+}
 
 class VlanByHand : public SystemTest {
  protected:

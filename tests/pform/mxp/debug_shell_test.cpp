@@ -9,6 +9,8 @@
 #include "host/kernel/console.h"
 #include "host/program/events.h"
 #include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/xspy.h"
+#include "port/shell.h"
 #include "tests/support/in_task.h"
 #include "tests/support/new_program.h"
 
@@ -140,6 +142,118 @@ TEST_F(DebugShell, EchoesEachLineOnlyWhileEchoIsOn) {
             "MXP>break\n"
             "MXP>  # note\n"
             "MXP>exit\n");
+}
+
+// Pads `text` on the right to `width`, as "%-Ns" does.
+std::string left(std::string_view text, std::size_t width) {
+  return std::string(text) + std::string(text.size() < width ? width - text.size() : 0, ' ');
+}
+
+TEST_F(DebugShell, SpyShowsAndSetsTheThresholdsOfTheTraceKeys) {
+  in_a_new_program([&] {
+    EXPECT_EQ(kv_spy_table_add_entry("dsp", SPY_OFF), 2);
+    EXPECT_EQ(kv_spy_table_add_entry("lcd", SPY_EVENT), 3);
+    EXPECT_EQ(kv_spy_table_add_entry("zap", SPY_ENTER), 4);
+
+    const std::string usage =
+        "SPY Debug Commands:\n"
+        "  spy           -- Show table\n"
+        "  spy key       -- Show level of key specfied\n"
+        "  spy key level -- Set level\n"
+        "  spy -l        -- Show possible levels\n"
+        "  spy default   -- Set levels to default\n";
+    const std::string rule = "----- " + std::string(16, '-') + "  " + std::string(24, '-') + "  " +
+                             std::string(24, '-') + "\r\n";
+    const std::string header = rule + "      " + left("Key", 16) + "  " + left("Level", 24) + "  " +
+                               left("Destination", 20) + "\r\n" + rule;
+    const auto key = [](std::string_view number, std::string_view name, std::string_view level) {
+      return "(" + std::string(number) + ") " + left(name, 16) + "  " + left(level, 24) + "  " +
+             left("dbgPort", 24) + "\r\n";
+    };
+    const std::string root = key("  1", "ROOT", "Minor Unexpected Event");
+    const std::string dsp = key("  2", "DSP", "Spy Trace Off");
+    const std::string lcd = key("  3", "LCD", "Normal Event");
+    const std::string zap = key("  4", "ZAP", "Function Entry");
+
+    EXPECT_EQ(run("spy"), usage + header + root + dsp + lcd + zap);
+    EXPECT_EQ(run("spy -l"),
+              "0 => General Information\n1 => Function Entry\n2 => Normal Event\n"
+              "3 => Minor Unexpected Event\n4 => Major Unexpected Event\n5 => Fatal Error\n"
+              "6 => Spy Trace Off\n");
+    EXPECT_EQ(run("spy lcd 2 3"), usage);
+    EXPECT_EQ(run("spy nothing 2 3"), usage);
+    EXPECT_EQ(run("spy Lcd"), header + lcd);
+    EXPECT_EQ(run("spy root"), header + root);
+    EXPECT_EQ(run("spy 2"), header + dsp);
+    EXPECT_EQ(run("spy 0"), header + key("  0", "All Keys", "Minor Unexpected Event"));
+    EXPECT_EQ(run("spy zap"), header + zap);
+    EXPECT_EQ(run("spy 4"), header + zap);
+    EXPECT_EQ(run("spy 5"), header) << "the end marker";
+    EXPECT_EQ(run("spy 74"), header);
+    EXPECT_EQ(run("spy 75"), header);
+    EXPECT_EQ(run("spy nothing"), "spy key not found.\n");
+    EXPECT_EQ(run("spy nothing 2"), "spy key not found.\n");
+    EXPECT_EQ(run("spy 75 2"), "spy key not found.\n");
+    EXPECT_EQ(run("spy -1 2"), "spy key not found.\n");
+    EXPECT_EQ(run("spy lcd loud"), "spy level not found.\n");
+
+    // A level word is matched by containment, against the keywords in their order.
+    const struct {
+      const char* word;
+      const char* description;
+    } levels[] = {
+        {"info", "General Information"},
+        {"xEnTeRx", "Function Entry"},
+        {"event", "Normal Event"},
+        {"minor", "Minor Unexpected Event"},
+        {"MAJOR", "Major Unexpected Event"},
+        {"fatal", "Fatal Error"},
+        {"off", "Spy Trace Off"},
+        {"offinfo", "General Information"},
+        {"majorminor", "Minor Unexpected Event"},
+        {"4", "Major Unexpected Event"},
+        {"afatal", "Fatal Error"},
+        {"7", ""},
+    };
+    for (const auto& [word, description] : levels) {
+      EXPECT_EQ(run(std::string("spy lcd ") + word), "") << word;
+      EXPECT_EQ(run("spy 3"), header + key("  3", "LCD", description)) << word;
+    }
+
+    EXPECT_EQ(run("spy 0 fatal"), "");
+    EXPECT_EQ(run("spy"), usage + header + key("  1", "ROOT", "Fatal Error") +
+                              key("  2", "DSP", "Fatal Error") + key("  3", "LCD", "Fatal Error") +
+                              key("  4", "ZAP", "Fatal Error"));
+    EXPECT_EQ(XspyGetLevel(0), SPY_FATAL) << "row 0 is set too";
+    EXPECT_EQ(run("spy default"), "");
+    EXPECT_EQ(run("spy"), usage + header + root + dsp + lcd + zap);
+    EXPECT_EQ(XspyGetLevel(0), SPY_MINOR);
+  });
+}
+
+// A routine for "exe" to call, which shows each of its arguments in a digit of its own.
+int test_exe_digits(int first, int second, int third, int fourth) {
+  return first * 0x1000 + second * 0x100 + third * 0x10 + fourth + 0x10000;
+}
+SHELL_ROUTINE(test_exe_digits);
+
+TEST_F(DebugShell, ExeCallsTheRoutineAtAnAddressWithAtMostThreeArguments) {
+  // The address is the one that the operating system's shell lists for the routine.
+  const port::ShellSymbol* lkup = port::ShellSymbol::first;
+  while (lkup != nullptr && std::string_view(lkup->name) != "lkup") lkup = lkup->next;
+  ASSERT_NE(lkup, nullptr);
+  printed.clear();
+  in_task([&] {
+    const port::ShellValue part{0, "test_exe_digits"};
+    lkup->invoke(std::span(&part, 1));
+  });
+  const std::string address = printed.substr(printed.find("0x") + 2, 8);
+
+  EXPECT_EQ(run("exe " + address + " 1 2 3 4"), " ret value= 11230");
+  EXPECT_EQ(run("exe " + address + " a b"), " ret value= 1ab00");
+  EXPECT_EQ(run("exe " + address), " ret value= 10000");
+  EXPECT_EQ(run("exe"), "no addr..");
+  EXPECT_EQ(run("exe 0"), "no routine that takes numbers at that address\n");
 }
 
 }  // namespace

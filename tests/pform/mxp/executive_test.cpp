@@ -187,5 +187,151 @@ TEST(Partition, FitsItsStatedSizeAndCatchesMisuse) {
   });
 }
 
+TEST(Executive, AThreadRunsItsStartOnceAndThenItsEventFunctionForEachPost) {
+  with_executive([] {
+    const mxp_thread_function start = [](mxp_word argument) { seen.push_back(argument); };
+    const mxp_thread_event_function on_event = [](mxp_word argument, mxp_events events) {
+      seen.push_back(argument * 1000 + events);
+    };
+    mxp_tcb* thread = nullptr;
+    ASSERT_EQ(XthCreate({"THREAD", 50, 4096}, start, on_event, 7, &thread), 0);
+    mxp_tcb* found = nullptr;
+    EXPECT_EQ(XtIdentify("THRE", &found), 0);
+    EXPECT_EQ(found, thread);
+    XevPost(thread, 0x6);
+    XevPost(thread, 0x100);
+    EXPECT_THAT(seen, ElementsAre(7, 7006, 7256));
+
+    // A thread without either of its functions is a fatal error before it runs any.
+    seen.clear();
+    for (const bool with_start : {false, true}) {
+      mxp_tcb* broken = nullptr;
+      ASSERT_EQ(XthCreate({"HALF", 50, 4096}, with_start ? start : nullptr,
+                          with_start ? nullptr : on_event, 8, &broken),
+                0);
+      XevPost(broken, 0x1);
+      EXPECT_TRUE(port::taskIsSuspended(port::taskNameToId("tMVX_HALF"))) << with_start;
+      XtDelete(broken);
+    }
+    EXPECT_TRUE(seen.empty());
+
+    // A thread's mask and sleep are for an executive task: the test's own task is none.
+    EXPECT_EQ(XthSetEventMask(thread, 0x3, MXP_WAIT_ALL), 0);
+    EXPECT_EQ(XthSetEventMask(nullptr, 0x3, MXP_WAIT_ALL), 5);
+    EXPECT_EQ(XthSleep(nullptr, 1, start, 9), 5);
+    EXPECT_TRUE(seen.empty());
+    XtDelete(thread);
+
+    // After its sleep, the function is called with the argument.
+    start_task("NAP", [](mxp_word) {
+      XthSleep(
+          nullptr, 4, [](mxp_word argument) { seen.push_back(argument + port::tickGet()); }, 900);
+    });
+    EXPECT_TRUE(seen.empty());
+    const port::Ticks now = port::tickGet();
+    port::taskDelay(10);
+    EXPECT_THAT(seen, ElementsAre(900 + now + 4));
+  });
+}
+
+TEST(Executive, ATimerWithEventBitsRaisesThemOnTheTaskThatMadeIt) {
+  with_executive([] {
+    start_task("TMR", [](mxp_word) {
+      mxp_timer* timer = nullptr;
+      ASSERT_EQ(XtmrCreate(0x8, nullptr, 0, &timer), 0);
+      XtmrStart(timer, 5, 0);
+      const port::Ticks start = port::tickGet();
+      note_wait(0x8, MXP_WAIT_ANY, 20);
+      seen.push_back(port::tickGet() - start);
+      note_wait(0x8, MXP_WAIT_ANY, 20);
+      EXPECT_EQ(XtmrDelete(timer), 0);
+    });
+    port::taskDelay(50);
+    EXPECT_THAT(seen, ElementsAre(0x8, 5, 1002)) << "a one-shot fires once";
+  });
+}
+
+TEST(Executive, ADeletedTimerGoesBackToThePoolAndTheTickCounterCanBeSet) {
+  with_executive([] {
+    start_task("TMR", [](mxp_word) {
+      std::vector<mxp_timer*> timers(150);
+      for (mxp_timer*& timer : timers) ASSERT_EQ(XtmrCreate(1, nullptr, 0, &timer), 0);
+      EXPECT_EQ(XtmrDelete(timers[40]), 0);
+      mxp_timer* again = nullptr;
+      seen.push_back(static_cast<unsigned>(XtmrCreate(1, nullptr, 0, &again)));
+      seen.push_back(again == timers[40] ? 1 : 0);
+    });
+    EXPECT_THAT(seen, ElementsAre(0, 1));
+    EXPECT_FALSE(port::taskIsSuspended(port::taskNameToId("tMVX_TMR")));
+
+    EXPECT_EQ(XsetTicks(123456), 0);
+    std::uint32_t ticks = 0;
+    EXPECT_EQ(XgetTicks(&ticks), 0);
+    EXPECT_EQ(ticks, 123456U);
+    port::taskDelay(3);
+    EXPECT_EQ(XgetTicks(&ticks), 0);
+    EXPECT_EQ(ticks, 123459U);
+  });
+}
+
+TEST(Partition, SegmentsAndPartitionsAreFoundByTheFirstFourCharactersOfTheirNames) {
+  with_executive([] {
+    alignas(8) static std::array<std::uint8_t, 512> region;
+    alignas(8) static std::array<std::uint8_t, 512> other_region;
+    mxp_seg* segment = nullptr;
+    ASSERT_EQ(XsegCreate("SEGMENT", region, &segment), 0);
+    mxp_seg* other = nullptr;
+    ASSERT_EQ(XsegCreate("OTHER", other_region, &other), 0);
+    EXPECT_EQ(XsegCreate("SEGM", other_region, &other), 3);
+    mxp_seg* found_segment = nullptr;
+    EXPECT_EQ(XsegIdentify("SEGMXX", &found_segment), 0);
+    EXPECT_EQ(found_segment, segment);
+    EXPECT_EQ(XsegIdentify("OTHE", &found_segment), 0);
+    EXPECT_EQ(found_segment, other);
+    EXPECT_EQ(XsegIdentify("NONE", &found_segment), 1);
+    EXPECT_EQ(found_segment, nullptr);
+
+    mxp_name name;
+    EXPECT_EQ(XseggetName(segment, &name), 0);
+    EXPECT_EQ(std::string_view(name.c_str()), "SEGM");
+    EXPECT_EQ(XseggetName(segment, nullptr), 30);
+    const auto* const not_a_segment = reinterpret_cast<const mxp_seg*>(region.data());
+    EXPECT_EQ(XseggetName(not_a_segment, &name), 21);
+    EXPECT_EQ(XseggetName(nullptr, &name), 21);
+
+    mxp_part* first = nullptr;
+    mxp_part* second = nullptr;
+    mxp_part* elsewhere = nullptr;
+    ASSERT_EQ(XpCreate("FIRST", 1, 8, segment, false, nullptr, &first), 0);
+    ASSERT_EQ(XpCreate("SECOND", 1, 8, segment, false, nullptr, &second), 0);
+    ASSERT_EQ(XpCreate("FIRST", 1, 8, other, false, nullptr, &elsewhere), 0);
+    mxp_part* found = nullptr;
+    EXPECT_EQ(XpIdentify("FIRST", segment, &found), 0);
+    EXPECT_EQ(found, first) << "the older of the segment's two";
+    EXPECT_EQ(XpIdentify("SECO", segment, &found), 0);
+    EXPECT_EQ(found, second);
+    EXPECT_EQ(XpIdentify("FIRS", other, &found), 0);
+    EXPECT_EQ(found, elsewhere);
+    EXPECT_EQ(XpIdentify("THIRD", segment, &found), 1);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(XpIdentify("FIRST", not_a_segment, &found), 21);
+
+    EXPECT_EQ(XpgetName(segment, first, &name), 0);
+    EXPECT_EQ(std::string_view(name.c_str()), "FIRS");
+    EXPECT_EQ(XpgetName(segment, second, &name), 0);
+    EXPECT_EQ(std::string_view(name.c_str()), "SECO");
+    EXPECT_EQ(XpgetName(segment, elsewhere, &name), 24);
+    EXPECT_EQ(XpgetName(segment, first, nullptr), 30);
+    EXPECT_EQ(XpgetName(not_a_segment, first, &name), 21);
+    EXPECT_EQ(XpgetName(other, elsewhere, &name), 0);
+
+    // The trace log has taken one of the sixteen segment blocks.
+    for (int count = 3; count < 16; ++count) {
+      ASSERT_EQ(XsegCreate("S" + std::to_string(count), other_region, &other), 0) << count;
+    }
+    EXPECT_EQ(XsegCreate("LAST", other_region, &other), 20);
+  });
+}
+
 }  // namespace
 }  // namespace orv

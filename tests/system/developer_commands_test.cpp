@@ -108,7 +108,7 @@ const Change kChanges[] = {
     {"net", "adsl_id", "me", "me"}, {"net", "adsl_pass", "hush1", R"(\*{5})"},
     {"net", "web_admin_id", "boss", "boss", std::string(20, 'x')},
     {"net", "web_admin_pw", "hush22", R"(\*{6})"},
-    {"net", "web_user_id", "guest", "guest"}, {"net", "web_user_pw", "hush", R"(\*{4})"},
+    {"net", "web_user_id", std::string(19, 'u'), std::string(19, 'u'), std::string(20, 'u')}, {"net", "web_user_pw", "hush", R"(\*{4})"},
     {"net", "ipv6", "ON", "On", "2"}, {"net", "ipsec", "1", "On", "yes"},
     {"sys", "BOOT_VER", "0777", "0777"}, {"sys", "IMAGE2_NAME", "next.gz", "next.gz"},
     {"sys", "spylevel", "5", "5-fatal error", "7", false},
@@ -277,6 +277,37 @@ TEST_F(ShowAndSet, ListsAMissingImageSettingOnTheLineOfTheNextAndWritesIt) {
               HasSubstr("\nshow sys    DSP_VER             :  " + *phone().setting("DSP_VER") +
                         "\nshow sys    IMAGE_INDEX         :  vorlishshow sys    IMAGE1_NAME  "));
   EXPECT_EQ(phone().setting("IMAGE_INDEX"), "0");
+}
+
+// The network listing writes each missing setting with its default, and a value it cannot list
+// with the one it lists instead.
+TEST_F(ShowAndSet, TheNetworkListingWritesWhatIsMissingOrUnknown) {
+  const struct {
+    const char* key;
+    const char* value;  ///< Null: missing.
+    const char* line;
+    const char* written;
+  } cases[] = {
+      {"IPA", nullptr, "ip             :  192.168.100.10", "192.168.100.10"},
+      {"SUBNET_MASK", nullptr, "netmask        :  255.255.255.0", "255.255.255.0"},
+      {"IPA_GATEWAY", nullptr, "gateway        :  192.168.100.1", "192.168.100.1"},
+      {"DNS1", nullptr, "dns1           :  0.0.0.0", "0.0.0.0"},
+      {"DNS2", nullptr, "dns2           :  0.0.0.0", "0.0.0.0"},
+      {"ADSL_ID", nullptr, "adsl_id        :  vorlish", "vorlish"},
+      // A secret setting is read back masked.
+      {"ADSL_PASS", nullptr, "adsl_pass      :  *******", "********"},
+      {"NET_NAT_MODE", "maybe", "type           :  SWITCH", "FALSE"},
+      {"NET_NAT_MODE", "TRUE", "type           :  NAT", "TRUE"},
+      {"NETWORK_MODE", "dhcp", "mode           :  STATIC", "STATIC"},
+      {"NETWORK_MODE", "PPPS", "mode           :  PPPS", "PPPS"},
+  };
+  for (const auto& [key, value, line, written] : cases) {
+    phone().shell(value == nullptr ? "sys_unsetenv \"" + std::string(key) + '"'
+                                   : "sys_setenv \"" + std::string(key) + "\", \"" + value + '"');
+    EXPECT_THAT(mxp(phone(), "show net"), HasSubstr("\nshow net    " + std::string(line) + '\n'))
+        << key;
+    EXPECT_EQ(phone().setting(key), written) << key;
+  }
 }
 
 TEST_F(ShowAndSet, ReadsTheServerSlotOnceBeforeListingIt) {

@@ -13,6 +13,7 @@
 #include "pform/application/dsp/api/codec_profile.h"
 #include "pform/application/dsp/loader/fifos.h"
 #include "pform/bsp/config_record.h"
+#include "port/clock.h"
 #include "tests/support/in_task.h"
 
 namespace orv {
@@ -63,7 +64,13 @@ class CommandLog : public testing::Test {
   }
 
   /// What has come since the last call.
-  std::vector<Command> taken() { return std::exchange(memory_.commands, {}); }
+  std::vector<Command> taken() {
+    memory_.ticks.clear();
+    return std::exchange(memory_.commands, {});
+  }
+
+  /// The tick at which each command that `taken` will give came.
+  const std::vector<std::uint32_t>& ticks() const { return memory_.ticks; }
 
   /// The value last written to a register of the voice codec, by its offset.
   std::uint32_t codec_register(std::uint32_t offset) {
@@ -97,6 +104,7 @@ class CommandLog : public testing::Test {
     }
 
     std::vector<Command> commands;
+    std::vector<std::uint32_t> ticks;
 
    private:
     /// Everything between the out index and the in index, which it then makes empty.
@@ -115,6 +123,7 @@ class CommandLog : public testing::Test {
             words.begin() + static_cast<std::ptrdiff_t>(at + 4),
             words.begin() + static_cast<std::ptrdiff_t>(std::min(end, words.size())));
         commands.push_back(command);
+        ticks.push_back(port::tickGet());
         at += (command.length + 3) / 4 * 2;
       }
     }

@@ -19,6 +19,8 @@ using base::Endpoint;
 using base::Ipv4Address;
 using lab::DhcpMessage;
 using Type = DhcpMessage::Type;
+using testing::HasSubstr;
+using testing::Not;
 
 constexpr Ipv4Address kGlobal{10, 1, 0, 21};
 constexpr Ipv4Address kPc{192, 168, 100, 2};
@@ -81,6 +83,20 @@ class Nat : public SystemTest {
   DhcpMessage ask(const DhcpMessage& request) {
     return DhcpMessage::read(ask(phone->pc(), request.bytes(), request.chaddr))
         .value_or(DhcpMessage{});
+  }
+
+  /// Lets the server's trace lines reach the console.
+  void trace_server() {
+    phone->shell("appconfig_restore_defaults");  // It switches the trace on.
+    phone->shell(R"(dbgcmd "spy DHCPS 0")");
+  }
+
+  /// What a shell line prints, and the trace lines that follow it from the trace task.
+  std::string typed(std::string_view line) {
+    phone->history().console.clear();
+    phone->shell(line);
+    lab.run(20ms);
+    return phone->console();
   }
 
   lab::IpHost far_host{lab.lan(), kNatCallServer};
@@ -346,6 +362,172 @@ TEST_F(Nat, RubbishAndFloodsOfSessionsExhaustNothing) {
   EXPECT_GE(peer.senders.size(), 5000U);
   EXPECT_EQ(ask(message(Type::discover, 9)).type(), Type::offer);
   EXPECT_TRUE(phone->history().resets.empty());
+}
+
+TEST_F(Nat, TheShellSuspendsActivatesAndDisablesTheServerAndReportsItsState) {
+  power_on();
+  trace_server();
+  ASSERT_EQ(ask(message(Type::discover, 1)).yiaddr, kPc);
+  struct Step {
+    const char* line;
+    std::vector<std::string> printed;
+    std::string status;
+    bool active;
+    bool enabled;
+    /// For the DISCOVER of a new station; nothing when it goes unanswered.
+    std::optional<Ipv4Address> offered;
+  };
+  const std::string kIgnored = "DHCPS: Suspended. So Ignoring the packet";
+  const std::string kNotListed = "DHCPS: Local DHCP server not enabled ";
+  const std::vector<Step> steps = {
+      {"gw_dhcpsSuspend",
+       {" : DHCPS: Suspended\r\n", "value = 1 "},
+       "DHCP Server Inactive",
+       false,
+       true,
+       std::nullopt},
+      // Already suspended, it says so no more.
+      {"gw_dhcpsSuspend", {"value = 1 "}, "DHCP Server Inactive", false, true, std::nullopt},
+      // Activation empties the table, so the first address is free again.
+      {"gw_dhcpsActivate",
+       {"[BOOTMSG] DHCPS: Activated\nvalue = 1 "},
+       "DHCP Server Active",
+       true,
+       true,
+       kPc},
+      {"gw_dhcpsActivate",
+       {"value = 1 "},
+       "DHCP Server Active",
+       true,
+       true,
+       Ipv4Address{192, 168, 100, 3}},
+      {"gw_dhcpsSetEnableFlag 0",
+       {"DHCPS: Set DHCP Server mode to 'Disable'", "value = 1 "},
+       "DHCP Server Disabled",
+       true,
+       false,
+       std::nullopt},
+      {"gw_dhcpsSetEnableFlag 1",
+       {"DHCPS: Set DHCP Server mode to 'Enable'", "value = 1 "},
+       "DHCP Server Active",
+       true,
+       true,
+       Ipv4Address{192, 168, 100, 4}},
+  };
+  std::uint8_t station_number = 1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    const std::string printed = typed(step.line);
+    for (const std::string& text : step.printed) EXPECT_THAT(printed, HasSubstr(text));
+    // Nothing is announced that the step does not expect.
+    for (const std::string announcement : {"DHCPS: Suspended\r", "Activated", "Server mode"}) {
+      const bool expected = std::ranges::any_of(step.printed, [&](const std::string& text) {
+        return text.find(announcement) != std::string::npos;
+      });
+      EXPECT_EQ(printed.find(announcement) != std::string::npos, expected) << announcement;
+    }
+    EXPECT_THAT(phone->shell("gw_dhcpsGetDhcpsStatusString"),
+                HasSubstr("value = \"" + step.status + "\"\n"));
+    EXPECT_EQ(phone->shell("gw_dhcpsPrintDhcpsStatus"), step.status + "\nvalue = 0 = 0x0\n");
+    EXPECT_THAT(phone->shell("gw_dhcpsGetActiveState"),
+                HasSubstr(step.active ? "value = 1 " : "value = 0 "));
+    EXPECT_THAT(phone->shell("gw_dhcpsGetEnableFlag"),
+                HasSubstr(step.enabled ? "value = 1 " : "value = 0 "));
+    const std::string listing = typed("gw_dhcpsPrintDhcpsTable");
+    EXPECT_EQ(listing.find("[DHCP LEASE Table]") == std::string::npos,
+              listing.find(kNotListed) != std::string::npos);
+    EXPECT_EQ(listing.find(kNotListed) != std::string::npos, !step.active || !step.enabled);
+
+    phone->history().console.clear();
+    const DhcpMessage offer = ask(message(Type::discover, ++station_number));
+    lab.run(20ms);
+    if (step.offered) {
+      EXPECT_EQ(offer.yiaddr, *step.offered);
+      EXPECT_THAT(phone->console(), Not(HasSubstr(kIgnored)));
+    } else {
+      EXPECT_EQ(offer.type(), Type::none);
+      EXPECT_THAT(phone->console(), HasSubstr(kIgnored));
+    }
+  }
+}
+
+TEST_F(Nat, AnswersNoMessageButADiscoverARequestOrARelease) {
+  power_on();
+  trace_server();
+  for (const Type type : {Type::decline, Type::ack, Type::nak, Type{8}}) {
+    phone->history().console.clear();
+    EXPECT_EQ(ask(message(type, 1, kPc)).type(), Type::none) << int(type);
+    lab.run(20ms);
+    EXPECT_THAT(phone->console(), HasSubstr(" : DHCPS: Unsupported message type\r\n"));
+  }
+  phone->history().console.clear();
+  EXPECT_EQ(ask(message(Type::release, 1)).type(), Type::none);
+  lab.run(20ms);
+  EXPECT_THAT(phone->console(), HasSubstr(" : DHCPS: Received RELEASE message\r\n"));
+  EXPECT_EQ(ask(message(Type::discover, 1)).yiaddr, kPc) << "the release changed nothing";
+}
+
+// With the debug switch on, each message is dumped, field by field and option by option, before the
+// server looks at where it came from.
+TEST_F(Nat, DumpsEveryMessageWhileTheDebugSwitchIsOn) {
+  power_on();
+  trace_server();
+  DhcpMessage discover = message(Type::discover, 0xAB, {192, 168, 100, 9});
+  discover.xid = 0x89ABCDEF;
+  discover.ciaddr = {10, 1, 2, 3};
+  discover.yiaddr = {10, 4, 5, 6};
+  discover.siaddr = {10, 7, 8, 9};
+  discover.set(61, {1, 2, 0, 0, 0, 7, 0xFE});
+  std::vector<std::uint8_t> bytes = discover.bytes();
+  bytes[3] = 4;                                                   // hops
+  bytes[8] = 0x01, bytes[9] = 0x02;                               // elapsed seconds: 258
+  bytes[10] = 0x80, bytes[11] = 0;                                // flags: broadcast
+  bytes[24] = 172, bytes[25] = 16, bytes[26] = 0, bytes[27] = 1;  // giaddr
+  const std::string dump =
+      "DHCP Message fields\n"
+      "Message type: 1\n"
+      "Hardware type: 1\n"
+      "Hardware length: 6\n"
+      "Hops: 4\n"
+      "Transaction id: 0x89abcdef\n"
+      "Elapsed time: 258\n"
+      "Flags: 32768\n"
+      "ciaddr: 10.1.2.3\n"
+      "yiaddr: 10.4.5.6\n"
+      "siaddr: 10.7.8.9\n"
+      "giaddr: 172.16.0.1\n"
+      "chaddr: 0200000001ab\n"
+      "Option Type:53 Length: 1 01\n"
+      "Option Type:50 Length: 4 c0a86409\n"
+      "Option Type:61 Length: 7 010200000007fe\n"
+      "DHCP type: 1\n"
+      "Requested address: 192.168.100.9\n"
+      "Client key: 010200000007fe\n";
+  const auto console = [&] {
+    lab.run(20ms);
+    std::string text = std::exchange(phone->history().console, "");
+    std::erase(text, '\r');
+    return text;
+  };
+
+  // The station is not yet known on the PC side.
+  EXPECT_TRUE(ask(lab.lan(), bytes, station(0xAB)).empty());
+  EXPECT_THAT(console(), Not(HasSubstr("DHCP Message fields")));
+
+  phone->shell("dhcpsDebug = 1");
+  console();
+  EXPECT_TRUE(ask(lab.lan(), bytes, station(0xAB)).empty());
+  std::string seen = console();
+  EXPECT_THAT(seen, HasSubstr(dump));
+  EXPECT_THAT(seen, HasSubstr(" : DHCPS: The client MAC addres :02-00-00-00-01-ab\n"));
+  EXPECT_THAT(seen, HasSubstr(" : DHCPS: *********** But, not inner of cpmac1 so continue \n"));
+  EXPECT_THAT(seen, Not(HasSubstr("so go")));
+
+  EXPECT_EQ(ask(phone->pc(), bytes, station(0xAB)).size(), 300U);
+  seen = console();
+  EXPECT_THAT(seen, HasSubstr(dump));
+  EXPECT_THAT(seen, HasSubstr(" : DHCPS: ********** OK, inner of cpmac1 so go \n"));
+  EXPECT_THAT(seen, Not(HasSubstr("so continue")));
 }
 
 }  // namespace

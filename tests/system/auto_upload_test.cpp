@@ -1,4 +1,6 @@
 // The auto-upload server's dialogue, as a remote tool has it.
+#include <regex>
+
 #include "lab/tcp_client.h"
 #include "lab/tftp_server.h"
 #include "tests/support/registered.h"
@@ -52,6 +54,8 @@ TEST_F(AutoUpload, LoadsAnImageAndRebootsIntoIt) {
   const Image image{random_code(400'000)};
   tftp.put("ORV7750K.gz", image.file());
   lab::Telephone& phone = start_registered(201, {.settings = {{"IMAGE1_VER", "0105"}}});
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy LCD 0")");
 
   EXPECT_EQ(connect(), "\n\rUser:");
   EXPECT_EQ(log_in(), "230 Logged in.\n\r");
@@ -63,6 +67,14 @@ TEST_F(AutoUpload, LoadsAnImageAndRebootsIntoIt) {
   }
   EXPECT_EQ(say("PgmTran -a  192.168.100.2 put orv7730m.GZ unused", 25s),
             expected + "250 Transfer Completed\n\r");
+  EXPECT_TRUE(phone.shows("[UPGRADE]UPGRADE FINISH")) << "until the reset";
+  // The upgrade shows its end, and the server again when it has told the tool.
+  lab.run(100ms);
+  const std::regex finished("LCD: LCD_UPGRADE. index\\(7\\)");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(phone.console().begin(), phone.console().end(), finished),
+                    std::sregex_iterator()),
+      2);
   EXPECT_TRUE(holds(phone, kBank2, image.code));
   EXPECT_THAT(phone.history().resets, IsEmpty());
 
@@ -172,6 +184,54 @@ TEST_F(AutoUpload, TransfersNothingWhileAnotherUpgradeRuns) {
   EXPECT_EQ(say("PgmTran 192.168.100.2 app.img", 5s), "125 Transfer Starting\n\r");
   EXPECT_THAT(tftp.requests(), IsEmpty());
   EXPECT_THAT(say("PgmReset"), EndsWith("Okay.\n\r"));
+}
+
+// The words of a transfer command are traced, whether or not they carry a mode and a direction;
+// only the source file is used.
+TEST_F(AutoUpload, TracesTheWordsOfEachTransferCommandAndEachStateItPasses) {
+  lab::Telephone& phone = start_registered(201);
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy UPLD 0")");
+  struct Case {
+    std::string command;
+    std::string mode;
+    std::string direction;
+  };
+  const std::vector<Case> cases = {
+      {"PgmTran -a 192.168.100.2 put first.gz here", "ascii", "put"},
+      {"PgmTran -i 192.168.100.2 get first.gz here", "binary", "get"},
+      {"PgmTran 192.168.100.2 first.gz here", "binary", "get"},
+      {"PgmTran x-ay 192.168.100.2 xputy first.gz here", "ascii", "put"},
+      {"PgmTran x-iy 192.168.100.2 xgety first.gz here", "binary", "get"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.command);
+    phone.history().console.clear();
+    connect();
+    log_in();
+    say("Model");
+    say("PgmVer");
+    EXPECT_EQ(say(each.command), "125 Transfer Starting\n\r500 Transfer Fail\n\r");
+    client->close();
+    lab.run(1s);
+    // Without the time stamps of the trace lines.
+    std::string console =
+        std::regex_replace(phone.console(), std::regex(R"(\d\d:\d\d:\d\d\[\d\d\d\] : )"), "");
+    std::erase(console, '\r');
+    const std::string rule = "UPLD: --------------------------------\n";
+    EXPECT_THAT(console, HasSubstr("UPLD_upgrading = " + each.command + "\n"));
+    EXPECT_THAT(console, HasSubstr(rule + "UPLD: Upgrade Parameters\n" + "UPLD: TRANSFER MODE : " +
+                                   each.mode + "\n" + "UPLD: SERVER ADDRESS: 192.168.100.2\n" +
+                                   "UPLD: DIRECTION     : " + each.direction + "\n" +
+                                   "UPLD: SOURCE FILE   : first.gz\n" +
+                                   "UPLD: DEST FILE     : here\n" + rule));
+    for (const char* state : {"UPLD_waitConnect", "UPLD_checkLogin", "UPLD_reqModel",
+                              "UPLD_reqPgmver", "UPLD_upgrading", "UPLD_pgmReset"}) {
+      EXPECT_THAT(console, HasSubstr("UPLD: #################### " + std::string(state) + "()\n"));
+    }
+    EXPECT_THAT(console, Not(HasSubstr("Going Idle")));
+  }
+  EXPECT_THAT(tftp.requests(), testing::Each(std::string("first.gz")));
 }
 
 }  // namespace

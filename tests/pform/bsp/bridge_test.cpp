@@ -9,8 +9,8 @@
 
 #include "host/board/ethernet/ethernet.h"
 #include "host/program/events.h"
-#include "port/shell.h"
 #include "tests/support/on_network.h"
+#include "tests/support/shell_routine.h"
 
 namespace tests {
 namespace {
@@ -23,24 +23,7 @@ host::SwitchSettings& settings() {
   return host::ethernet().the_switch().settings;
 }
 
-/// Calls a routine as the operating system's shell does, with numbers and texts.
-/// Only `bridgeBcastCtrl` of the mode wrappers takes a second number, its limit.
-std::int64_t call(std::string_view routine, std::vector<port::ShellValue> values) {
-  const port::ShellSymbol* symbol = port::ShellSymbol::first;
-  while (symbol != nullptr && std::string_view(symbol->name) != routine) symbol = symbol->next;
-  if (symbol == nullptr) {
-    ADD_FAILURE() << "no routine " << routine;
-    return 0;
-  }
-  const auto result = symbol->invoke(values);
-  EXPECT_TRUE(result.has_value()) << routine;
-  return result ? result->number : 0;
-}
-
-port::ShellValue text(const char* value) {
-  return {0, value};
-}
-
+/// The arguments of a mode wrapper: only `bridgeBcastCtrl` takes a second number, its limit.
 std::vector<port::ShellValue> mode_arguments(std::string_view routine, int value) {
   if (routine == "bridgeBcastCtrl") return {{value}, {0x12345}};
   return {{value}};
@@ -77,7 +60,7 @@ TEST(Bridge, EachModeWrapperSetsOrClearsItsOwnBitOfTheSwitchMode) {
   on_network([&] {
     for (const auto& one : cases) {
       settings().modes = one.before;
-      EXPECT_EQ(call(one.routine, mode_arguments(one.routine, one.value)), 0)
+      EXPECT_EQ(call_number(one.routine, mode_arguments(one.routine, one.value)), 0)
           << one.routine << ' ' << one.value;
       EXPECT_EQ(settings().modes, one.after) << one.routine << ' ' << one.value;
     }
@@ -86,9 +69,9 @@ TEST(Bridge, EachModeWrapperSetsOrClearsItsOwnBitOfTheSwitchMode) {
 
 TEST(Bridge, TheBroadcastLimitIsSetOnlyWhenTheLimitIsSwitchedOn) {
   on_network([] {
-    EXPECT_EQ(call("bridgeBcastCtrl", {{0}, {0x12345}}), 0);
+    EXPECT_EQ(call_number("bridgeBcastCtrl", {{0}, {0x12345}}), 0);
     EXPECT_EQ(settings().broadcast_limit, 0x2345U) << "the low 16 bits";
-    EXPECT_EQ(call("bridgeBcastCtrl", {{1}, {77}}), 0);
+    EXPECT_EQ(call_number("bridgeBcastCtrl", {{1}, {77}}), 0);
     EXPECT_EQ(settings().broadcast_limit, 0x2345U);
   });
 }
@@ -201,14 +184,14 @@ TEST(Bridge, VlanEntriesAreAddedTheirGroupsForwardedAndRemoved) {
 TEST(Bridge, AMulticastGroupIsAddedToAVlanAndRemovedAgain) {
   on_network([] {
     const host::VlanAddress group{100, {{0x01, 0x00, 0x5E, 0x00, 0x00, 0x0A}}};
-    EXPECT_EQ(call("bridgeMcastConfig", {{1}, {100}, text("01:00:5e:00:00:0a"), {3}}), 0);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}), 0);
     ASSERT_EQ(settings().groups.count(group), 1U);
     EXPECT_EQ(settings().groups.at(group), 3U);
-    EXPECT_EQ(call("bridgeMcastConfig", {{3}, {100}, text("01:00:5e:00:00:0a"), {3}}), -1);
-    EXPECT_EQ(call("bridgeMcastConfig", {{2}, {100}, text("01:00:5e:00:00:0b"), {0}}), -1);
-    EXPECT_EQ(call("bridgeMcastConfig", {{1}, {100}, text("01:00:5e"), {3}}), -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{3}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}), -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{2}, {100}, shell_text("01:00:5e:00:00:0b"), {0}}), -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e"), {3}}), -1);
     EXPECT_EQ(settings().groups.size(), 1U);
-    EXPECT_EQ(call("bridgeMcastConfig", {{2}, {100}, text("01:00:5e:00:00:0a"), {0}}), 0);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{2}, {100}, shell_text("01:00:5e:00:00:0a"), {0}}), 0);
     EXPECT_TRUE(settings().groups.empty());
   });
 }
@@ -226,11 +209,11 @@ class BridgeTable : public testing::Test, host::Events {
 TEST_F(BridgeTable, TheAddressTableIsShownOnlyWhenTheSwitchIsLoaded) {
   on_network([&] {
     printed.clear();
-    EXPECT_EQ(call("eswitchCamDump", {}), 0);
+    EXPECT_EQ(call_number("eswitchCamDump", {}), 0);
     EXPECT_THAT(printed, HasSubstr("port LAN: VLAN 1"));
   });
   printed.clear();
-  in_task([] { EXPECT_EQ(call("eswitchCamDump", {}), -1); });
+  in_task([] { EXPECT_EQ(call_number("eswitchCamDump", {}), -1); });
   EXPECT_EQ(printed, "");
 }
 
@@ -240,11 +223,11 @@ TEST(Bridge, EveryWrapperRefusesWhileTheSwitchIsNotLoaded) {
     for (const char* routine : {"bridgeBcastCtrl", "bridgeMcastAddrLearn", "bridgeMacAuth",
                                 "bridgeRsvdMcastFwding", "bridgeMcastFwding"}) {
       for (const int value : {0, 1}) {
-        EXPECT_EQ(call(routine, mode_arguments(routine, value)), -1) << routine << ' ' << value;
+        EXPECT_EQ(call_number(routine, mode_arguments(routine, value)), -1) << routine << ' ' << value;
       }
     }
     EXPECT_EQ(settings().modes, modes);
-    EXPECT_EQ(call("bridgeMcastConfig", {{1}, {100}, text("01:00:5e:00:00:0a"), {3}}), -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}), -1);
     EXPECT_EQ(orv::bridgeConfig(orv::BridgeSetting::all_modes, 0, 0), -1);
     EXPECT_EQ(orv::bridgeConfig(orv::BridgeSetting::port_enable, 1, 1), -1);
     EXPECT_EQ(orv::bridgeVlanConfig(orv::BridgeEdit::add, 100, 5, 4), -1);

@@ -184,14 +184,18 @@ TEST(Bridge, VlanEntriesAreAddedTheirGroupsForwardedAndRemoved) {
 TEST(Bridge, AMulticastGroupIsAddedToAVlanAndRemovedAgain) {
   on_network([] {
     const host::VlanAddress group{100, {{0x01, 0x00, 0x5E, 0x00, 0x00, 0x0A}}};
-    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}), 0);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}),
+              0);
     ASSERT_EQ(settings().groups.count(group), 1U);
     EXPECT_EQ(settings().groups.at(group), 3U);
-    EXPECT_EQ(call_number("bridgeMcastConfig", {{3}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}), -1);
-    EXPECT_EQ(call_number("bridgeMcastConfig", {{2}, {100}, shell_text("01:00:5e:00:00:0b"), {0}}), -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{3}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}),
+              -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{2}, {100}, shell_text("01:00:5e:00:00:0b"), {0}}),
+              -1);
     EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e"), {3}}), -1);
     EXPECT_EQ(settings().groups.size(), 1U);
-    EXPECT_EQ(call_number("bridgeMcastConfig", {{2}, {100}, shell_text("01:00:5e:00:00:0a"), {0}}), 0);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{2}, {100}, shell_text("01:00:5e:00:00:0a"), {0}}),
+              0);
     EXPECT_TRUE(settings().groups.empty());
   });
 }
@@ -223,11 +227,13 @@ TEST(Bridge, EveryWrapperRefusesWhileTheSwitchIsNotLoaded) {
     for (const char* routine : {"bridgeBcastCtrl", "bridgeMcastAddrLearn", "bridgeMacAuth",
                                 "bridgeRsvdMcastFwding", "bridgeMcastFwding"}) {
       for (const int value : {0, 1}) {
-        EXPECT_EQ(call_number(routine, mode_arguments(routine, value)), -1) << routine << ' ' << value;
+        EXPECT_EQ(call_number(routine, mode_arguments(routine, value)), -1)
+            << routine << ' ' << value;
       }
     }
     EXPECT_EQ(settings().modes, modes);
-    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}), -1);
+    EXPECT_EQ(call_number("bridgeMcastConfig", {{1}, {100}, shell_text("01:00:5e:00:00:0a"), {3}}),
+              -1);
     EXPECT_EQ(orv::bridgeConfig(orv::BridgeSetting::all_modes, 0, 0), -1);
     EXPECT_EQ(orv::bridgeConfig(orv::BridgeSetting::port_enable, 1, 1), -1);
     EXPECT_EQ(orv::bridgeVlanConfig(orv::BridgeEdit::add, 100, 5, 4), -1);

@@ -146,6 +146,67 @@ TEST_F(HxrOrders, TheTickerShowsNoNewsWhileItIsSwitchedOff) {
   EXPECT_TRUE(comes_to_show(phone(), "Other", 10s));
 }
 
+std::size_t times_printed(const lab::Telephone& phone, std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = phone.console().find(text, at)) != std::string::npos; ++at) {
+    ++count;
+  }
+  return count;
+}
+
+// The download order upgrades from the server it names, once however often it comes, and whatever
+// the upgrade's result reboots a second later. A server that is named is traced.
+TEST_F(HxrOrders, ADownloadOrderUpgradesOnceFromTheServerItNamesAndReboots) {
+  for (const std::string server_named : {"192.168.100.9", ""}) {
+    SCOPED_TRACE(server_named);
+    phone().shell(R"(dbgcmd "set sys spylevel 1")");
+    phone().history().console.clear();
+    const std::size_t resets = phone().history().resets.size();
+    const lab::Order download{lab::kLarge, 200, octets("'" + server_named + "'" + zeros(16)), 0x0B,
+                              0xA3};
+    server.send(address_of(201), {download, download});
+    ASSERT_TRUE(comes_to_show(phone(), "NOW REBOOTING ...", 300s));
+    const lab::Time shown = lab.now();
+    EXPECT_EQ(phone().lcd().front(), "UPGRADE FAIL");
+    // Until the reboot, the server is no longer heard, nor a key reported.
+    server.forget_reports();
+    server.send(address_of(201), show("Late", ""));
+    phone().press("5");
+    lab.run(500ms);
+    EXPECT_EQ(phone().lcd().front(), "UPGRADE FAIL");
+    EXPECT_THAT(server.reports(), IsEmpty());
+    EXPECT_EQ(times_printed(phone(), "download ip = " + server_named + "\n"), 1U);
+    EXPECT_EQ(times_printed(phone(), "UPGRADE: HXR Server IP Address " + server_named),
+              server_named.empty() ? 0U : 1U);
+    ASSERT_TRUE(lab.run_until([&] { return phone().history().resets.size() > resets; }, 2s));
+    EXPECT_THAT(phone().history().resets.back().at - shown, about(1s));
+    server.forget_reports();
+    ASSERT_TRUE(
+        lab.run_until([&] { return !server.reports(lab::kRegistrationRequest).empty(); }, 60s));
+    lab.run(2s);
+  }
+}
+
+// The server's alive notice changes nothing; it says whether it is ignored.
+TEST_P(Orders, TheServerAliveNoticeIsOnlyPrinted) {
+  const struct {
+    const char* payload;
+    const char* printed;
+  } cases[] = {
+      {"01 000000 c0a86402", "kp_fn_large_server_alive v6 address\n"},
+      {"00 000000 c0a86402", ""},
+      {"00 000000 c0a86409", "server alive msg ignore !!!\n"},
+  };
+  for (const auto& [payload, printed] : cases) {
+    phone().history().console.clear();
+    order(large(176, payload));
+    EXPECT_EQ(phone().console(),
+              std::string("####### kp_fn_large_server_alive Msg Rx ######## \n") + printed)
+        << payload;
+  }
+  EXPECT_TRUE(phone().history().resets.empty());
+}
+
 TEST_P(Orders, LampsLightInTheirColoursAndFlickerAtTheirRates) {
   const auto set = [&](std::uint8_t index, std::uint8_t attribute) {
     Octets all(128, 0x08);

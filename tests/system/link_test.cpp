@@ -70,6 +70,7 @@ TEST_F(Link, AConflictIsShownAnnouncedFourTimesAndThenOver) {
   claim_address(phone);
   lab.run(1s);
   EXPECT_THAT(phone.lcd(), ElementsAre("IP CONFLICT", "1234:5678:9abc"));
+  EXPECT_FALSE(phone.has_printed("Can not create ip_conflict_task"));
 
   EXPECT_FALSE(comes_to_print(phone, "IP conflict clear!!!", 23900ms));
   EXPECT_TRUE(comes_to_print(phone, "IP conflict clear!!!", 200ms));

@@ -9,6 +9,8 @@
 namespace tests {
 namespace {
 
+using testing::HasSubstr;
+
 /// A letter for each argument: 'n' for a number, 't' for a text.
 using Shape = std::string;
 
@@ -174,6 +176,43 @@ TEST_F(AddressRoutines, TheShellChecksAnAddressTypedWithStarsOrDots) {
         testing::HasSubstr("value = " + std::to_string(valid) + " = 0x" + std::to_string(valid)))
         << routine << " " << text;
   }
+}
+
+using DeveloperRoutines = Registered;
+
+// The two tables have the shape of the built-in SRTP key tables, each row a line of source text.
+TEST_F(DeveloperRoutines, GenMasterKeyPrintsTwoTablesOfRandomBytes) {
+  const std::string printed = phone().shell("gen_master_key");
+  const auto table = [](const std::string& name, int columns) {
+    std::string row = "  \\{0x[0-9a-f]{2}";
+    for (int column = 1; column < columns; ++column) row += ", 0x[0-9a-f]{2}";
+    row += "\\},\n";
+    std::string rows;
+    for (int each = 0; each < 128; ++each) rows += row;
+    return "unsigned char " + name + "\\[128\\]\\[" + std::to_string(columns) + "\\] = \\{\n" +
+           rows + "\\};\n";
+  };
+  EXPECT_THAT(printed, testing::MatchesRegex(table("srtp_master_key", 16) +
+                                             table("srtp_master_salt_key", 14) + "value = .*"));
+}
+
+// The address, gateway, mask and name server, after the link configuration; each missing setting
+// is first written with its default, and one that is there is kept.
+TEST_F(DeveloperRoutines, GetNetworkInfoWritesMissingSettingsWithTheirDefaults) {
+  for (const char* key : {"IPA", "SUBNET_MASK", "IPA_GATEWAY"}) {
+    phone().shell("sys_unsetenv \"" + std::string(key) + '"');
+  }
+  phone().shell(R"(sys_setenv "DNS1", "10.0.0.2")");
+  EXPECT_THAT(phone().shell("get_network_info"),
+              HasSubstr("value = \"192.168.100.10 192.168.100.1 255.255.255.0 10.0.0.2 \""));
+  EXPECT_TRUE(comes_to_print(phone(), "Port 1(LAN) Link UP", 1s));
+  phone().shell(R"(sys_unsetenv "DNS1")");
+  EXPECT_THAT(phone().shell("get_network_info"), HasSubstr(" 255.255.255.0 0.0.0.0 \""));
+  const lab::Settings written{{"IPA", "192.168.100.10"},
+                              {"SUBNET_MASK", "255.255.255.0"},
+                              {"IPA_GATEWAY", "192.168.100.1"},
+                              {"DNS1", "0.0.0.0"}};
+  for (const auto& [key, value] : written) EXPECT_EQ(phone().setting(key), value) << key;
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+// Which media slots run, for which channel and logical channel, as the starts, stops and changes
+// of a call come: what the shell's slot list and the console say.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/program/events.h"
+#include "pform/application/core/main_mcb.h"
+#include "pform/application/dsp/rtp/rtp_manager.h"
+#include "pform/bsp/config_record.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/xspy.h"
+#include "port/shell.h"
+#include "tests/pform/dsp/command_log.h"
+#include "tests/support/on_network.h"
+
+namespace orv {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr base::Endpoint kLocal{{}, 9000};
+constexpr base::Endpoint kPeer{tests::kOwnAddress, 20000};
+constexpr base::Endpoint kOtherPeer{tests::kOwnAddress, 20010};
+constexpr base::Endpoint kPeerOtherPort{tests::kOwnAddress, 20002};
+constexpr base::Endpoint kAnyone{{}, 20000};
+
+class RtpSlots : public CommandLog, host::Events {
+ protected:
+  RtpSlots() { host::report_events_to(this); }
+  ~RtpSlots() override {
+    host::report_events_to(nullptr);
+    main_mcb.mcb_spy_rtp = key_;
+    gw_config_record.spy_level = 0;
+  }
+
+  /// Runs `body` on the network, with a DSP that takes every command, the transmit task and the
+  /// trace key "RTP", and no slot running. The media sockets are made once and kept for the life
+  /// of the program, so the slots run in a program of their own.
+  void with_slots(const std::function<void()>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          run_slots(body);
+          std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+
+  void run_slots(const std::function<void()>& body) {
+    with_fifos([&] {
+      tests::attach_to_network();
+      mvxCreate();
+      gw_config_record.spy_level = 0;
+      main_mcb.mcb_spy_rtp = kv_spy_table_add_entry("RTP", SPY_EVENT);
+      XspySetLevel(main_mcb.mcb_spy_rtp, SPY_EVENT);
+      initRTPTask();
+      for (const int channel : {0, 1}) stop(channel, RTP_STOP_ALL);
+      printed();
+      body();
+      for (const int channel : {0, 1}) stop(channel, RTP_STOP_ALL);
+      XspyRestoreLevels();
+    });
+  }
+
+  static int start(int channel, base::Endpoint remote, RtpMode mode = RTP_START_NORMAL) {
+    return rtp_manager_control(RtpCommand::start, channel, kLocal, remote, 20, RTP_SEND_RECEIVE,
+                               mode);
+  }
+  static int stop(int channel, RtpMode mode, base::Endpoint remote = kPeer) {
+    return rtp_manager_control(RtpCommand::stop, channel, kLocal, remote, 20, 0, mode);
+  }
+
+  /// The line of each slot that the shell's "rtpc" traces, without its time.
+  std::vector<std::string> slots() {
+    port::taskDelay(2);
+    printed_.clear();
+    const port::ShellSymbol* symbol = port::ShellSymbol::first;
+    while (symbol != nullptr && std::string_view(symbol->name) != "rtpc") symbol = symbol->next;
+    EXPECT_NE(symbol, nullptr);
+    if (symbol != nullptr) symbol->invoke({});
+    port::taskDelay(2);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = printed_.find(" : ", at)) != std::string::npos;) {
+      const std::size_t end = printed_.find("\r\n", at);
+      lines.push_back(printed_.substr(at + 3, end - at - 3));
+      at = end;
+    }
+    printed_.clear();
+    return lines;
+  }
+
+  /// What the console has shown since the last call, with the trace lines left out.
+  std::string printed() {
+    port::taskDelay(2);
+    static const std::regex kTraceLine(".{13} : [^\r]*\r\n");
+    return std::regex_replace(std::exchange(printed_, {}), kTraceLine, "");
+  }
+
+ private:
+  void console(std::string_view text) override { printed_ += text; }
+
+  std::string printed_;
+  SpyKey key_ = main_mcb.mcb_spy_rtp;
+};
+
+std::string slot(int index, int channel, int logical, const char* direction, bool running) {
+  return "RTP index = " + std::to_string(index) + "(TCID:" + std::to_string(channel) +
+         ", LC:" + std::to_string(logical) + ", TX/RX:" + direction +
+         ") Status = " + (running ? "Run" : "Stop");
+}
+
+// A start while a stream runs to the same remote end is refused; to another, every stream stops
+// first and the new one takes slot 0.
+TEST_F(RtpSlots, AStartForAnotherRemoteEndStopsWhatRunsAndOneForTheSameIsRefused) {
+  with_slots([&] {
+    EXPECT_EQ(start(0, kPeer), 1);
+    EXPECT_TRUE(get_rtp_status());
+    const std::vector<std::string> first = slots();
+    ASSERT_EQ(first.size(), 3U);
+    EXPECT_EQ(first[0], slot(0, 0, 1, "11", true));
+    EXPECT_THAT(first[1], testing::EndsWith("Status = Stop"));
+    EXPECT_THAT(first[2], testing::EndsWith("Status = Stop"));
+    printed();
+
+    EXPECT_EQ(start(0, kPeer), 0);
+    EXPECT_EQ(printed(), "Now RTP Running... ### Same Network Information\n");
+    EXPECT_EQ(start(1, kPeer, RTP_START_ADDITIONAL), 0) << "the same remote end";
+    printed();
+
+    EXPECT_EQ(start(0, kPeerOtherPort), 1);
+    EXPECT_EQ(printed(),
+              "Now RTP Running... ### Other Network Information....\n### Close All RTP\n");
+    const std::vector<std::string> second = slots();
+    EXPECT_EQ(second[0], slot(0, 0, 1, "11", true));
+    EXPECT_THAT(second[1], testing::EndsWith("Status = Stop"));
+  });
+}
+
+// A stream is logical channel 1 on channel 0 and 2 on channel 1; an additional one is 2 on
+// channel 0 and 1 on any other.
+TEST_F(RtpSlots, EachStopModeEndsItsOwnStreamsOfTheChannelAlone) {
+  with_slots([&] {
+    const struct {
+      int channel;
+      RtpMode start_mode;
+      int logical;
+      int stop_channel;
+      RtpMode stop_mode;
+      base::Endpoint stop_remote;
+      bool runs;
+      int logical_after;
+    } cases[] = {
+        {0, RTP_START_ADDITIONAL, 2, 0, RTP_STOP_ADDITIONAL, kPeer, false, 2},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_ADDITIONAL, kPeer, true, 1},
+        {1, RTP_START_ADDITIONAL, 1, 1, RTP_STOP_ADDITIONAL, kPeer, true, 1},
+        {0, RTP_START_ADDITIONAL, 2, 0, RTP_STOP_KEEP_ADDITIONAL, kPeer, true, 1},
+        {1, RTP_START_NORMAL, 2, 1, RTP_STOP_KEEP_ADDITIONAL, kPeer, true, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_KEEP_ADDITIONAL, kPeer, false, 1},
+        {1, RTP_START_ADDITIONAL, 1, 1, RTP_STOP_KEEP_ADDITIONAL, kPeer, false, 1},
+        {0, RTP_START_ADDITIONAL, 2, 1, RTP_STOP_ADDITIONAL, kPeer, true, 2},
+        {0, RTP_START_NORMAL, 1, 1, RTP_STOP_ALL, kPeer, true, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_ALL, kPeer, false, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_REMOTE, kPeer, false, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_REMOTE, kAnyone, false, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_REMOTE, {{}, 1234}, false, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_REMOTE, kOtherPeer, true, 1},
+        {0, RTP_START_NORMAL, 1, 0, RTP_STOP_REMOTE, kPeerOtherPort, true, 1},
+        {1, RTP_START_NORMAL, 2, 0, RTP_STOP_REMOTE, kPeer, true, 2},
+        {0, RTP_START_NORMAL, 1, 0, static_cast<RtpMode>(4), kPeer, true, 1},
+    };
+    for (const auto& [channel, start_mode, logical, stop_channel, stop_mode, stop_remote, runs,
+                      logical_after] : cases) {
+      const std::string what = "start " + std::to_string(channel) + "/" +
+                               std::to_string(start_mode) + ", stop " +
+                               std::to_string(stop_channel) + "/" + std::to_string(stop_mode);
+      ASSERT_EQ(start(channel, kPeer, start_mode), 1) << what;
+      EXPECT_EQ(slots().at(0), slot(0, channel, logical, "11", true)) << what;
+      EXPECT_EQ(stop(stop_channel, stop_mode, stop_remote), 1) << what;
+      EXPECT_EQ(slots().at(0), slot(0, channel, logical_after, "11", runs)) << what;
+      EXPECT_EQ(get_rtp_status(), runs) << what;
+      stop(channel, RTP_STOP_ALL);
+    }
+  });
+}
+
+TEST_F(RtpSlots, AChangeGivesTheStreamsOfItsChannelTheNewDirection) {
+  with_slots([&] {
+    ASSERT_EQ(start(1, kPeer), 1);
+    EXPECT_EQ(
+        rtp_manager_control(RtpCommand::change, 0, kLocal, kPeer, 20, RTP_RECEIVE, RTP_STOP_ALL),
+        1);
+    EXPECT_EQ(slots().at(0), slot(0, 1, 2, "11", true)) << "another channel";
+    EXPECT_EQ(
+        rtp_manager_control(RtpCommand::change, 1, kLocal, kOtherPeer, 20, RTP_SEND, RTP_STOP_ALL),
+        1);
+    EXPECT_EQ(slots().at(0), slot(0, 1, 2, "10", true)) << "whatever its remote end and mode";
+  });
+}
+
+}  // namespace
+}  // namespace orv

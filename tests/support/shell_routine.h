@@ -16,12 +16,12 @@ inline port::ShellValue shell_text(std::string_view value) {
 }
 
 /// The routine's result, or nothing when there is no such routine or the arguments do not fit
-/// (which fails the test).
+/// (which fails the test). A variable is read, or set when given a value, as at the shell.
 inline std::optional<port::ShellValue> call_routine(std::string_view routine,
                                                     const std::vector<port::ShellValue>& values) {
   const port::ShellSymbol* symbol = port::ShellSymbol::first;
   while (symbol != nullptr && std::string_view(symbol->name) != routine) symbol = symbol->next;
-  if (symbol == nullptr || symbol->kind != port::ShellSymbol::Kind::routine) {
+  if (symbol == nullptr) {
     ADD_FAILURE() << "no routine " << routine;
     return std::nullopt;
   }

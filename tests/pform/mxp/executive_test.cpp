@@ -1,17 +1,24 @@
 // The executive: events, timers, its pools, the message ring and partitions.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <sstream>
 #include <vector>
 
+#include "host/program/events.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/partition.h"
 #include "tests/support/in_task.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
 
+using testing::ContainsRegex;
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::MatchesRegex;
 
 // The test's own task has priority 100, so this one runs as soon as it can.
 mxp_tcb* start_task(std::string_view name, port::TaskEntry entry) {
@@ -330,6 +337,147 @@ TEST(Partition, SegmentsAndPartitionsAreFoundByTheFirstFourCharactersOfTheirName
       ASSERT_EQ(XsegCreate("S" + std::to_string(count), other_region, &other), 0) << count;
     }
     EXPECT_EQ(XsegCreate("LAST", other_region, &other), 20);
+  });
+}
+
+class ExecutiveConsole : public testing::Test, host::Events {
+ protected:
+  ExecutiveConsole() { host::report_events_to(this); }
+  ~ExecutiveConsole() override { host::report_events_to(nullptr); }
+  std::string printed;
+
+ private:
+  void console(std::string_view text) override { printed += text; }
+};
+
+TEST_F(ExecutiveConsole, AFatalErrorSuspendsATaskButRestartsTheShell) {
+  with_executive([] {
+    const auto misuse = [](mxp_word) {
+      seen.push_back(static_cast<unsigned>(seen.size()));
+      if (seen.size() < 3) XtDelete(nullptr);
+    };
+    const port::TaskId shell = port::taskSpawn("tShell", 50, 8192, misuse);
+    port::taskDelay(5);
+    EXPECT_THAT(seen, ElementsAre(0, 1, 2)) << "started again after each of two errors";
+    port::taskDelete(shell);
+
+    seen.clear();
+    const port::TaskId plain = port::taskSpawn("tPlain", 50, 8192, misuse);
+    port::taskDelay(5);
+    EXPECT_THAT(seen, ElementsAre(0));
+    EXPECT_TRUE(port::taskIsSuspended(plain));
+    port::taskDelete(plain);
+  });
+  EXPECT_THAT(printed,
+              ContainsRegex("FATAL ERROR - shell task \\(msg=XtDelete\\(NULL\\) called for "
+                            "non-mxp task, FILE=[^ ]*tasks.cpp LINE=[0-9]+\\)\n"));
+  EXPECT_THAT(printed,
+              ContainsRegex("FATAL ERROR - TASK SUSPENDING \\(msg=XtDelete\\(NULL\\) "
+                            "called for non-mxp task, FILE=[^ ]*tasks.cpp LINE=[0-9]+\\)\n"));
+}
+
+TEST_F(ExecutiveConsole, TheEnvironmentCheckShowsEachTaskAndWhetherItsSpareWordPointsBack) {
+  tests::in_task([&] {
+    mvxCreate();
+    mxp_tcb* const task =
+        start_task("TONEQ", [](mxp_word) { port::taskDelay(port::WAIT_FOREVER); });
+    printed.clear();
+    tests::call_routine("mvxCheckEnv", {});
+    const std::string hex = "[0-9A-F]{8}";
+    const std::string line = "name=(XSPY|TONE) MXP_TaskId=" + hex + "  VxWorksId=" + hex +
+                             "  VxWorksTCB=" + hex + "  spareX=" + hex + "  OK\n";
+    EXPECT_THAT(printed, MatchesRegex(line + line));
+    // The block is the spare word, and the operating system's id is also its control block.
+    std::istringstream lines(printed);
+    for (std::string shown; std::getline(lines, shown);) {
+      std::array<char, 9> block{}, id{}, control{}, spare{};
+      ASSERT_EQ(std::sscanf(shown.c_str(),
+                            "name=%*4s MXP_TaskId=%8s VxWorksId=%8s VxWorksTCB=%8s spareX=%8s",
+                            block.data(), id.data(), control.data(), spare.data()),
+                4);
+      EXPECT_EQ(std::string(block.data()), spare.data());
+      EXPECT_EQ(std::string(id.data()), control.data());
+    }
+    const auto hex8 = [](std::uintptr_t value) {
+      std::array<char, 9> text{};
+      std::snprintf(text.data(), text.size(), "%08X", static_cast<unsigned>(value));
+      return std::string(text.data());
+    };
+    EXPECT_THAT(printed,
+                HasSubstr("name=TONE MXP_TaskId=" + hex8(reinterpret_cast<std::uintptr_t>(task)) +
+                          "  VxWorksId=" +
+                          hex8(static_cast<std::uintptr_t>(port::taskNameToId("tMVX_TONE")))));
+
+    port::taskSpareSet(port::taskNameToId("tMVX_TONE"), 0x1234);
+    printed.clear();
+    tests::call_routine("mvxCheckEnv", {});
+    EXPECT_THAT(printed,
+                ContainsRegex("name=TONE MXP_TaskId=[0-9A-F]{8}  .*spareX=00001234  ERROR\n"));
+    EXPECT_THAT(printed, ContainsRegex("name=XSPY .*  OK\n"));
+    port::taskSpareSet(port::taskNameToId("tMVX_TONE"), reinterpret_cast<std::uintptr_t>(task));
+  });
+}
+
+TEST(Executive, ACriticalSectionHoldsOffOtherTasksUntilItEnds) {
+  with_executive([] {
+    int key = 0;
+    X_beginCriticalSection(&key);
+    port::taskSpawn("tUrgent", 50, 8192, [](std::uintptr_t) { seen.push_back(1); });
+    EXPECT_TRUE(seen.empty());
+    X_endCriticalSection(key);
+    EXPECT_THAT(seen, ElementsAre(1));
+  });
+}
+
+TEST(Executive, TheEnvironmentRunsTheClockAt500TicksASecondAndRefusesSortedQueuesAndSemaphores) {
+  seen.clear();
+  tests::in_task([] {
+    port::sysClkRateSet(100);
+    EXPECT_EQ(mvxCreate(), 1);
+    EXPECT_EQ(port::sysClkRateGet(), 500);
+
+    for (const mxp_env_attr limits :
+         {mxp_env_attr{30, 70, 150, 16, 1, 0}, mxp_env_attr{30, 70, 150, 16, 0, 1}}) {
+      static mxp_env_attr asked;
+      asked = limits;
+      const port::TaskId task = port::taskSpawn("tEnv", 50, 8192, [](std::uintptr_t) {
+        mvxCreateEnv(asked);
+        seen.push_back(1);
+      });
+      EXPECT_TRUE(port::taskIsSuspended(task)) << limits.sorted_queues << limits.semaphores;
+      port::taskDelete(task);
+    }
+    EXPECT_TRUE(seen.empty());
+  });
+}
+
+TEST(Executive, SuspendingTheEnvironmentStopsEveryTaskAndTheCallerLast) {
+  with_executive([] {
+    const auto count = [](mxp_word) {
+      for (;;) {
+        seen.push_back(1);
+        port::taskDelay(1);
+      }
+    };
+    start_task("ONE", count);
+    start_task("TWO", count);
+    const auto suspended = [](const char* name) {
+      return port::taskIsSuspended(port::taskNameToId(name));
+    };
+    mvxSuspendEnv();
+    EXPECT_TRUE(suspended("tMVX_ONE") && suspended("tMVX_TWO") && suspended("tMVX_XSPY"));
+    seen.clear();
+    port::taskDelay(5);
+    EXPECT_TRUE(seen.empty());
+    mvxResumeEnv();
+    EXPECT_FALSE(suspended("tMVX_ONE") || suspended("tMVX_TWO"));
+    port::taskDelay(5);
+    EXPECT_GE(seen.size(), 10U);
+
+    start_task("STOP", [](mxp_word) { mvxSuspendEnv(); });
+    EXPECT_TRUE(suspended("tMVX_ONE") && suspended("tMVX_TWO") && suspended("tMVX_STOP"));
+    mvxResumeEnv();
+    EXPECT_FALSE(suspended("tMVX_ONE") || suspended("tMVX_STOP"));
   });
 }
 

@@ -10,6 +10,7 @@
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "port/task.h"
 #include "tests/support/in_task.h"
+#include "tests/support/shell_routine.h"
 
 namespace tests {
 namespace {
@@ -122,6 +123,32 @@ TEST_F(Xspy, ALineThatFindsNoBufferIsCountedOnTheNextLineThatGetsThrough) {
   EXPECT_THAT(shown, ContainsRegex("line 400\r\n\\*\\*\\*\\*\\*\\*\\*\\*\\*\\* - 1 SPY messages "
                                    "discarded\n[^\n]* : after\r\n$"));
   EXPECT_EQ(shown.find("discarded"), shown.rfind("discarded")) << "the notice comes once";
+}
+
+TEST_F(Xspy, ShowTimePrintsOrGivesTheDateAndTimeOfTheClockPlusItsOffset) {
+  printed.clear();
+  in_task([] {
+    // 2026-12-29 17:05:09.123
+    port::clock_settime({1798563909, 123'000'000});
+    const auto show = [](int kind) {
+      const auto value = call_routine("ShowTime", {{kind}});
+      return value && value->text ? std::string(*value->text) : std::string("(none)");
+    };
+    EXPECT_EQ(show(2), "2026-12-29");
+    EXPECT_EQ(show(3), "17:05:09");
+    EXPECT_EQ(show(4), "17:05:09[123]");
+    EXPECT_EQ(show(0), "(none)");
+    EXPECT_EQ(show(5), "(none)");
+    EXPECT_EQ(show(1), "(none)");
+    call_routine("show_time_offset", {{2 * 86400 + 7 * 3600 - 9}});
+    EXPECT_EQ(show(2), "2027-01-01");
+    EXPECT_EQ(show(3), "00:05:00");
+    EXPECT_EQ(show(1), "(none)");
+    call_routine("show_time_offset", {{0}});
+  });
+  EXPECT_EQ(printed,
+            "Current Time: 2026-12-29[17:05:09]\n"
+            "Current Time: 2027-01-01[00:05:00]\n");
 }
 
 TEST(SpyKeys, TakeSeventyTwoKeysBesideTheirOwnTwoAndGiveTheNextRowZero) {

@@ -23,6 +23,11 @@ TEST_P(Developer, EachShellMessageReachesTheServerAsItsRowSays) {
   } rows[] = {
       {R"(kp_fn_wide_digit_str "123", 1, 1)", 5, 18, 18, kHxrWide,
        octets("'123' 00 00000000 00000000 00000000 01 01")},
+      // A call type other than 0, 1 and 255 goes as 0; the digits are cut to 15.
+      {R"(kp_fn_wide_digit_str "1234567890123456789", 0, 255)", 5, 18, 18, kHxrWide,
+       octets("'123456789012345' 00 00 ff")},
+      {R"(kp_fn_wide_digit_str "9", 7, 7)", 5, 18, 18, kHxrWide,
+       octets("'9'" + zeros(15) + "01 00")},
       {"kp_fn_wide_program_busy 1", 4, 2, 2, kWide, {1}},
       {"kp_fn_wide_program_busy 0", 4, 2, 2, kWide, {}},
       {"kp_fn_wide_initial_req", 2, 1, 1, kWide, {}},

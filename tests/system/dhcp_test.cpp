@@ -348,5 +348,83 @@ TEST_F(Dhcp, AWaitOfSeveralPiecesEndsOnTime) {
   EXPECT_NEAR(seconds(next_request(800s).at - asked), 700.5, 0.6);
 }
 
+// Routines that a developer calls from the shell: nothing in the telephone calls them.
+TEST_F(Dhcp, TheShellReadsTheStateAndRebindingTimeAndStartsTheClientOver) {
+  const std::pair<std::optional<std::uint32_t>, std::string> rebinding[] = {
+      {std::nullopt, "value = 3150 "},  // seven eighths of the hour's lease
+      {2000, "value = 2000 "},
+  };
+  lab::Telephone* bound = nullptr;
+  for (const auto& [offered, value] : rebinding) {
+    if (bound != nullptr) bound->switch_off();
+    amend([offered](DhcpMessage& reply) {
+      reply.remove(58);
+      reply.remove(59);
+      if (offered) reply.set_number(59, *offered);
+    });
+    bound = &start_bound();
+    EXPECT_THAT(bound->shell("gw_dhcpGetRebindTime"), HasSubstr(value));
+    EXPECT_THAT(bound->shell("get_current_dhcp_status"), HasSubstr("value = 4 ")) << "bound";
+  }
+  lab::Telephone& phone = *bound;
+
+  // A reset is read and the wait goes on; a start ends it with a new discovery.
+  const std::size_t heard = dhcp.heard().size();
+  EXPECT_EQ(phone.shell("dhcpc_reset"), "value = 1 = 0x1\n");
+  lab.run(10s);
+  EXPECT_EQ(dhcp.heard().size(), heard);
+  EXPECT_THAT(phone.shell("get_current_dhcp_status"), HasSubstr("value = 4 "));
+  const std::string started = phone.shell("dhcpc_start");
+  EXPECT_THAT(started, HasSubstr("[BOOTMSG] DHCPC: Activated\n"));
+  EXPECT_THAT(started, HasSubstr("value = 1 = 0x1\n"));
+  lab.run(1s);
+  ASSERT_GT(dhcp.heard().size(), heard);
+  EXPECT_TRUE(dhcp.heard()[heard].broadcast);
+  EXPECT_EQ(dhcp.heard()[heard].message.type(), Type::discover);
+  EXPECT_TRUE(comes_to_show(phone, "IP Changed", 5s)) << "the lease that follows is a new one";
+}
+
+// The default route goes through the first leased router that the stack takes, else through the
+// first host of the gateway's network.
+TEST_F(Dhcp, TheShellAddsTheDefaultRouteThroughTheFirstRouterThatCanBeReached) {
+  struct Case {
+    std::vector<Ipv4Address> routers;
+    std::vector<std::string> traced;
+    std::string value;
+  };
+  const std::string added = "DHCPC: Added router ";
+  const std::string refused = "DHCPC: Unable to Add router ";
+  const std::string to = " for destination 0.0.0.0.\r\n";
+  const Case cases[] = {
+      {{{10, 9, 9, 9}, kRouter, {192, 168, 100, 2}},
+       {refused + "10.9.9.9" + to, added + "192.168.100.1" + to},
+       "value = 0 = 0x0\n"},
+      {{{192, 168, 100, 255}},
+       {refused + "192.168.100.255" + to, added + "192.168.100.1" + to},
+       "value = 0 = 0x0\n"},
+      {{{10, 9, 9, 9}}, {refused + "10.9.9.9" + to, refused + "10.9.9.1" + to}, "value = -1 "},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.routers.front().text().c_str());
+    dhcp.setup().routers = each.routers;
+    lab::Telephone& phone = start_bound();
+    phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+    phone.shell(R"(dbgcmd "spy DHCPC 0")");
+    phone.history().console.clear();
+    EXPECT_THAT(phone.shell("DHCP_set_Ethernet_route"), HasSubstr(each.value));
+    lab.run(20ms);
+    std::string traced;
+    for (std::size_t at = 0; (at = phone.console().find("DHCPC: ", at)) != std::string::npos;) {
+      const std::size_t end = phone.console().find('\n', at) + 1;
+      traced += phone.console().substr(at, end - at);
+      at = end;
+    }
+    std::string expected;
+    for (const std::string& line : each.traced) expected += line;
+    EXPECT_EQ(traced, expected);
+    phone.switch_off();
+  }
+}
+
 }  // namespace
 }  // namespace tests

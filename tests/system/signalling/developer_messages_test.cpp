@@ -81,5 +81,82 @@ TEST_P(Developer, TheHandsetModeGoesToAnHxrServerAlone) {
   }
 }
 
+/// What the shell says a routine returned, as a number.
+std::string returned(lab::Telephone& phone, const std::string& line) {
+  const std::string said = phone.shell(line);
+  const std::size_t at = said.rfind("value = ");
+  return at == std::string::npos ? "none" : said.substr(at + 8, said.find(' ', at + 8) - at - 8);
+}
+
+// A developer reads the signalling client's state, and stops or restarts parts of it.
+TEST_P(Developer, TheStatusRoutinesShowTheClientAsItStands) {
+  const std::string port = returned(phone(), "get_v_port");
+  const auto status = [&](const char* hook, const char* link_fails) {
+    return std::string("proto_search\t= 1\n") + "protocol     \t= " + (is_kp() ? "KP" : "HXR") +
+           "\n" +
+           "place_mode     \t= 0\n"
+           "kp_phone_port   = 6000\n"
+           "kp_rtpport      = 9000\n"
+           "wqn_port        = " +
+           port + "\n" +
+           "spk_use         = 0\n"
+           "hook_status     = " +
+           hook + "\n" +
+           "phone_start_time = 10\n"
+           "auth_success    = 1\n"
+           "link_test_ttl   = 5\n"
+           "wan_link        = 1\n"
+           "network_error   = 0\n"
+           "auth_success    = TRUE\n"
+           "PHONE_START fail= 0\n"
+           "LINK TEST fail  = " +
+           link_fails + "\n" +
+           "kp_phone_sock_fd =[0-9]+\n"
+           "kp_media_sock_fd =0\n"
+           "frame_size =20\n"
+           "value = 0 = 0x0\n";
+  };
+  EXPECT_NE(port, "65535") << "the server assigns it";
+  EXPECT_THAT(phone().shell("kp_show_status 1"), testing::MatchesRegex(status("0", "0")));
+  phone().lift();
+  lab.run(200ms);
+  EXPECT_THAT(phone().shell("kp_show_status 1, 0"), testing::MatchesRegex(status("1", "0")));
+  EXPECT_EQ(phone().shell("kp_show_status 0"), "value = 0 = 0x0\n");
+  phone().hang_up();
+
+  EXPECT_EQ(returned(phone(), "kp_get_current_protocol"), is_kp() ? "0" : "1");
+  phone().shell("kp_set_tos 46");
+  EXPECT_EQ(returned(phone(), "kp_get_tos"), "46");
+
+  EXPECT_THAT(phone().shell("check_link_test_timer"),
+              testing::MatchesRegex(" Link Test timer active !!!\n"
+                                    " Link stop line = [0-9]+, Link start line = [0-9]+\n.*"));
+  phone().shell("link_test_timer_stop");
+  EXPECT_THAT(phone().shell("check_link_test_timer"),
+              testing::StartsWith(" Link Test timer stop !!! \n Link stop line = "));
+  server.forget_reports();
+  lab.run(12s);
+  EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
+}
+
+// Told that the media path has failed, the client opens its signalling socket again, once.
+TEST_P(Developer, TheSignallingSocketIsOpenedAgainAfterAMediaFailure) {
+  EXPECT_EQ(phone().shell("kp_check_signal"), "value = 0 = 0x0\n");
+  phone().shell("rtp_set_media_signal 1");
+  EXPECT_THAT(phone().shell("kp_check_signal"),
+              testing::MatchesRegex("kp signal port closed. and start\n"
+                                    "############### 1. close : kp_mcb.kp_phone_sock_fd = [0-9]+\n"
+                                    "############### 2. open  : kp_mcb.kp_phone_sock_fd = [0-9]+\n"
+                                    "value = .*"));
+  EXPECT_EQ(returned(phone(), "rtp_get_media_signal"), "0");
+  EXPECT_EQ(phone().shell("kp_check_signal"), "value = 0 = 0x0\n");
+  server.send(address_of(201), lab::order::show("Still heard", ""));
+  EXPECT_TRUE(comes_to_show(phone(), "Still heard", 1s));
+  server.forget_reports();
+  phone().press("5");
+  lab.run(500ms);
+  EXPECT_FALSE(server.reports().empty());
+}
+
 }  // namespace
 }  // namespace tests::signalling

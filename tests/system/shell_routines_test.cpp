@@ -215,5 +215,62 @@ TEST_F(DeveloperRoutines, GetNetworkInfoWritesMissingSettingsWithTheirDefaults) 
   for (const auto& [key, value] : written) EXPECT_EQ(phone().setting(key), value) << key;
 }
 
+/// The priority that the task list gives a task, or -1.
+int priority_of(lab::Telephone& phone, const std::string& task) {
+  std::istringstream listing(phone.shell("i"));
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream fields(line);
+    std::string name, id;
+    int priority = 0;
+    if (fields >> name >> id >> priority && name == task) return priority;
+  }
+  return -1;
+}
+
+// The shell starts low once the network is up; a developer moves it and the log task up or down.
+TEST_F(DeveloperRoutines, PrioritySettersMoveTheShellAndTheLogTask) {
+  EXPECT_TRUE(phone().has_printed("[BOOTMSG] Shell priority set to low !!!\n"));
+  EXPECT_EQ(priority_of(phone(), "tShell"), 22);
+  EXPECT_EQ(priority_of(phone(), "tMVX_LCD"), 20);
+  const struct {
+    const char* routine;
+    const char* task;
+    int priority;
+  } steps[] = {
+      {"sys_set_shell_high", "tShell", 1},
+      {"sys_set_log_low", "tLogTask", 70},
+      {"sys_set_shell_low", "tShell", 22},
+      {"sys_set_log_high", "tLogTask", 0},
+  };
+  for (const auto& [routine, task, priority] : steps) {
+    EXPECT_THAT(phone().shell(routine), HasSubstr("value = 1 = 0x1")) << routine;
+    EXPECT_EQ(priority_of(phone(), task), priority) << routine;
+  }
+}
+
+// The accessors of the application's control block, as a developer reads them.
+TEST_F(DeveloperRoutines, TheApplicationsAccessorsReadItsControlBlock) {
+  const std::pair<const char*, const char*> answers[] = {
+      {"app_get_network_mode", "value = 1 = 0x1"},
+      {"app_get_pnp_enable", "value = 0 = 0x0"},
+      {"app_get_system_ip", "value = \"192.168.100.2\""},
+      {"app_get_phone_id", "value = \"201\""},
+      {"is_rtp_run", "value = 0 = 0x0"},
+      {"get_conflict_flag", "value = 0 = 0x0"},
+      {"app_get_link_status", "value = 1 = 0x1"},
+  };
+  for (const auto& [routine, answer] : answers) {
+    EXPECT_THAT(phone().shell(routine), HasSubstr(answer)) << routine;
+  }
+  phone().shell(R"(sys_setenv "IMAGE1_VER", "0103")");
+  phone().shell(R"(sys_setenv "IMAGE2_VER", "0207")");
+  for (const auto& [bank, version] : {std::pair{"1", "0103"}, {"2", "0207"}, {"0", "0207"}}) {
+    phone().shell(std::string(R"(sys_setenv "IMAGE_INDEX", ")") + bank + '"');
+    EXPECT_THAT(phone().shell("app_get_phone_ver"),
+                HasSubstr(std::string("value = \"") + version + '"'))
+        << bank;
+  }
+}
+
 }  // namespace
 }  // namespace tests

@@ -426,5 +426,20 @@ TEST_F(Dhcp, TheShellAddsTheDefaultRouteThroughTheFirstRouterThatCanBeReached) {
   }
 }
 
+TEST_F(Dhcp, IgnoresAnAcknowledgementThatDoesNotNameItsServer) {
+  amend([](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.remove(54);
+  });
+  lab::Telephone& phone = start_asking();
+  // Each request goes unanswered, so the client asks its ten times and then starts over.
+  EXPECT_EQ(next_request().message.type(), Type::discover);
+  int requests = 0;
+  while (next_request().message.type() == Type::request) ++requests;
+  EXPECT_EQ(requests, 10);
+  EXPECT_FALSE(phone.has_shown("NETWORK CONNECT"));
+  amend([](DhcpMessage&) {});
+  EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+}
+
 }  // namespace
 }  // namespace tests

@@ -287,6 +287,16 @@ TEST_F(Upgrade, TheCommandDlRefusesWrongWords) {
   EXPECT_THAT(tftp.requests(), ElementsAre("missing.img"));
 }
 
+// The routine that the SNMP restart object orders, which a developer may call too.
+TEST_F(Upgrade, TheRebootTaskRestartsTheTelephoneOneSecondLater) {
+  lab::Telephone& phone = start_registered(201);
+  const lab::Time ordered = lab.now();
+  EXPECT_THAT(phone.shell("reset_task_init"), HasSubstr("value = 0 "));
+  ASSERT_TRUE(comes_to_reset(phone, 5s));
+  const auto after = std::chrono::duration<double>(phone.history().resets[0].at - ordered);
+  EXPECT_NEAR(after.count(), 1.0, 0.1);
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

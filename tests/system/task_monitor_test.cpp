@@ -11,6 +11,7 @@ namespace {
 using testing::AllOf;
 using testing::Ge;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Le;
 using testing::Not;
 
@@ -64,6 +65,35 @@ TEST_F(Monitored, NothingRebootsForATaskResumedInTimeOrWithTheCheckOff) {
   EXPECT_FALSE(reboots_within(30s));
 }
 
+// From the shell: the count of the watched tasks that are suspended, and the reboot that names
+// each of them.
+TEST_F(Monitored, TheShellCountsTheSuspendedWatchedTasksAndRebootsNamingThem) {
+  phone().shell("tm_suspend_check_flag = 0");
+  EXPECT_THAT(phone().shell("get_task_status"), HasSubstr("value = 0 "));
+  const char* const watched[] = {"tNetTask",  "tMVX_RTPT", "tMVX_KPRX", "tMVX_MAIN",
+                                 "tMVX_KPTX", "tMVX_TONE", "tMVX_DSPR", "tMVX_LCD"};
+  // A task that is not watched does not count.
+  phone().shell(R"(taskSuspend "tLogTask")");
+  int suspended = 0;
+  for (const char* name : watched) {
+    phone().shell(std::string("taskSuspend \"") + name + '"');
+    EXPECT_THAT(phone().shell("get_task_status"),
+                HasSubstr("value = " + std::to_string(++suspended) + " "))
+        << name;
+  }
+  for (const char* name : {"tMVX_MAIN", "tNetTask"}) {
+    phone().shell(std::string("taskResume \"") + name + '"');
+  }
+  EXPECT_THAT(phone().shell("get_task_status"), HasSubstr("value = 6 "));
+  phone().history().console.clear();
+  phone().type("TM_reset_task\n");
+  ASSERT_TRUE(reboots_within(2s));
+  for (const char* name : watched) {
+    const bool named = phone().has_printed(std::string("SUSPEND TASK : ") + name + "\n");
+    EXPECT_EQ(named, name != std::string("tMVX_MAIN") && name != std::string("tNetTask")) << name;
+  }
+}
+
 TEST_F(Monitored, DspRecoveriesOneAfterAnotherNeverTripIt) {
   for (int recovery = 0; recovery < 20; ++recovery) {
     phone().shell("dsp_restart");
@@ -84,7 +114,12 @@ TEST_F(Monitored, APanicStopsTheTasksUntilItIsUndone) {
   EXPECT_TRUE(comes_to_show(phone(), "Dial"));
 }
 
-using Harness = Registered;
+class Harness : public Registered {
+ protected:
+  bool reboots_within(lab::Time limit) {
+    return lab.run_until([&] { return !phone().history().resets.empty(); }, limit);
+  }
+};
 
 TEST_F(Harness, TheTaskTraceKeepsWhatWasPrintedWhileItWasOn) {
   phone().shell("set_tt_write_control 1");
@@ -124,6 +159,98 @@ TEST_F(Harness, TheMemoryTestLeavesTheFlashAsItWasAndReportsAFailure) {
 
   phone().fault("flash-stuck");
   EXPECT_THAT(phone().shell("orv_autotest 1"), HasSubstr("Memory Test Error(r=3)"));
+}
+
+// The events that the telephone reported to the server since the last call: type and code.
+std::vector<std::pair<lab::Time, std::vector<std::uint8_t>>> events_of(lab::CallServer& server) {
+  std::vector<std::pair<lab::Time, std::vector<std::uint8_t>>> all;
+  for (const lab::Report& report : server.reports(lab::kEventReport)) {
+    all.emplace_back(report.at,
+                     std::vector<std::uint8_t>(report.payload.begin(), report.payload.end()));
+  }
+  server.forget_reports();
+  return all;
+}
+
+// A ring answers with the speaker key after the response time, and then, when there is one, the
+// response key as a digit 500 ticks later. Nothing else is a ring, and the test that is off takes
+// none.
+TEST_F(Harness, TheAutoAnswerPressesTheSpeakerKeyAndThenTheResponseKeyForEachRing) {
+  EXPECT_THAT(phone().shell("lcs_send_message 1"), HasSubstr("value = 1 "));
+  EXPECT_THAT(phone().shell("lcs_ready 1, 5, 300"), HasSubstr("value = 0 "));
+  lab.run(100ms);
+  EXPECT_TRUE(
+      phone().has_printed("###################################\n"
+                          "# RTP count = 0000            \n"
+                          "###################################\n"));
+  events_of(server);
+  EXPECT_THAT(phone().shell("lcs_send_message 2"), HasSubstr("value = 1 "));
+  lab.run(3s);
+  EXPECT_THAT(events_of(server), IsEmpty());
+  EXPECT_FALSE(phone().has_printed("incomming"));
+
+  const lab::Time rung = lab.now();
+  EXPECT_THAT(phone().shell("lcs_send_message 1"), HasSubstr("value = 1 "));
+  lab.run(3s);
+  EXPECT_TRUE(phone().has_printed("incomming LCS_RING!\n"));
+  const auto answered = events_of(server);
+  ASSERT_EQ(answered.size(), 2U);
+  EXPECT_EQ(answered[0].second, (std::vector<std::uint8_t>{0, 40}));
+  EXPECT_EQ(answered[1].second, (std::vector<std::uint8_t>{4, 5}));
+  EXPECT_THAT(answered[0].first - rung, AllOf(Ge(300ms), Le(400ms)));
+  // Both take the same way to the server, so the 500 ticks between them are all there is.
+  EXPECT_THAT(answered[1].first - answered[0].first, AllOf(Ge(1000ms), Le(1001ms)));
+
+  // Without a response key the time stays as it was.
+  phone().shell("lcs_ready 1, 0, 0");
+  phone().history().console.clear();
+  const lab::Time again = lab.now();
+  phone().shell("lcs_send_message 1");
+  lab.run(3s);
+  EXPECT_TRUE(phone().has_printed("incomming AutoCall_RING!\n"));
+  const auto only_answered = events_of(server);
+  ASSERT_EQ(only_answered.size(), 1U);
+  EXPECT_EQ(only_answered[0].second, (std::vector<std::uint8_t>{0, 40}));
+  EXPECT_THAT(only_answered[0].first - again, AllOf(Ge(300ms), Le(400ms)));
+
+  phone().shell("lcs_ready 0, 7, 0");
+  EXPECT_THAT(phone().shell("lcs_send_message 1"), HasSubstr("value = 1 "));
+  lab.run(3s);
+  EXPECT_THAT(events_of(server), IsEmpty());
+}
+
+// The queue holds twenty rings that wait for the task; the next is refused.
+TEST_F(Harness, TheAutoAnswerRefusesARingBeyondTheTwentyThatWait) {
+  phone().shell("lcs_ready 1, 0, 1000");
+  lab.run(100ms);
+  events_of(server);
+  // The task takes the first at once, and waits its response time with it.
+  for (int ring = 0; ring < 21; ++ring) {
+    EXPECT_THAT(phone().shell("lcs_send_message 1"), HasSubstr("value = 1 ")) << ring;
+  }
+  EXPECT_THAT(phone().shell("lcs_send_message 1"),
+              HasSubstr("[lcs_send_message]Queue error(rc=0, count=20)\nvalue = 0 "));
+  lab.run(30s);
+  EXPECT_EQ(events_of(server).size(), 21U);
+  EXPECT_THAT(phone().shell("lcs_send_message 1"), HasSubstr("value = 1 "));
+}
+
+// Kind 3 stops the clock at once and reboots a second later; kinds beyond 3 do nothing.
+TEST_F(Harness, TheUpgradeAutotestStopsTheClockAndRebootsASecondLater) {
+  for (const char* line : {"orv_autotest 4", "orv_autotest 0"}) {
+    EXPECT_THAT(phone().shell(line), HasSubstr("value = 0 ")) << line;
+  }
+  // The clock's colon blinks every half second.
+  ASSERT_TRUE(comes_to_show(phone(), "09:00", 2s));
+  lab.run(100ms);
+  phone().history().screens.clear();
+  const lab::Time typed = lab.now();
+  phone().type("orv_autotest 3\n");
+  ASSERT_TRUE(reboots_within(2s));
+  EXPECT_THAT(phone().history().resets.front().at - typed, AllOf(Ge(990ms), Le(1000ms)));
+  for (const auto& screen : phone().history().screens) {
+    EXPECT_GE(screen.at, phone().history().resets.front().at) << screen.value[1];
+  }
 }
 
 class CallTest : public TwoTelephones, public testing::WithParamInterface<lab::Dialect> {

@@ -214,5 +214,40 @@ TEST_F(Dot1x, DropsWhatIsMalformedAndOutlivesRubbish) {
   EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
 }
 
+// A response, such as another supplicant's, is looked at only once the port is authenticated: by
+// the method chosen, or by no one when none was.
+TEST_F(Dot1x, AResponseGoesToTheChosenMethodOnlyOnceAuthenticated) {
+  constexpr const char* kResponse = "010000050209000501";
+  constexpr const char* kNoHandler =
+      "dot1xSuppEapProcess: EAP-Response received with no EAP specific handler registered";
+  constexpr const char* kMd5Refuses = "[EAP-MD5] Unavailable code";
+  EXPECT_THAT(answer_to(kResponse), IsEmpty());
+  lab.run(1s);
+  EXPECT_FALSE(phone->has_printed(kNoHandler));
+
+  // Authenticated without a method.
+  EXPECT_THAT(answer_to("0100000403070004"), IsEmpty());
+  lab.run(30s);
+  ASSERT_TRUE(phone->has_printed("Supp Authenticated:6"));
+  EXPECT_THAT(answer_to(kResponse), IsEmpty());
+  lab.run(1s);
+  EXPECT_TRUE(phone->has_printed(kNoHandler));
+
+  // Authenticated through MD5.
+  phone->history().console.clear();
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+  EXPECT_THAT(answer_to("0100000a0108000a040441414141"), ElementsAre(StartsWith("010000160208")));
+  EXPECT_THAT(answer_to(kResponse), IsEmpty());
+  lab.run(1s);
+  EXPECT_FALSE(phone->has_printed(kMd5Refuses)) << "not yet authenticated";
+  EXPECT_THAT(answer_to("0100000403080004"), IsEmpty());
+  lab.run(30s);
+  ASSERT_TRUE(phone->has_printed("Supp Authenticated:6"));
+  EXPECT_THAT(answer_to(kResponse), IsEmpty());
+  lab.run(1s);
+  EXPECT_TRUE(phone->has_printed(kMd5Refuses));
+  EXPECT_FALSE(phone->has_printed(kNoHandler));
+}
+
 }  // namespace
 }  // namespace tests

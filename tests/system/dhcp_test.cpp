@@ -100,6 +100,25 @@ TEST_F(Dhcp, AsksInTheStatedFormAndAppliesTheLease) {
   EXPECT_THAT(phone.shell("get_NumOfDnsAddr"), HasSubstr("value = 4 "));
 }
 
+// The lease's first name server becomes DNS1 and its second DNS2; one it does not name stays.
+TEST_F(Dhcp, TheLeasesNameServersReplaceOnlyThoseItNames) {
+  const struct {
+    std::vector<Ipv4Address> servers;
+    const char *first, *second;
+  } cases[] = {
+      {{}, "1.1.1.1", "2.2.2.2"},
+      {{{9, 0, 0, 1}}, "9.0.0.1", "2.2.2.2"},
+      {{{9, 0, 0, 1}, {9, 0, 0, 2}}, "9.0.0.1", "9.0.0.2"},
+  };
+  for (const auto& [servers, first, second] : cases) {
+    dhcp.setup().dns_servers = servers;
+    lab::Telephone& phone = start_bound({{"DNS1", "1.1.1.1"}, {"DNS2", "2.2.2.2"}});
+    EXPECT_EQ(phone.setting("DNS1"), first) << servers.size();
+    EXPECT_EQ(phone.setting("DNS2"), second) << servers.size();
+    phone.switch_off();
+  }
+}
+
 TEST_F(Dhcp, TakesALeaseInNatModeToo) {
   start_bound({{"NET_NAT_MODE", "TRUE"}});
   EXPECT_TRUE(answers_ping(kLeased));

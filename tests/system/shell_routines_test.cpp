@@ -258,6 +258,8 @@ TEST_F(DeveloperRoutines, TheApplicationsAccessorsReadItsControlBlock) {
       {"is_rtp_run", "value = 0 = 0x0"},
       {"get_conflict_flag", "value = 0 = 0x0"},
       {"app_get_link_status", "value = 1 = 0x1"},
+      {"app_start_network_config",
+       "[BOOTMSG] Network configuration already created.\nvalue = 0 = 0x0"},
   };
   for (const auto& [routine, answer] : answers) {
     EXPECT_THAT(phone().shell(routine), HasSubstr(answer)) << routine;

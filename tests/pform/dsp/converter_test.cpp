@@ -91,6 +91,69 @@ TEST_F(Converter, DescribesEveryImageOfAChain) {
   EXPECT_THAT(printed, HasSubstr("Calc Chksum=12CB  Read ChkSum=12CB"));
 }
 
+// Words 21 to 24 of the capability page are the echo remover's instances: the tail in the low
+// byte, and a bit for each use.
+TEST_F(Converter, ShowsEachEchoRemoverInstanceThatTheImageHas) {
+  const Octets image = with(with(chain(1), kPage + 42, 0xA0140000), kPage + 46, 0x18204001);
+  ASSERT_EQ(convert(image), 1);
+  dspi_display_image(list.items()[0], 2);
+  EXPECT_THAT(printed, HasSubstr("\n  AER inst 0:            tail=20 ms,usage=[ hs hf]\n"
+                                 "  AER inst 2:            tail=32 ms,usage=[ gl_hs gl_hes]\n"
+                                 "  AER inst 3:            tail=1 ms,usage=[ hes]\n"));
+  EXPECT_THAT(printed, testing::Not(HasSubstr("AER inst 1")));
+  printed.clear();
+  dspi_display_image(list.items()[0], 1);
+  EXPECT_THAT(printed, testing::Not(HasSubstr("AER inst")));
+}
+
+// From level 3 on the sections and the checksum of each block are listed, and level 4 adds the
+// words, each line after its DSP address.
+TEST_F(Converter, ListsTheSectionsAndWarnsOfAWrongChecksumAndOfBytesBehindIt) {
+  const struct {
+    const char* what;
+    Octets image;
+    int level;
+    std::vector<std::string> shown;
+    std::vector<std::string> not_shown;
+  } cases[] = {
+      {"a whole core at level 4",
+       chain(1),
+       4,
+       {"\n                    Calc Chksum=12CB  Read ChkSum=12CB\n",
+        "\n                    00001400: 1234 00FF\n"},
+       {"*"}},
+      {"a whole core at level 3",
+       chain(1),
+       3,
+       {"Section addr=00001400 size=00000004 code/data=0\n"},
+       {"00001400:"}},
+      {"at level 2",
+       chain(1),
+       2,
+       {"  Core code:        p_data=0x00000078  size=0x00000014\n"},
+       {"Section", "Chksum"}},
+      {"a wrong checksum",
+       with(chain(1), kCore + 16, 0x000012CA),
+       3,
+       {"\n***********************Calc Chksum=12CB  Read ChkSum=12CA\n"},
+       {}},
+      {"two bytes behind the checksum",
+       with(chain(1), kOverlayTable + 28, 22),
+       3,
+       {"\n                    Calc Chksum=12CB  Read ChkSum=12CB\n"
+        "*********************** Extra data in overlay at 0000008C to 0000008E\n"},
+       {}},
+  };
+  for (const auto& [what, image, level, shown, not_shown] : cases) {
+    ASSERT_EQ(convert(image), 1) << what;
+    dspi_display_image(list.items()[0], level);
+    for (const std::string& text : shown) EXPECT_THAT(printed, HasSubstr(text)) << what;
+    for (const std::string& text : not_shown) {
+      EXPECT_THAT(printed, testing::Not(HasSubstr(text))) << what;
+    }
+  }
+}
+
 TEST_F(Converter, HonoursTheOptionalHeader) {
   EXPECT_EQ(convert(behind_header(40, 4)), 1);
   EXPECT_EQ(printed, "");

@@ -172,6 +172,37 @@ TEST_F(KpFailOver, TheSpeakerKeyEndsAHandsFreeCallWhoseServerHasGone) {
   EXPECT_LE(time_until_asked(2), 5300ms);
 }
 
+// Lifting the handset in a hands-free call ends the speaker's part of it only when the server has
+// gone, which would never order the speaker off.
+TEST_F(KpFailOver, LiftingTheHandsetEndsTheSpeakerOnlyOfACallWhoseServerHasGone) {
+  constexpr std::string_view kEnded = "Hook off: speaker mode conversation end!!!";
+  switch_on();
+  ASSERT_TRUE(comes_to_use(1));
+  const auto hands_free_call = [&] {
+    phone().press("SPEAKER");
+    server.send(address_of(201), lab::order::start_media(Dialect::kp, {}, {kServerAddress, 9100}));
+    lab.run(1s);
+  };
+  hands_free_call();
+  phone().lift();
+  lab.run(1s);
+  EXPECT_FALSE(phone().has_printed(kEnded));
+  phone().hang_up();
+  server.send(address_of(201), lab::order::stop_media());
+  lab.run(2s);
+
+  hands_free_call();
+  server.fall_silent();
+  lab.run(45s);
+  EXPECT_FALSE(phone().has_printed(kEnded));
+  phone().lift();
+  EXPECT_TRUE(comes_to_print(phone(), kEnded, 1s));
+  // The handset's call then ends as any other, and the telephone moves on.
+  phone().hang_up();
+  EXPECT_LE(time_until_asked(2), 5300ms);
+  EXPECT_FALSE(phone().has_printed("\nspeaker mode conversation end!!!"));
+}
+
 TEST_P(FailOver, TheReturnToThePrimaryWaitsForTheEndOfACall) {
   start_on_slot_2();
   begin_call(2);

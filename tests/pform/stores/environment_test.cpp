@@ -494,5 +494,52 @@ TEST_F(Environment, PrintsNoSecret) {
   });
 }
 
+TEST_F(Environment, ASetThatThePowerCutsShortIsNeverReportedAsStored) {
+  on_the_board([&] {
+    sys_setenv("IPA", "10.0.0.7");
+    for (const char* name : {"NAMED_HERE", "PHONE_ID"}) {
+      SCOPED_TRACE(name);
+      std::vector<int> results;
+      const int cuts = cut_power_in([&] { results.push_back(sys_setenv(name, "new")); }, [] {});
+      EXPECT_GE(cuts, 3);
+      ASSERT_EQ(results.size(), cuts + 1U);
+      EXPECT_EQ(results.back(), 0) << "the power was not cut in the last";
+      results.pop_back();
+      EXPECT_THAT(results, testing::Each(-2));
+    }
+  });
+}
+
+TEST_F(Environment, FormattingLeavesTheVersionTextAloneAndEnvInitFormatsOnlyWhenItIsMissing) {
+  on_the_board([&] {
+    const std::string formatted = "TIENV0.4"s + '\0' + erased(kFfs - kEnv - 9);
+    sys_setenv("A", "old");
+    shell("EnvInit");
+    EXPECT_EQ(result.number, 1);
+    EXPECT_EQ(env_text("A"), "old") << "a formatted section is kept";
+
+    for (const char* routine : {"FormatEnvBlock", "FormatEnv"}) {
+      sys_setenv("A", "old");
+      shell(routine);
+      EXPECT_EQ(result.number, 1) << routine;
+      EXPECT_TRUE(peek(kEnv, kFfs - kEnv) == formatted) << routine;
+      EXPECT_TRUE(loader().formatted() && !loader().get("A")) << routine;
+    }
+
+    sys_setenv("A", "old");
+    poke(kEnv + 7, "3");
+    shell("EnvInit");
+    EXPECT_EQ(result.number, 1);
+    EXPECT_TRUE(peek(kEnv, kFfs - kEnv) == formatted);
+
+    chip.stick();
+    shell("FormatEnvBlock");
+    EXPECT_EQ(result.number, 0);
+    poke(kEnv + 7, "3");
+    shell("EnvInit");
+    EXPECT_EQ(result.number, 0);
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -274,5 +274,35 @@ TEST_F(DeveloperRoutines, TheApplicationsAccessorsReadItsControlBlock) {
   }
 }
 
+// While the main task is held, its queue takes twenty messages and refuses the next; that many
+// waiting is no reason to restart the task, and once free it handles each in turn.
+TEST_F(DeveloperRoutines, TheMainQueueHoldsTwentyMessagesWhileTheMainTaskIsHeld) {
+  constexpr const char* kUnknown = "cm_send_to_uiu_message 77, 0, 0";
+  phone().shell("taskSuspend \"tMVX_MAIN\"");
+  for (int sent = 0; sent < 20; ++sent) {
+    ASSERT_THAT(phone().shell(kUnknown), HasSubstr("value = 1 = 0x1")) << sent;
+  }
+  // The refusal and the count are logged, by the log task.
+  EXPECT_THAT(phone().shell(kUnknown), HasSubstr("value = 0 = 0x0"));
+  EXPECT_TRUE(
+      comes_to_print(phone(), "[cm_send_to_uiu_message()]Queue error(rc=0, count=20)\n", 1s));
+  EXPECT_THAT(phone().shell("cm_message_count"), HasSubstr("value = 20 = 0x14"));
+  EXPECT_THAT(phone().shell(R"(cm_check_message "probe", 1)"), HasSubstr("value = 1 = 0x1"));
+  EXPECT_TRUE(comes_to_print(phone(), "cm count in the message = 20\n", 1s));
+  lab.run(500ms);
+  EXPECT_FALSE(phone().has_printed("Successful return"));
+
+  phone().history().console.clear();
+  phone().shell("taskResume \"tMVX_MAIN\"");
+  lab.run(500ms);
+  EXPECT_THAT(phone().shell("cm_message_count"), HasSubstr("value = 0 = 0x0"));
+  std::size_t handled = 0;
+  const std::string unknown = "????? UIU Task: unknown message(eventid:77, keyId:0)";
+  for (std::size_t at = 0; (at = phone().console().find(unknown, at)) != std::string::npos; ++at) {
+    ++handled;
+  }
+  EXPECT_EQ(handled, 20U);
+}
+
 }  // namespace
 }  // namespace tests

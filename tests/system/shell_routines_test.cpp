@@ -304,5 +304,37 @@ TEST_F(DeveloperRoutines, TheMainQueueHoldsTwentyMessagesWhileTheMainTaskIsHeld)
   EXPECT_EQ(handled, 20U);
 }
 
+// The router hands each kind of DSP request to its action: a failure restarts the DSP, the volume
+// kinds change channel 0's steps, and kinds 5 and 8 are unknown.
+TEST_F(DeveloperRoutines, TheRouterHandsEachDspRequestToItsAction) {
+  phone().shell("cm_send_to_dsp_message 6, 0, 0");
+  lab.run(1200ms);
+  EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("COUNT = 1"));
+  phone().shell("dsp_error_action_api");
+  lab.run(1200ms);
+  EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("COUNT = 2"));
+
+  for (const char* kind : {"5", "8"}) {
+    phone().history().console.clear();
+    EXPECT_THAT(phone().shell(std::string("cm_send_to_dsp_message ") + kind + ", 0, 0"),
+                HasSubstr("value = 1 = 0x1"));
+    EXPECT_TRUE(comes_to_print(phone(), "APPMAIN: Unknown EVENT_DSP\n", 1s)) << kind;
+  }
+  EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("COUNT = 2"));
+
+  const struct {
+    const char* request;
+    const char* shown;
+  } volumes[] = {
+      {"4, 3, 20", "ring_freq      :  15\n"}, {"4, 3, 9", "ring_freq      :  9\n"},
+      {"4, 4, 5", "side_vol       :  5\n"},   {"4, 6, 3", "tx_vol         :  3\n"},
+      {"4, 5, 7", "tx_vol         :  3\n"},
+  };
+  for (const auto& [request, shown] : volumes) {
+    phone().shell(std::string("cm_send_to_dsp_message ") + request);
+    EXPECT_THAT(phone().shell(R"(dbgcmd "show kp")"), HasSubstr(shown)) << request;
+  }
+}
+
 }  // namespace
 }  // namespace tests

@@ -232,6 +232,7 @@ TEST_F(Nat, KeepsAReservationForItsStationWhenThePoolRunsOut) {
   write_into_record(*phone, kReservation, "\001192.168.100.50");
   write_into_record(*phone, kReservation + 17, "0200000001FF");
   restart();
+  EXPECT_TRUE(phone->has_printed("DHCPS: Reserved: ip=192.168.100.50, mac=0200000001ff\n"));
   constexpr Ipv4Address kReserved{192, 168, 100, 50};
   for (std::uint8_t number = 1; number <= 198; ++number) {
     const DhcpMessage offer = ask(message(Type::discover, number, kReserved));
@@ -528,6 +529,49 @@ TEST_F(Nat, DumpsEveryMessageWhileTheDebugSwitchIsOn) {
   EXPECT_THAT(seen, HasSubstr(dump));
   EXPECT_THAT(seen, HasSubstr(" : DHCPS: ********** OK, inner of cpmac1 so go \n"));
   EXPECT_THAT(seen, Not(HasSubstr("so continue")));
+}
+
+// A refusal keeps the address field as the client sent it.
+TEST_F(Nat, RefusesARequestForAnAddressNotOfferedToTheClient) {
+  power_on();
+  ASSERT_EQ(ask(message(Type::discover, 1)).yiaddr, kPc);
+  DhcpMessage request = message(Type::request, 2, kPc);
+  request.yiaddr = {10, 9, 8, 7};
+  const DhcpMessage refusal = ask(request);
+  EXPECT_EQ(refusal.type(), Type::nak);
+  EXPECT_EQ(refusal.yiaddr, (Ipv4Address{10, 9, 8, 7}));
+  EXPECT_EQ(refusal.address(DhcpMessage::kServer), (Ipv4Address{192, 168, 100, 1}));
+}
+
+// Of the record's port maps, the first ten are read, and each only with a whole address and a port
+// of digits alone.
+TEST_F(Nat, MapsTheUdpPortOfEachOfTheFirstTenEntriesThatIsWhole) {
+  power_on();
+  struct Entry {
+    std::size_t index;
+    const char* address;
+    const char* port;
+    bool mapped;
+  };
+  const Entry entries[] = {
+      {1, "192.168.100.2", "7001", true}, {2, "192.168.100.2", "70a2", false},
+      {3, "192.168.100", "7003", false},  {4, "192.168.100.2", "0", false},
+      {9, "192.168.100.2", "7009", true}, {10, "192.168.100.2", "7010", false},
+  };
+  for (const Entry& entry : entries) {
+    write_into_record(*phone, kUdpMapAddress + 16 * entry.index, entry.address);
+    write_into_record(*phone, kUdpMapPort + 6 * entry.index, entry.port);
+  }
+  restart();
+  lab::IpHost pc(phone->pc(), kPc);
+  Mailbox stranger(far_host, 81);
+  for (const Entry& entry : entries) {
+    const auto port = static_cast<std::uint16_t>(7000 + entry.index);
+    Mailbox service(pc, port);
+    stranger.socket.send(kLanMac, {kGlobal, port}, base::as_bytes(std::string_view("in")));
+    lab.run(50ms);
+    EXPECT_EQ(service.last == "in", entry.mapped) << entry.index;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,381 @@
+// The ring sounds, the loudness of each volume step and the call server's tone list, as the DSP
+// receives them and as the shell shows them.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "host/program/events.h"
+#include "pform/application/dsp/channel/channel.h"
+#include "pform/application/dsp/tone/sounds.h"
+#include "pform/application/dsp/tone/tone_tables.h"
+#include "pform/application/signalling/kp_mcb.h"
+#include "tests/pform/dsp/command_log.h"
+#include "tests/support/shell_routine.h"
+
+namespace orv {
+namespace {
+
+using testing::ElementsAreArray;
+
+/// What the console shows while it listens.
+class Console : host::Events {
+ public:
+  Console() { host::report_events_to(this); }
+  ~Console() override { host::report_events_to(nullptr); }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  std::string take() { return std::exchange(printed_, {}); }
+
+ private:
+  void console(std::string_view text) override { printed_ += text; }
+
+  std::string printed_;
+};
+
+constexpr std::uint16_t kSegment = 0x1000;
+constexpr std::uint16_t kForEver = 0x3000;
+constexpr std::uint16_t kEnd = 0x5000;
+constexpr std::uint16_t kFirstToTelephone = 0x1001;
+
+/// A segment shorter than a second, with the frequencies of `mask`.
+std::uint16_t segment(std::uint16_t mask, unsigned ms) {
+  return static_cast<std::uint16_t>(kSegment + mask + (ms + 4) / 5);
+}
+
+/// A segment of any length: whole seconds first, then the rest.
+void add_segment(Words& words, std::uint16_t mask, unsigned ms) {
+  if (ms < 1000) {
+    words.push_back(segment(mask, ms));
+    return;
+  }
+  words.push_back(static_cast<std::uint16_t>(kSegment + mask + 0xC7 + ms / 1000));
+  if (ms % 1000 != 0) words.push_back(segment(mask, ms % 1000));
+}
+
+struct RingSound {
+  unsigned count;
+  std::array<std::uint16_t, 3> hertz;
+  std::array<unsigned, 3> ms;
+};
+
+constexpr RingSound kRingSounds[] = {
+    {2, {300, 400, 0}, {42, 42, 0}},    {2, {400, 600, 0}, {32, 32, 0}},
+    {2, {800, 1000, 0}, {100, 100, 0}}, {2, {800, 1000, 0}, {62, 62, 0}},
+    {2, {300, 600, 0}, {62, 62, 0}},    {2, {600, 1000, 0}, {62, 62, 0}},
+    {2, {300, 800, 0}, {62, 62, 0}},    {2, {400, 1000, 0}, {62, 62, 0}},
+    {2, {885, 625, 0}, {78, 70, 0}},    {2, {800, 600, 0}, {60, 60, 0}},
+    {2, {400, 0, 0}, {500, 0, 0}},      {2, {500, 0, 0}, {30, 18, 0}},
+    {3, {350, 500, 650}, {42, 42, 42}}, {3, {450, 600, 750}, {42, 42, 42}},
+    {3, {350, 550, 750}, {42, 42, 42}}, {3, {400, 600, 800}, {42, 42, 42}},
+};
+
+// By volume step.
+constexpr std::uint16_t kRingLevels[] = {6538, 8231, 10362, 13045, 16422, 20675, 26028, 32767};
+constexpr unsigned kActualRingVolumes[] = {0, 1, 3, 4, 5, 6, 7, 9};
+constexpr std::uint16_t kBeepLevels[] = {327, 654, 823, 1304, 1642, 2067, 2603, 3277};
+constexpr std::uint16_t kKeyClickLevels[] = {654, 823, 1036, 1304, 1642, 2067, 2603, 3277};
+
+/// The sound swept for ever at `level`: each frequency alone, in turn, for its time.
+Words endless_sweep(const RingSound& sound, std::uint16_t level) {
+  Words words{sound.hertz[0], sound.hertz[1], sound.hertz[2], 0, 0, 0, 0, 0, kFirstToTelephone};
+  for (unsigned i = 0; i < sound.count; ++i) {
+    words[4 + i] = level;
+    words.push_back(segment(static_cast<std::uint16_t>(0x0100U << i), sound.ms[i]));
+  }
+  words.insert(words.end(), {kForEver, 0});
+  return words;
+}
+
+/// Puts back what the tests change of the channel's steps, the dialect and the key-click switch.
+class Sounds : public CommandLog {
+ protected:
+  ~Sounds() override {
+    channel_record(0) = record_;
+    kp_mcb.protocol = protocol_;
+    set_keytone_onoff(keytone_);
+  }
+
+  Console console_;
+
+ private:
+  app_channel_rec record_ = channel_record(0);
+  kp_protocol protocol_ = kp_mcb.protocol;
+  int keytone_ = get_keytone_onoff();
+};
+
+TEST_F(Sounds, EachRingSoundSweepsItsFrequenciesForTheirTimes) {
+  with_fifos([&] {
+    channel_record(0).ring_vol = 7;
+    for (unsigned row = 0; row < std::size(kRingSounds); ++row) {
+      EXPECT_EQ(kp_gen_ring_on(0, row, 0, true, false), 1);
+      const std::vector<Command> sent = taken();
+      ASSERT_EQ(sent.size(), 1U) << "sound " << row;
+      EXPECT_EQ(sent[0].code, 10) << "sound " << row;
+      EXPECT_THAT(sent[0].payload, ElementsAreArray(endless_sweep(kRingSounds[row], 32767)))
+          << "sound " << row;
+    }
+  });
+}
+
+struct Cadence {
+  unsigned pairs;
+  std::array<unsigned, 4> on;
+  std::array<unsigned, 4> off;
+};
+
+constexpr Cadence kCadences[] = {
+    {1, {1000}, {2000}},
+    {1, {1000}, {3000}},
+    {3, {200, 200, 200}, {200, 200, 4000}},
+    {2, {400, 400}, {200, 4000}},
+    {3, {400, 400, 400}, {200, 200, 2000}},
+    {2, {400, 400}, {200, 2000}},
+    {1, {1000}, {1000}},
+    {1, {3000}, {1000}},
+    {2, {400, 400}, {200, 3000}},
+    {1, {1000}, {2000}},
+    {4, {400, 400, 400, 400}, {200, 200, 200, 1000}},
+    {1, {1000}, {4000}},
+    {2, {600, 200}, {200, 4000}},
+    {2, {300, 300}, {400, 2000}},
+    {2, {300, 300}, {400, 3000}},
+    {2, {300, 300}, {400, 4000}},
+    {1, {1000}, {0}},
+};
+
+// Each pair of the cadence plays as many whole sweeps as fit in its time on, then its time off.
+TEST_F(Sounds, EachCadenceOfEachRingSoundPlaysTheWholeSweepsOfItsPairs) {
+  with_fifos([&] {
+    channel_record(0).ring_vol = 0;
+    for (unsigned sound_row = 0; sound_row < std::size(kRingSounds); ++sound_row) {
+      const RingSound& sound = kRingSounds[sound_row];
+      const unsigned sweep = sound.ms[0] + sound.ms[1] + sound.ms[2];
+      for (unsigned row = 0; row < std::size(kCadences); ++row) {
+        const Cadence& cadence = kCadences[row];
+        EXPECT_EQ(kp_gen_ring_on(0, sound_row, row, false, false), 1);
+        const std::vector<Command> sent = taken();
+        ASSERT_EQ(sent.size(), cadence.pairs) << "sound " << sound_row << ", cadence " << row;
+        for (unsigned pair = 0; pair < cadence.pairs; ++pair) {
+          Words expected = endless_sweep(sound, kRingLevels[0]);
+          expected.resize(expected.size() - 2);
+          if (pair != 0) expected[8] = 0x0001;
+          expected.push_back(static_cast<std::uint16_t>(0x2FFF + cadence.on[pair] / sweep));
+          if (cadence.off[pair] != 0) add_segment(expected, 0, cadence.off[pair]);
+          expected.push_back(0);
+          EXPECT_THAT(sent[pair].payload, ElementsAreArray(expected))
+              << "sound " << sound_row << ", cadence " << row << ", pair " << pair;
+        }
+      }
+    }
+  });
+}
+
+TEST_F(Sounds, EachRingVolumeStepHasItsLevelAndTheCallWaitingRingTheOffHookStep) {
+  with_fifos([&] {
+    const RingSound& sound = kRingSounds[12];
+    for (unsigned step = 0; step < 8; ++step) {
+      for (const bool call_waiting : {false, true}) {
+        app_channel_rec& record = channel_record(0);
+        record.ring_vol = call_waiting ? 7 - step : step;
+        record.off_ring_vol = call_waiting ? step : 7 - step;
+        console_.take();
+        EXPECT_EQ(kp_gen_ring_on(0, 12, 0, true, call_waiting), 1);
+        const std::vector<Command> sent = taken();
+        ASSERT_EQ(sent.size(), 1U);
+        EXPECT_THAT(sent[0].payload, ElementsAreArray(endless_sweep(sound, kRingLevels[step])))
+            << "step " << step << (call_waiting ? ", call waiting" : "");
+        EXPECT_EQ(console_.take(),
+                  "kp_gen_ring_on... ring_volume = " + std::to_string(record.ring_vol) +
+                      ", actual_vol = " + std::to_string(kActualRingVolumes[record.ring_vol]) +
+                      "\n")
+            << "step " << step << (call_waiting ? ", call waiting" : "");
+      }
+    }
+  });
+}
+
+TEST_F(Sounds, EachBeepStepHasItsLevel) {
+  with_fifos([&] {
+    for (unsigned step = 0; step < 8; ++step) {
+      for (const auto& [repeats, repeat_words] :
+           {std::pair{0U, Words{kForEver}}, {1U, Words{}}, {3U, Words{kForEver + 2}}}) {
+        EXPECT_EQ(kp_gen_beep_on(1, repeats, step), 1);
+        const std::vector<Command> sent = taken();
+        ASSERT_EQ(sent.size(), 1U);
+        EXPECT_EQ(sent[0].channel_word, 0x0802) << "channel 1";
+        Words expected{1000,
+                       0,
+                       0,
+                       0,
+                       kBeepLevels[step],
+                       kBeepLevels[step],
+                       0,
+                       0,
+                       kFirstToTelephone,
+                       segment(0x0100, 100),
+                       segment(0, 100)};
+        expected.insert(expected.end(), repeat_words.begin(), repeat_words.end());
+        expected.insert(expected.end(), {kEnd, 0});
+        EXPECT_THAT(sent[0].payload, ElementsAreArray(expected))
+            << "step " << step << ", " << repeats << " repeats";
+      }
+    }
+  });
+}
+
+TEST_F(Sounds, EachKeyClickStepHasItsLevelAndTheSwitchSilencesOnlyTheKpDialect) {
+  with_fifos([&] {
+    const auto click = [](std::uint16_t level) {
+      // A second of 1000 Hz, for ever.
+      return Words{1000, 0, 0, 0, level, level, 0, 0, kFirstToTelephone, 0x11C8, kForEver, kEnd, 0};
+    };
+    for (const kp_protocol protocol : {PROTOCOL_KP, PROTOCOL_HXR}) {
+      kp_mcb.protocol = protocol;
+      for (const int on : {1, 0}) {
+        set_keytone_onoff(on);
+        const bool sounds = on == 1 || protocol == PROTOCOL_HXR;
+        for (unsigned step = 0; step < 8; ++step) {
+          EXPECT_EQ(kp_gen_keytone_on(1, step), sounds ? 1 : 0);
+          const std::vector<Command> sent = taken();
+          if (!sounds) {
+            EXPECT_TRUE(sent.empty()) << "the switch is off";
+            continue;
+          }
+          ASSERT_EQ(sent.size(), 1U);
+          EXPECT_THAT(sent[0].payload, ElementsAreArray(click(kKeyClickLevels[step])))
+              << "step " << step << (protocol == PROTOCOL_HXR ? ", HXR" : ", KP");
+        }
+        EXPECT_EQ(kp_gen_keytone_on(1, 8), 0) << "a step beyond the table";
+        EXPECT_TRUE(taken().empty());
+      }
+    }
+  });
+}
+
+TEST(ToneLevelScale, EachHalfDecibelFromMinus80To3HasItsLinearLevel) {
+  for (int step = 0; step <= 166; ++step) {
+    const double decibels = -80 + step / 2.0;
+    const auto level =
+        static_cast<std::uint16_t>(std::lround(32767 * std::pow(10, (decibels - 3) / 20)));
+    const int tenths = -800 + 5 * step;
+    EXPECT_EQ(dimp_tdb_to_pf16(tenths), level) << tenths << " tenths of a dB";
+    if (step < 166) {
+      EXPECT_EQ(dimp_tdb_to_pf16(tenths + 4), level) << tenths + 4 << " tenths of a dB";
+    }
+  }
+  EXPECT_EQ(dimp_tdb_to_pf16(-801), dimp_tdb_to_pf16(-800));
+  EXPECT_EQ(dimp_tdb_to_pf16(31), 32767);
+}
+
+/// Puts back the tone rows, which the call server's tone list rewrites.
+class ToneList : public CommandLog {
+ protected:
+  ~ToneList() override { def_tone_table = rows_; }
+
+  Console console_;
+
+ private:
+  std::array<ToneRow, 18> rows_ = def_tone_table;
+};
+
+constexpr std::string_view kShownHead =
+    "INDEX   f1   f2  on1 off1  on2 off2\n"
+    "====================================\n";
+
+TEST_F(ToneList, TheShellShowsTheCallProgressTonesAsTheyStart) {
+  tests::call_routine("show_tonetable", {});
+  EXPECT_EQ(console_.take(), std::string(kShownHead) +
+                                 "  00: 0350 0440 1000 0250 1000 0250\n"
+                                 "  01: 0480 0620 0500 0500 0500 0500\n"
+                                 "  02: 0480 0620 0250 0250 0250 0250\n"
+                                 "  03: 0350 0440 0100 0100 0100 0100\n"
+                                 "  04: 0350 0620 1000 0250 1000 0250\n"
+                                 "  05: 0350 0440 1000 0250 1000 0250\n"
+                                 "  06: 0440 0480 1000 3000 1000 3000\n"
+                                 "  07: 0480 0000 2000 4000 2000 4000\n"
+                                 "  08: 0350 0440 0050 0050 0050 0050\n"
+                                 "  09: 0440 0000 0500 3500 0500 3500\n"
+                                 "  10: 0480 0000 2000 4000 2000 4000\n"
+                                 "  11: 0480 0000 0250 0250 0250 0250\n"
+                                 "  12: 0300 0000 1000 3000 1000 3000\n"
+                                 "  13: 0400 0000 0250 0250 0250 0250\n"
+                                 "  14: 0440 0000 0250 0250 0250 0250\n"
+                                 "  15: 0620 0000 0250 0250 0250 0250\n");
+}
+
+TEST_F(ToneList, TheServersRecordsReplaceTheCallProgressTonesAndKeepTheirLevels) {
+  with_fifos([&] {
+    // Each record: on1, off1, on2, off2 in 50 ms, continuous, unused, f1 and f2 in 10 Hz, unused.
+    std::vector<std::uint8_t> list;
+    for (std::uint8_t row = 0; row < 16; ++row) {
+      const bool continuous = row % 5 == 3;
+      const std::uint8_t f2 = row % 4 == 1 ? 0 : static_cast<std::uint8_t>(50 + row);
+      list.insert(list.end(),
+                  {static_cast<std::uint8_t>(row + 1), static_cast<std::uint8_t>(2 * row),
+                   static_cast<std::uint8_t>(3 + row), static_cast<std::uint8_t>(row),
+                   static_cast<std::uint8_t>(continuous ? 1 : 0), 0xEE,
+                   static_cast<std::uint8_t>(20 + row), f2, 0xEE, 0xEE});
+    }
+    def_tone_table[15].level = 4000;
+    set_tonetable(list);
+
+    std::string shown(kShownHead);
+    for (unsigned row = 0; row < 16; ++row) {
+      const bool continuous = row % 5 == 3;
+      const unsigned f1 = 10 * (20 + row);
+      const unsigned f2 = row % 4 == 1 ? 0 : 10 * (50 + row);
+      const unsigned on1 = continuous ? 1000 : 50 * (row + 1);
+      const unsigned off1 = continuous ? 0 : 100 * row;
+      const unsigned on2 = continuous ? 0 : 50 * (3 + row);
+      const unsigned off2 = continuous ? 0 : 50 * row;
+      std::array<char, 64> line{};
+      std::snprintf(line.data(), line.size(), "  %02u: %04u %04u %04u %04u %04u %04u\n", row, f1,
+                    f2, on1, off1, on2, off2);
+      shown += line.data();
+
+      const std::uint16_t level = row == 15 ? 4000 : 5827;
+      const std::uint16_t sounding = f2 != 0 ? 0x0300 : 0x0100;
+      Words expected{static_cast<std::uint16_t>(f1),
+                     static_cast<std::uint16_t>(f2),
+                     0,
+                     0,
+                     level,
+                     level,
+                     0,
+                     0,
+                     kFirstToTelephone};
+      add_segment(expected, sounding, on1);
+      if (off1 != 0) add_segment(expected, 0, off1);
+      if (on2 != 0) add_segment(expected, sounding, on2);
+      if (off2 != 0) add_segment(expected, 0, off2);
+      expected.insert(expected.end(), {kForEver, kEnd, 0});
+      kp_gen_tone_on(0, row, 0, 0);
+      const std::vector<Command> sent = taken();
+      ASSERT_EQ(sent.size(), 1U);
+      EXPECT_THAT(sent[0].payload, ElementsAreArray(expected)) << "row " << row;
+    }
+    console_.take();
+    tests::call_routine("show_tonetable", {});
+    EXPECT_EQ(console_.take(), shown);
+
+    // A list that ends within its third record rewrites the first two rows alone.
+    const std::array<ToneRow, 18> before = def_tone_table;
+    const std::vector<std::uint8_t> short_list{1, 1,  1, 1, 0, 0, 30, 0, 0, 0, 2, 2,  2, 2, 0,
+                                               0, 40, 0, 0, 0, 3, 3,  3, 3, 0, 0, 50, 0, 0};
+    set_tonetable(short_list);
+    EXPECT_EQ(def_tone_table[0].f1, 300);
+    EXPECT_EQ(def_tone_table[1].f1, 400);
+    EXPECT_EQ(def_tone_table[1].on1, 100);
+    EXPECT_EQ(def_tone_table[1].frequency_count, 1);
+    for (unsigned row = 2; row < 18; ++row) {
+      EXPECT_EQ(def_tone_table[row].f1, before[row].f1) << row;
+      EXPECT_EQ(def_tone_table[row].on1, before[row].on1) << row;
+    }
+  });
+}
+
+}  // namespace
+}  // namespace orv

@@ -61,6 +61,9 @@ class DspIndications : public testing::Test, host::Events {
     return lines;
   }
 
+  /// Everything that the console showed during the last `traced`.
+  const std::string& console_text() const { return printed_; }
+
   /// One record: the header for channel 0, and the payload.
   static Words record(std::uint16_t code, Words payload, std::uint16_t channel_word = 0x0801) {
     Words words{static_cast<std::uint16_t>(8 + 2 * payload.size()), channel_word, code, 0};
@@ -314,6 +317,77 @@ TEST_F(DspIndications, TheReceiveAndTransmitCountersShowEveryField) {
                        {50, u32, "Network pkts transmitted                   = %d"},
                    }))));
   EXPECT_THAT(traced(record(67, payload), SPY_ENTER), testing::IsEmpty());
+}
+
+// The answer fills the sender report: what was sent, and what was received and lost.
+TEST_F(DspIndications, TheReceiveAndTransmitCountersFillTheSenderReport) {
+  init_variables_for_qos_monitor();
+  Words payload = distinct_words(52);
+  const auto long_word = [&](std::size_t word) {
+    return std::uint32_t{payload[word]} << 16U | payload[word + 1];
+  };
+  traced(record(67, payload));
+  EXPECT_EQ(orv_rtcp.rtp_timestamp, long_word(28));
+  EXPECT_EQ(orv_rtcp.packet_count, long_word(2));
+  EXPECT_EQ(orv_rtcp.octet_count, long_word(14));
+  EXPECT_EQ(orv_rtcp.peer_ssrc, long_word(36));
+  EXPECT_EQ(orv_rtcp.cumulative_lost, long_word(40) & 0xFFFFFFU);
+  EXPECT_EQ(orv_rtcp.highest_sequence, payload[39]);
+  EXPECT_EQ(orv_rtcp.jitter, long_word(10));
+
+  // 100 lost of 400 since the last report is 64 in 256; then fewer lost than before is none.
+  init_variables_for_qos_monitor();
+  payload[40] = 0;
+  payload[41] = 100;
+  payload[48] = 0;
+  payload[49] = 300;
+  traced(record(67, payload));
+  EXPECT_EQ(orv_rtcp.fraction_lost, 64);
+  EXPECT_EQ(orv_rtcp.cumulative_lost, 100U);
+  payload[41] = 90;
+  payload[49] = 400;
+  traced(record(67, payload));
+  EXPECT_EQ(orv_rtcp.fraction_lost, 0);
+  EXPECT_THAT(console_text(), HasSubstr("XXXXXXXXXX diff_pkts_lost = -10 XXXXXXXXXXXXX\n"));
+  payload[41] = 89;
+  payload[49] = 500;
+  traced(record(67, payload));
+  EXPECT_THAT(console_text(), HasSubstr("XXXXXXXXXX diff_pkts_lost = -1 XXXXXXXXXXXXX\n"));
+  payload[49] = 600;
+  traced(record(67, payload));
+  EXPECT_EQ(orv_rtcp.fraction_lost, 0) << "none lost since";
+  EXPECT_THAT(console_text(), testing::Not(HasSubstr("diff_pkts_lost")));
+}
+
+// Clearing for voice-quality monitoring forgets every value kept of the peer's reports, and the
+// counts that the fraction lost starts from.
+TEST_F(DspIndications, TheBookkeepingOfThePeersReportsKeepsEachValueUntilCleared) {
+  const struct {
+    void (*set)(std::uint32_t);
+    std::uint32_t (*get)();
+  } values[] = {
+      {set_last_recv_sr_ticks, get_last_recv_sr_ticks},
+      {set_last_recv_sr_ntp_sec, get_last_recv_sr_ntp_sec},
+      {set_last_recv_sr_ntp_frac, get_last_recv_sr_ntp_frac},
+      {set_last_recv_lsr_time, get_last_recv_lsr_time},
+      {set_last_recv_dlsr_time, get_last_recv_dlsr_time},
+      {set_last_recv_fraction, get_last_recv_fraction},
+      {set_last_recv_jitter, get_last_recv_jitter},
+      {set_rtcp_count, get_rtcp_count},
+  };
+  for (std::uint32_t k = 0; const auto& [set, get] : values) set(0x1000 + k++);
+  for (std::uint32_t k = 0; const auto& [set, get] : values) EXPECT_EQ(get(), 0x1000 + k++);
+
+  Words payload(52);
+  payload[41] = 100;
+  payload[49] = 300;
+  traced(record(67, payload));
+  init_variables_for_qos_monitor();
+  for (const auto& [set, get] : values) EXPECT_EQ(get(), 0U);
+  traced(record(67, payload));
+  EXPECT_EQ(orv_rtcp.fraction_lost, 64) << "the counts start from 0 again";
+  EXPECT_EQ(orv_rtcp.lsr, 0U);
+  EXPECT_EQ(orv_rtcp.dlsr, 0U);
 }
 
 TEST_F(DspIndications, TheGainsShowTheBitmapAndNineNamedGains) {

@@ -336,5 +336,26 @@ TEST_F(DeveloperRoutines, TheRouterHandsEachDspRequestToItsAction) {
   }
 }
 
+// A developer lights a lamp steadily, flickering or not at all; a rate above 7 is unknown.
+TEST_F(DeveloperRoutines, TheLampActionTakesItsRate) {
+  const struct {
+    const char* rate;
+    int colour;
+    bool flickers;
+  } steps[] = {{"7", 2, false}, {"0", 0, false}, {"4", 2, true}, {"1", 2, true}, {"0", 0, false}};
+  for (const auto& [rate, colour, flickers] : steps) {
+    phone().shell(std::string("led_action_api 0, 2, ") + rate);
+    auto& changes = phone().history().lamps["F01"];
+    changes.clear();
+    lab.run(3s);
+    EXPECT_EQ(changes.size() > 1, flickers) << rate;
+    EXPECT_EQ(std::max(phone().lamp("F01"), changes.empty() ? 0 : changes.front().value), colour)
+        << rate;
+  }
+  EXPECT_THAT(phone().shell("led_action_api 0, 2, 8"), HasSubstr("Unknown led_action\n\n"));
+  lab.run(1s);
+  EXPECT_EQ(phone().lamp("F01"), 0);
+}
+
 }  // namespace
 }  // namespace tests

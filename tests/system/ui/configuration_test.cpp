@@ -245,6 +245,31 @@ TEST_F(Configuration, UpgradesFromTheServerThatWasEnteredOrReturnsToItsList) {
   EXPECT_EQ(user->setting("IMAGE_INDEX"), "2");
 }
 
+// The upgrade is then marked as running, so that the keys are not passed on until the reboot a
+// second later. The font display shows the boot menu's texts cell by cell, 17 characters whole.
+TEST_F(Configuration, AFinishedUpgradeTakesNoKeyUntilItRebootsASecondLater) {
+  lab::TftpServer tftp(host);
+  tftp.put("loadrun.ini", "[ORV77XX]=desk");
+  tftp.put("desk/orvpath.ini", "[COMPANY]=Us\n[ORV7750K]=k5");
+  tftp.put("desk/k5/orvfile.ini", "[PROGRAM]=MAINAPP\n[MAINAPP]=app.img");
+  tftp.put("desk/k5/app.img", Image().file());
+  lab::Settings settings = static_address(address_of(201));
+  settings["IPA_SVR"] = "192.168.100.2";
+  const MenuUser user = boot_setup_menu({"7750K", "KOR"}, settings);
+  user.press("4 2 OK");
+  ASSERT_TRUE(comes_to_show(*user, "UPGRADE FINISHED", 120s));
+  EXPECT_THAT(user->lcd(), testing::ElementsAre("UPGRADE FINISHED", "NOW REBOOTING ..."));
+  // Until the reboot a second later, the keys are not passed on.
+  const lab::Time finished = lab.now();
+  user->press("END");
+  EXPECT_TRUE(user->has_printed("Not send a message 'UIU_EVENT_KEY_DONW'\n"));
+  EXPECT_THAT(user->lcd(), testing::ElementsAre("UPGRADE FINISHED", "NOW REBOOTING ..."));
+  lab.run(2s);
+  ASSERT_EQ(user->history().resets.size(), 1);
+  EXPECT_THAT(user->history().resets[0].at - finished,
+              testing::AllOf(testing::Ge(800ms), testing::Le(1100ms)));
+}
+
 TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdentity) {
   // clang-format off
   lab::Settings factory{
@@ -269,6 +294,16 @@ TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdenti
   used.merge(static_address({10, 9, 8, 7}));
   const MenuUser user = boot_setup_menu(k7750k, used);
 
+  // The configuration record too goes back to its factory values.
+  const auto handset_volume = [&] {
+    const std::string shown = user->shell(R"(dbgcmd "show sys")");
+    const std::size_t at = shown.find("hs_txvol");
+    return shown.substr(at, shown.find('\n', at) - at);
+  };
+  const std::string factory_volume = handset_volume();
+  user->shell(R"(dbgcmd "set sys hs_txvol 9")");
+  ASSERT_NE(handset_volume(), factory_volume);
+
   const std::string images = flash_of(*user, kImageSections);
   user.press("7 1");
   EXPECT_TRUE(user->has_shown("FACTORY RESET NOW"));
@@ -281,6 +316,7 @@ TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdenti
        {"BLINE_ESWITCH", "esw(3,0)host:file e=192.168.100.10:ffffff00 g=192.168.100.1"}});
   for (const auto& [name, value] : factory) EXPECT_EQ(stored(*user, name), value) << name;
   EXPECT_TRUE(flash_of(*user, kImageSections) == images);
+  EXPECT_EQ(handset_volume(), factory_volume);
   EXPECT_THAT(user->history().resets, testing::IsEmpty());
 }
 

@@ -311,5 +311,28 @@ TEST_F(KpOrders, SrtpKeysComeOnlyFromAnOrderThatHoldsThem) {
   EXPECT_EQ(rtp_bytes_after(126), 12 + 80 + 10);
 }
 
+// The HXR server switches SRTP for the calls whose orders carry no keys; code 1 is on, any other
+// off.
+TEST_F(HxrOrders, TheSrtpSwitchDecidesForACallWithoutKeys) {
+  const auto rtp_bytes_after = [&](std::uint8_t code) {
+    order(header_order(0xA8, code));
+    std::size_t length = 0;
+    const lab::UdpSocket peer(host, 9100, [&](const auto& rtp) { length = rtp.payload.size(); });
+    lab::Order keyless = start_media(Dialect::hxr, {}, peer.local());
+    keyless.payload.resize(60);
+    order(keyless);
+    lab.run(500ms);
+    order(stop_media());
+    return length;
+  };
+  const std::pair<std::uint8_t, std::size_t> steps[] = {
+      {1, 12 + 80 + 10}, {0, 12 + 80}, {1, 12 + 80 + 10}, {2, 12 + 80}};
+  for (const auto& [code, bytes] : steps) {
+    phone().history().console.clear();
+    EXPECT_EQ(rtp_bytes_after(code), bytes) << int{code};
+    EXPECT_TRUE(phone().has_printed("hxr_fn_srtp_onoff rx... on_off = " + std::to_string(code)));
+  }
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -178,6 +178,32 @@ TEST_F(Call, TheDspRefusesNoCommandFromSetUpThroughEachPathAndAReloadToHangUp) {
   }
 }
 
+// The server may silence the microphone of a hands-free call, and only of one, until it orders the
+// microphone on again.
+TEST_F(Call, TheServerSilencesTheMicrophoneOfAHandsFreeCallOnly) {
+  const auto switches = [&](std::initializer_list<std::uint8_t> which) {
+    server.send(address_of(201), lab::order::switches(which));
+    lab.run(300ms);
+  };
+  connect();
+  switches({lab::order::kMicOff});
+  const Span handset = talk();
+  caller().press("SPEAKER");
+  caller().hang_up();
+  const Span hands_free = talk();
+  switches({lab::order::kMicOff});
+  const Span silenced = talk();
+  switches({lab::order::kMicOn});
+  const Span again = talk();
+  hang_up();
+
+  EXPECT_GT(callee_heard(handset), kAudible);
+  EXPECT_GT(callee_heard(hands_free), kAudible);
+  EXPECT_LT(callee_heard(silenced), kSilent);
+  EXPECT_GT(callee_heard(again), kAudible);
+  EXPECT_GT(caller_heard(silenced), kAudible) << "the loudspeaker still plays";
+}
+
 TEST_F(Call, AnErrorIndicationIsTraced) {
   caller().shell(R"(dbgcmd "set sys spylevel 3")");
   caller().shell("make_dsp_error 0");

@@ -107,6 +107,26 @@ TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {
   EXPECT_THAT(phone().shell("taskShow"), Not(HasSubstr("tRTPRX0")));
 }
 
+// Every fiftieth stop of a running session raises the media signal; a stop with none running is
+// not counted.
+TEST_F(Stream, TheFiftiethStopOfARunningSessionRaisesTheMediaSignal) {
+  const auto signal = [&] { return phone().shell("rtp_get_media_signal"); };
+  for (int stops = 1; stops <= 49; ++stops) {
+    order({start_media(far_end), stop_media()});
+    order(stop_media());
+  }
+  EXPECT_THAT(signal(), HasSubstr("value = 0 = 0x0"));
+  phone().shell("rtp_stop_action_api");
+  EXPECT_THAT(signal(), HasSubstr("value = 0 = 0x0"));
+  order({start_media(far_end), stop_media()});
+  EXPECT_THAT(signal(), HasSubstr("value = 1 = 0x1"));
+  phone().shell("rtp_set_media_signal 0");
+  for (int stops = 1; stops <= 49; ++stops) order({start_media(far_end), stop_media()});
+  EXPECT_THAT(signal(), HasSubstr("value = 0 = 0x0")) << "the count starts again";
+  order({start_media(far_end), stop_media()});
+  EXPECT_THAT(signal(), HasSubstr("value = 1 = 0x1"));
+}
+
 TEST_F(Stream, AStopFollowedAtOnceByAStartLeavesOneOfEachTaskAndOneReportTimer) {
   order(start_media(far_end));
   order({stop_media(), start_media(other)});

@@ -6,6 +6,7 @@ namespace {
 
 using lab::Port;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 class Link : public WithCallServer {
  protected:
@@ -71,9 +72,19 @@ TEST_F(Link, AConflictIsShownAnnouncedFourTimesAndThenOver) {
   lab.run(1s);
   EXPECT_THAT(phone.lcd(), ElementsAre("IP CONFLICT", "1234:5678:9abc"));
   EXPECT_FALSE(phone.has_printed("Can not create ip_conflict_task"));
+  EXPECT_THAT(phone.shell("kp_show_status 1"), HasSubstr("network_error   = 1\n"));
 
+  server.forget_reports();
   EXPECT_FALSE(comes_to_print(phone, "IP conflict clear!!!", 23900ms));
   EXPECT_TRUE(comes_to_print(phone, "IP conflict clear!!!", 200ms));
+  lab.run(100ms);
+  EXPECT_THAT(phone.shell("kp_show_status 1"), HasSubstr("network_error   = 0\n"));
+  // The server is told of a hook flash, as if the handset had been lifted and put back.
+  const std::vector<lab::Report> events = server.reports(lab::kEventReport);
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].payload, (lab::Octets{1, 0}));
+  EXPECT_EQ(events[1].payload, (lab::Octets{2, 0}));
+  EXPECT_THAT(events[1].at - events[0].at, testing::AllOf(testing::Ge(20ms), testing::Le(40ms)));
   lab.run(20s);
   EXPECT_THAT(announcements(capture, claimed), ElementsAre(5, 10, 15, 20));
 }

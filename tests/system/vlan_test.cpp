@@ -224,5 +224,61 @@ TEST_F(VlanByHand, AFileIsAppliedCommandByCommandAndItsFaultsAreReportedByLine) 
   EXPECT_THAT(answer_tags(kVoice), ElementsAre("100/3"));
 }
 
+// The set-ups that a developer may call from the shell, one after another, each as the switch shows
+// it: the port lines give each port's VLAN and the priority of its untagged frames.
+TEST_F(VlanByHand, EachShellSetUpLeavesTheSwitchAsItSays) {
+  const auto switch_table = [&] {
+    std::istringstream dump(phone.shell("eswitchCamDump"));
+    std::string shown;
+    for (std::string line; std::getline(dump, line);) {
+      if (line.starts_with("port ") || line.starts_with("VLAN ")) shown += line + '\n';
+    }
+    return shown;
+  };
+  const auto vlan_line = [](int id, int members, int untagged, int forwarded) {
+    return "VLAN " + std::to_string(id) + ": members " + std::to_string(members) + ", untagged " +
+           std::to_string(untagged) + ", all groups " + std::to_string(forwarded) +
+           ", unregistered groups " + std::to_string(forwarded) + "\n";
+  };
+  const auto ports = [](const char* lan, const char* pc, const char* host) {
+    return std::string("port LAN: VLAN ") + lan + "\nport PC: VLAN " + pc + "\nport host: VLAN " +
+           host + "\n";
+  };
+  const std::string kept = vlan_line(100, 7, 4, 7) + vlan_line(200, 7, 2, 7);
+  const std::string kept_too = kept + vlan_line(300, 3, 2, 7);
+  const struct {
+    const char* line;
+    std::string table;
+  } steps[] = {
+      {"", ports("1, priority 0", "1, priority 0", "1, priority 0") + vlan_line(1, 7, 7, 7)},
+      {"trunk_lan2virt_n_lan2pc 100, 200, 5, 1",
+       ports("200, priority 0", "200, priority 1", "100, priority 5") + vlan_line(1, 7, 7, 7) +
+           kept},
+      {"test_vlanon",
+       ports("200, priority 0", "200, priority 1", "1, priority 2") + vlan_line(1, 5, 4, 0) + kept},
+      {"test_vlanoff",
+       ports("200, priority 0", "200, priority 1", "1, priority 2") + vlan_line(1, 5, 5, 0) + kept},
+      {"trunk_lan2pc 300, 3", ports("1, priority 0", "300, priority 3", "1, priority 2") +
+                                  vlan_line(1, 7, 7, 7) + kept_too},
+      // The default VLAN is added again after the trunk's own.
+      {"trunk_lan2virt 1, 6",
+       ports("1, priority 0", "1, priority 3", "1, priority 6") + vlan_line(1, 7, 7, 7) + kept_too},
+      {"trunk_lan2virt_n_lan2pc 1, 200, 5, 1",
+       ports("200, priority 0", "200, priority 1", "1, priority 5") + vlan_line(1, 7, 7, 7) +
+           kept_too},
+      // The own port's VLAN comes with a priority of its own, which its map leaves as it is.
+      {"vlan_cmd 1, 400, 4, 6", ports("1, priority 0", "1, priority 1", "400, priority 6") +
+                                    vlan_line(1, 3, 3, 0) + kept_too + vlan_line(400, 5, 4, 0)},
+      {"vlan_cmd 0, 400, 4, 6",
+       ports("1, priority 0", "1, priority 1", "1, priority 4") + vlan_line(1, 7, 7, 0) + kept_too},
+  };
+  for (const auto& step : steps) {
+    if (*step.line != '\0') {
+      EXPECT_EQ(phone.shell(step.line), "value = 0 = 0x0\n") << step.line;
+    }
+    EXPECT_EQ(switch_table(), step.table) << step.line;
+  }
+}
+
 }  // namespace
 }  // namespace tests

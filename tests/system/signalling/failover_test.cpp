@@ -203,6 +203,20 @@ TEST_F(KpFailOver, LiftingTheHandsetEndsTheSpeakerOnlyOfACallWhoseServerHasGone)
   EXPECT_FALSE(phone().has_printed("\nspeaker mode conversation end!!!"));
 }
 
+// Dropped by a secondary server with none configured after it, the telephone turns to the primary
+// and stops asking the primary on the side.
+TEST_P(FailOver, FallingBackToThePrimaryEndsTheChecksOfThePrimary) {
+  settings["SYSTEM_IP_3"] = "0.0.0.0";
+  settings["SYSTEM_IP_4"] = "0.0.0.0";
+  start_on_slot_2();
+  ASSERT_TRUE(comes_to_print(phone(), "PRIMARY_SERVER_CHECK_TIMER...running...", 15s));
+  slot(2).fall_silent();
+  ASSERT_TRUE(comes_to_print(phone(), "primary_svr_check_tmrid stopped !!!\n", 60s));
+  phone().history().console.clear();
+  lab.run(25s);
+  EXPECT_FALSE(phone().has_printed("PRIMARY_SERVER_CHECK_TIMER"));
+}
+
 TEST_P(FailOver, TheReturnToThePrimaryWaitsForTheEndOfACall) {
   start_on_slot_2();
   begin_call(2);

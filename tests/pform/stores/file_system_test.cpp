@@ -260,5 +260,75 @@ TEST_F(Configuration, ASaveThatFailsSaysSo) {
   });
 }
 
+TEST_F(Files, AFileBeingWrittenReadsBackWhatWasWrittenAndAnOpenFileIsNotAtItsEnd) {
+  mounted([&] {
+    ffs_fcb* const file = ffs_fopen("/etc/w", "w");
+    EXPECT_EQ(ffs_feof(file), 0);
+    ffs_fwrite(base::as_bytes(std::string_view("hello world")), 1, file);
+    std::array<std::uint8_t, 8> buffer{};
+    EXPECT_EQ(ffs_fread2(buffer, file), 0U) << "the cursor is at the end";
+    EXPECT_EQ(ffs_fseek(file, 1, SeekOrigin::start), 0);
+    EXPECT_EQ(ffs_fread2(std::span(buffer).first(4), file), 4U);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 4), "ello");
+    EXPECT_EQ(ffs_fread2(buffer, file), 6U);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 6), " world");
+    EXPECT_EQ(ffs_feof(file), 0);
+    EXPECT_EQ(ffs_fclose(file), 0);
+    EXPECT_EQ(ffs_feof(file), 1) << "closed";
+    EXPECT_EQ(ffs_feof(nullptr), 1);
+    EXPECT_EQ(read("/etc/w"), "hello world");
+  });
+}
+
+TEST_F(Files, OnlyAFileSystemIsMountedInASlotAndAnUnmountedOneIsOutOfReach) {
+  mounted([&] {
+    ASSERT_TRUE(write("/etc/f", "data"));
+    // This board has nothing where the slots' images would be.
+    EXPECT_EQ(shell("ffs_AddNewSlotMount", {{1}}), "Bus error: read at 0xbc000000\n");
+    EXPECT_EQ(result.number, 4);
+    EXPECT_EQ(shell("ffs_AddNewSlotMount", {{3}}), "Bus error: read at 0xbc010000\n");
+    EXPECT_EQ(result.number, 4);
+    EXPECT_EQ(read("/slot1/etc/f"), std::nullopt);
+    shell("ffs_RemoveSlotMount", {{1}});
+    EXPECT_EQ(result.number, 1);
+
+    shell("ffs_RemoveSlotMount", {{0}});
+    EXPECT_EQ(result.number, 0);
+    EXPECT_EQ(read("/etc/f"), std::nullopt);
+    EXPECT_EQ(ffs_fopen("/etc/g", "w"), nullptr);
+    shell("ffs_RemoveSlotMount", {{0}});
+    EXPECT_EQ(result.number, 1);
+
+    shell("ffs_init");
+    EXPECT_EQ(read("/etc/f"), "data");
+  });
+}
+
+TEST_F(Files, ReadsWholeItemsAndSeeksToTheEndsButNotBeyondWhileReading) {
+  mounted([&] {
+    ASSERT_TRUE(write("/etc/f", "abcdef"));
+    ffs_fcb* const file = ffs_fopen("/etc/f", "r");
+    std::array<std::uint8_t, 4> buffer{};
+    EXPECT_EQ(ffs_fread(buffer, 0, file), 0U);
+    EXPECT_EQ(ffs_fread(std::span(buffer).first(2), 1, file), 2U);
+    EXPECT_EQ(ffs_fread(buffer, 4, file), 1U);
+    EXPECT_EQ(ffs_fread(buffer, 4, file), 0U) << "two bytes are no whole item, and were read";
+    EXPECT_EQ(ffs_fseek(file, 0, SeekOrigin::end), 0);
+    EXPECT_EQ(ffs_fread(buffer, 1, file), 0U);
+    EXPECT_EQ(ffs_fseek(file, 0, SeekOrigin::start), 0);
+    EXPECT_EQ(ffs_fread(buffer, 2, file), 2U);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "abcd");
+    EXPECT_EQ(ffs_fseek(file, -4, SeekOrigin::cursor), 0);
+    EXPECT_EQ(ffs_fseek(file, -1, SeekOrigin::cursor), -1);
+    ffs_fclose(file);
+
+    EXPECT_EQ(ffs_fread(buffer, 1, file), 0U) << "closed";
+    EXPECT_EQ(ffs_fread2(buffer, file), 0U);
+    EXPECT_EQ(ffs_fseek(file, 0, SeekOrigin::start), -1);
+    EXPECT_EQ(ffs_fread2(buffer, nullptr), 0U);
+    EXPECT_EQ(ffs_fseek(nullptr, 0, SeekOrigin::start), -1);
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -1,4 +1,6 @@
 // Keys and the hook reach the call server, through the key scan.
+#include <functional>
+
 #include "tests/system/signalling/support.h"
 
 namespace tests::signalling {
@@ -127,6 +129,44 @@ TEST_P(Keys, NothingIsReportedWithoutARegistration) {
   phone().press("SPEAKER");
   phone().lift();
   EXPECT_THAT(events(), IsEmpty());
+}
+
+// The trace tells of each key and hook change and of the registration at that moment, and a key
+// that cannot be held says so.
+TEST_P(Keys, TheTraceNamesEachKeyWithTheRegistrationAndAKeyThatCannotBeHeldSaysSo) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  const auto printed = [&](const std::function<void()>& act) {
+    phone().history().console.clear();
+    act();
+    lab.run(200ms);
+    return phone().console();
+  };
+  const std::string pressed = printed([&] { phone().press("5"); });
+  EXPECT_THAT(pressed, testing::HasSubstr("KP: UIU reporting key down, id=5, [AUTH]"));
+  EXPECT_THAT(pressed, testing::HasSubstr("KP: UIU reporting key up, id=5[AUTH]"));
+  EXPECT_THAT(printed([&] { phone().lift(); }),
+              testing::HasSubstr("KP: UIU reporting hook status, HOOK OFF[AUTH]"));
+  EXPECT_THAT(printed([&] { phone().hang_up(); }),
+              testing::HasSubstr("KP: UIU reporting hook status, HOOK ON[AUTH]"));
+  const std::string held = printed([&] { phone().press("7", 800ms); });
+  EXPECT_THAT(held, testing::HasSubstr("KP: Long Key Pressed, id=7"));
+  EXPECT_THAT(held, testing::HasSubstr("KP: Long Key Repeated, id=7"));
+  EXPECT_THAT(printed([&] { phone().press("CANCEL", 1200ms); }),
+              testing::HasSubstr("Not Support Long Press Key ID(key=26)"));
+  const std::string arrow = printed([&] { phone().press("UP", 1200ms); });
+  EXPECT_THAT(arrow, testing::HasSubstr("Not Support Long Press Key ID(key=29)"));
+  EXPECT_THAT(arrow, testing::HasSubstr("Not Support Continue Key ID(key=29)"));
+
+  server.fall_silent();
+  ASSERT_TRUE(comes_to_show(phone(), "-Connect"));
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  const std::string unregistered = printed([&] {
+    phone().press("5");
+    phone().lift();
+  });
+  EXPECT_THAT(unregistered, testing::HasSubstr("KP: UIU reporting key down, id=5, [NO AUTH]"));
+  EXPECT_THAT(unregistered, testing::HasSubstr("KP: UIU reporting key up, id=5[NO AUTH]"));
+  EXPECT_THAT(unregistered, testing::HasSubstr("KP: UIU reporting hook status, HOOK OFF[NO AUTH]"));
 }
 
 }  // namespace

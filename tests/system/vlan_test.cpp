@@ -280,5 +280,52 @@ TEST_F(VlanByHand, EachShellSetUpLeavesTheSwitchAsItSays) {
   }
 }
 
+// What a port lets in: untagged frames unless they are dropped, and frames of a VLAN that it is not
+// a member of unless the ingress check is on.
+TEST_F(VlanByHand, TheCommandSwitchesTheDropOfUntaggedFramesAndTheIngressCheck) {
+  lab::Station pc(phone.pc());
+  const lab::Capture lan(lab.lan());
+  const auto passes = [&](std::optional<int> vlan) {
+    // A broadcast of a local experimental type.
+    std::vector<std::uint8_t> frame(12, 0xFF);
+    for (std::size_t at = 6; at < 12; ++at) frame[at] = 0x02;
+    if (vlan) frame.insert(frame.end(), {0x81, 0x00, 0, static_cast<std::uint8_t>(*vlan)});
+    frame.insert(frame.end(), {0x88, 0xB5});
+    frame.resize(64, 0x5A);
+    const std::size_t before = lan.frames().size();
+    pc.send(frame);
+    lab.run(20ms);
+    return std::any_of(lan.frames().begin() + static_cast<std::ptrdiff_t>(before),
+                       lan.frames().end(), [](const lab::SeenFrame& seen) {
+                         return seen.bytes.size() > 20 && seen.bytes.back() == 0x5A;
+                       });
+  };
+  ASSERT_THAT(vlan("route add 30 LAN|VIRT NONE"), HasSubstr("OK\n"));
+  ASSERT_TRUE(passes(30));
+  ASSERT_TRUE(passes(std::nullopt));
+  const struct {
+    const char* words;
+    bool untagged;
+    bool foreign;
+  } steps[] = {
+      {"cfg PC ingress on", true, false},
+      {"cfg PC ingress off", true, true},
+      {"cfg PC drop_untagged on", false, true},
+      {"cfg PC drop_untagged off", true, true},
+  };
+  for (const auto& step : steps) {
+    EXPECT_THAT(vlan(step.words), HasSubstr("OK\n")) << step.words;
+    EXPECT_EQ(passes(std::nullopt), step.untagged) << step.words;
+    EXPECT_EQ(passes(30), step.foreign) << step.words;
+  }
+}
+
+// A port list is read from its first 29 characters.
+TEST_F(VlanByHand, APortListIsCutAfterTwentyNineCharacters) {
+  EXPECT_THAT(vlan("route add 100 VIRT|VIRT|VIRT|VIRT|VIRT|VIRT NONE"), HasSubstr("OK\n"));
+  EXPECT_THAT(vlan("route add 100 LAN|LAN|LAN|LAN|LAN|LAN|LAN|PC NONE"),
+              AllOf(Not(HasSubstr("OK\n")), HasSubstr("Vlan debug commands:\n")));
+}
+
 }  // namespace
 }  // namespace tests

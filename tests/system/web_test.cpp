@@ -18,6 +18,7 @@ class Web : public Registered {
  protected:
   void SetUp() override {
     phone_setup.settings["ADSL_ID"] = "<b>&UNKNOWN";
+    phone_setup.settings["HWA_0"] = "02:E0:A6:0A:0B:0C";
     Registered::SetUp();
     phone().shell("vxhttp");
   }
@@ -136,6 +137,24 @@ TEST_F(Web, ASilentClientIsDroppedAfterTenSeconds) {
   lab.run(300ms);
   EXPECT_TRUE(silent.has_ended());
   EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
+}
+
+TEST_F(Web, TheIndexPageShowsEachSettingInItsRow) {
+  const std::string page = get("/");
+  const std::pair<const char*, std::string> rows[] = {
+      {"HXR SERVER IP ADDRESS", phone().setting("SYSTEM_IP").value()},
+      {"PHONE NUMBER", "201"},
+      {"MAC ADDRESS", "02-e0-a6-0a-0b-0c"},
+      {"NETWORK MODE", phone().setting("NETWORK_MODE").value()},
+      {"IP ADDRESS", "192.168.100.21"},
+      {"SUBNET MASK", phone().setting("SUBNET_MASK").value()},
+      {"GATEWAY ADDRESS", phone().setting("IPA_GATEWAY").value()},
+      {"ADSL ID", "&lt;b&gt;&amp;UNKNOWN"},
+  };
+  for (const auto& [label, value] : rows) {
+    EXPECT_THAT(page, HasSubstr(std::string(R"(<th scope="row">)") + label + "</th><td>" + value +
+                                "</td>"));
+  }
 }
 
 }  // namespace

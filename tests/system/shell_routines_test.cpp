@@ -357,5 +357,23 @@ TEST_F(DeveloperRoutines, TheLampActionTakesItsRate) {
   EXPECT_EQ(phone().lamp("F01"), 0);
 }
 
+// The bench routine for the lamps sends one request to each of the first lamps in turn.
+TEST_F(DeveloperRoutines, TheLampBenchRoutineDrivesTheFirstLampsInTurn) {
+  phone().shell("test_led_control 3, 1, 0, 50");
+  lab.run(1s);
+  for (const char* lamp : {"F01", "F02", "F03"}) EXPECT_EQ(phone().lamp(lamp), 1) << lamp;
+  EXPECT_EQ(phone().lamp("F04"), 0);
+  const auto& lamps = phone().history().lamps;
+  ASSERT_FALSE(lamps.at("F01").empty());
+  ASSERT_FALSE(lamps.at("F03").empty());
+  // 50 ticks apart, at 500 ticks a second.
+  EXPECT_NEAR(
+      std::chrono::duration<double>(lamps.at("F03").back().at - lamps.at("F01").back().at).count(),
+      0.2, 0.02);
+  phone().shell("test_led_control 3, 3, 0, 0");
+  lab.run(1s);
+  for (const char* lamp : {"F01", "F02", "F03"}) EXPECT_EQ(phone().lamp(lamp), 0) << lamp;
+}
+
 }  // namespace
 }  // namespace tests

@@ -460,5 +460,47 @@ TEST_F(Dhcp, IgnoresAnAcknowledgementThatDoesNotNameItsServer) {
   EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
 }
 
+// Each option whose length RFC 2132 fixes is stepped over by that length, whatever its length byte
+// says: here the byte says 0, and what follows would end the options if it were read as a code.
+TEST_F(Dhcp, StepsOverEachOptionOfFixedLengthByThatLength) {
+  const std::pair<std::uint8_t, std::size_t> fixed[] = {
+      {2, 4},  {13, 2}, {19, 1}, {20, 1}, {22, 2}, {23, 1}, {24, 4}, {26, 2}, {27, 1},
+      {28, 4}, {29, 1}, {30, 1}, {31, 1}, {32, 4}, {34, 1}, {35, 4}, {36, 1}, {37, 1},
+      {38, 4}, {39, 1}, {46, 1}, {50, 4}, {52, 1}, {57, 2}, {58, 4}, {59, 4},
+  };
+  for (const auto& [code, length] : fixed) {
+    dhcp.setup().damage = [code, length](DhcpMessage::Value& bytes) {
+      std::vector<std::uint8_t> option = {code, 0};
+      option.resize(2 + length, 0xFF);
+      bytes.insert(bytes.begin() + 240, option.begin(), option.end());
+    };
+    lab::Telephone& phone = start_asking();
+    EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT", 20s)) << int{code};
+    phone.switch_off();
+  }
+}
+
+// The options are walked while the position is below byte 748 of the message: here the message
+// type alone comes after a run of pad bytes, beginning at byte 747 or at byte 748.
+TEST_F(Dhcp, ReadsNoOptionThatBeginsAtByte748OrLater) {
+  for (const std::size_t type_at : {747U, 748U}) {
+    dhcp.setup().damage = [type_at](DhcpMessage::Value& bytes) {
+      std::uint8_t type = 0;
+      for (std::size_t at = 240; at + 1 < bytes.size() && bytes[at] != 255;
+           at += 2 + bytes[at + 1]) {
+        if (bytes[at] != 53) continue;
+        type = bytes[at + 2];
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 3, 0);
+      }
+      bytes.resize(std::ranges::find(bytes.begin() + 240, bytes.end(), 255) - bytes.begin());
+      bytes.resize(type_at, 0);
+      bytes.insert(bytes.end(), {53, 1, type, 255});
+    };
+    lab::Telephone& phone = start_asking();
+    EXPECT_EQ(comes_to_show(phone, "NETWORK CONNECT", 20s), type_at == 747) << type_at;
+    phone.switch_off();
+  }
+}
+
 }  // namespace
 }  // namespace tests

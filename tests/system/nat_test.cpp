@@ -574,5 +574,35 @@ TEST_F(Nat, MapsTheUdpPortOfEachOfTheFirstTenEntriesThatIsWhole) {
   }
 }
 
+// The server reads options that begin before byte 490 of the message, and at most 16 bytes of a
+// hardware address, which is the client's key without a client identifier.
+TEST_F(Nat, ReadsOptionsBeforeByte490AndSixteenBytesOfTheHardwareAddress) {
+  power_on();
+  const auto discover_with_identifier_at = [](std::uint8_t from, std::size_t at) {
+    std::vector<std::uint8_t> bytes = message(Type::discover, from).bytes();
+    bytes.resize(std::ranges::find(bytes.begin() + 240, bytes.end(), 255) - bytes.begin());
+    bytes.resize(at, 0);
+    bytes.insert(bytes.end(), {61, 7, 1, 2, 0, 0, 0, 7, from, 255});
+    return bytes;
+  };
+  ask(phone->pc(), discover_with_identifier_at(1, 489), station(1));
+  ask(phone->pc(), discover_with_identifier_at(2, 490), station(2));
+  std::vector<std::uint8_t> long_address = message(Type::discover, 3).bytes();
+  long_address[2] = 20;
+  for (std::uint8_t at = 34; at < 48; ++at) long_address[at] = at;
+  ask(phone->pc(), long_address, station(3));
+  std::vector<std::uint8_t> long_request = long_address;
+  long_request[242] = static_cast<std::uint8_t>(Type::request);
+  long_request.insert(long_request.begin() + 243, {50, 4, 192, 168, 100, 4});
+  EXPECT_EQ(DhcpMessage::read(ask(phone->pc(), long_request, station(3)))->type(), Type::ack);
+
+  const std::string listing = phone->shell("gw_dhcpsPrintDhcpsTable");
+  // Of the 20 bytes the client names, the 16 of the field: its MAC address and 22 to 2b.
+  const std::string sixteen = "02000000010322232425262728292a2b";
+  EXPECT_THAT(listing, HasSubstr("192.168.100.2  IN USE  020000000101   01020000000701"));
+  EXPECT_THAT(listing, HasSubstr("192.168.100.3  IN USE  020000000102   020000000102 "));
+  EXPECT_THAT(listing, HasSubstr("192.168.100.4  IN USE  " + sixteen + sixteen + "\n"));
+}
+
 }  // namespace
 }  // namespace tests

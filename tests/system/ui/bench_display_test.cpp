@@ -56,6 +56,20 @@ TEST_F(FontBench, ScrollControlScrollsBothLinesWhenALowBitOfEitherNumberIsSet) {
   EXPECT_THAT(phone().lcd(), ElementsAre("ABCDEFGH", "12345678"));
 }
 
+// Scrolling off turns scrolling off and puts the position back to 0: turned on again by its
+// register alone, the display shows the lines from their start.
+TEST_F(FontBench, ScrollOffPutsThePositionBackToTheStart) {
+  order(order::show("ABCDEFGH", "12345678"));
+  type({"KPLCD_Scroll_Control 1, 0, 4"});
+  EXPECT_THAT(phone().lcd(), ElementsAre("CDEFGH", "345678"));
+  // And scrolling is off: a position written alone moves nothing.
+  type({"KPLCD_Scroll_off", "KPLCD_InstRegWrite 7", "KPLCD_Send_Data 4"});
+  EXPECT_THAT(phone().lcd(), ElementsAre("ABCDEFGH", "12345678"));
+  type({"KPLCD_Scroll_off", "KPLCD_InstRegWrite 6", "KPLCD_Send_Data 1"});
+  EXPECT_THAT(phone().lcd(), ElementsAre("ABCDEFGH", "12345678"));
+  type({"KPLCD_Scroll_off"});
+}
+
 // Two rows of the font's character 0x09C5, the first of twenty; then it reads them back.
 TEST_F(FontBench, DataVerifyFillsTheFirstLineWithTwentyFontCharactersAndGoesOnToTheSecond) {
   order(order::show("ABCDEFGH", "12345678"));

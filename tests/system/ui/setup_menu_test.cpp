@@ -59,6 +59,28 @@ TEST_F(SetupMenu, TakesTheLowestValuesAndGoesBackToTheItemThatWasOpen) {
   EXPECT_THAT(phone().lcd(), ElementsAre(">3. Network Setup", " 4. Load & Upgrade Setup"));
 }
 
+// The VLAN check prints the text, the three numbers it read (0 for one that is missing) and the
+// length, and the numbers once more when they are valid.
+TEST_F(SetupMenu, TheVlanCheckPrintsWhatItReadAndWhatItTook) {
+  const std::string refused = operate({3, 4, kClear, 1, 0, kRight, 7, kOk});
+  EXPECT_THAT(refused, HasSubstr("Vlan_Value = 10 7\n"));
+  EXPECT_THAT(refused, HasSubstr("vlan_check before: id = 10, pri = 7, tag = 0\n"));
+  EXPECT_THAT(refused, HasSubstr("vlan_valid, len = 4\n"));
+  EXPECT_THAT(refused, Not(HasSubstr("vlan_check: ")));
+
+  const std::string empty = operate({kClear, kOk});
+  EXPECT_THAT(empty, HasSubstr("Vlan_Value = \n"));
+  EXPECT_THAT(empty, HasSubstr("vlan_check before: id = 0, pri = 0, tag = 0\n"));
+  EXPECT_THAT(empty, HasSubstr("vlan_valid, len = 0\n"));
+
+  const std::string taken = operate({kClear, 2, kRight, 3, kRight, 1, kOk});
+  EXPECT_THAT(taken, HasSubstr("Vlan_Value = 2 3 1\n"));
+  EXPECT_THAT(taken, HasSubstr("vlan_check before: id = 2, pri = 3, tag = 1\n"));
+  EXPECT_THAT(taken, HasSubstr("vlan_valid, len = 5\n"));
+  EXPECT_THAT(taken, HasSubstr("vlan_check: id = 2, pri = 3, tag = 1\n"));
+  EXPECT_EQ(phone().setting("VLAN_LAN_PORT"), "2 3 1");
+}
+
 // A developer whose screen something else has overwritten asks the menu to show itself again.
 TEST_F(SetupMenu, TheShellRedrawsTheMenuOrTheOpenItemScreen) {
   const auto overwrite = [&] {

@@ -81,6 +81,30 @@ TEST_F(SetupMenu, TheVlanCheckPrintsWhatItReadAndWhatItTook) {
   EXPECT_EQ(phone().setting("VLAN_LAN_PORT"), "2 3 1");
 }
 
+// Each editor takes characters up to its length: 15 for an address, 20 for a number or a VLAN
+// value, and for a text 31, one past the last index 29 and one more; a key beyond adds nothing.
+TEST_F(SetupMenu, EachEditorTakesCharactersUpToItsLength) {
+  const struct {
+    std::vector<int> opening;
+    int key;
+    char sign;
+    std::size_t length;
+  } editors[] = {
+      {{3, 1, 1}, 1, '1', 15},  // Network Setup, Manual IP, IP
+      {{5, 2}, 7, '7', 20},     // System Server Setup, System ID
+      {{3, 4}, 8, '8', 20},     // Network Setup, VLAN(LAN Port)
+      {{3, 3, 1}, 0, '0', 31},  // Network Setup, PPPoE, ID
+  };
+  for (const auto& [opening, key, sign, length] : editors) {
+    for (const int step : opening) operate({step});
+    operate({kClear});
+    for (std::size_t typed = 0; typed < length - 1; ++typed) operate({key});
+    EXPECT_THAT(operate({key}), HasSubstr("str = " + std::string(length, sign) + "\n")) << length;
+    EXPECT_THAT(operate({key}), HasSubstr("str = " + std::string(length, sign) + "\n")) << length;
+    operate({kEnd, kEnd, kEnd});
+  }
+}
+
 // A developer whose screen something else has overwritten asks the menu to show itself again.
 TEST_F(SetupMenu, TheShellRedrawsTheMenuOrTheOpenItemScreen) {
   const auto overwrite = [&] {

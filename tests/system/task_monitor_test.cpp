@@ -253,6 +253,86 @@ TEST_F(Harness, TheUpgradeAutotestStopsTheClockAndRebootsASecondLater) {
   }
 }
 
+class CallPlan : public Registered {
+ protected:
+  CallPlan() : Registered({.runs_calls = false}) {}
+
+  /// When each event reached the server since the test began, from then on.
+  std::vector<std::pair<lab::Time, std::vector<std::uint8_t>>> events_since(lab::Time from) {
+    auto all = events_of(server);
+    for (auto& [at, event] : all) at -= from;
+    return all;
+  }
+};
+
+using Event = std::pair<lab::Time, std::vector<std::uint8_t>>;
+
+// Each call: the digits 50 ticks apart, the send key when the set-up time has passed, the speaker
+// key after the communication time, and the count after the idle time; then the next call.
+TEST_F(CallPlan, EachCallDialsSendsTalksAndHangsUpInItsTimes) {
+  // Both counters start again at the start.
+  phone().shell("set_tx_call 5");
+  phone().shell("set_total_call 7");
+  events_of(server);
+  const lab::Time started = lab.now();
+  const std::string said = phone().shell(R"(orv_autotest 2, 1, "123", 0, 1000, 2000, 3000)");
+  EXPECT_THAT(said, HasSubstr("Auto Call Start => 123\n"));
+  ASSERT_TRUE(comes_to_print(phone(), "# Signal count = 0001", 10s));
+  lab.run(500ms);
+  phone().shell("orv_autotest 2, 0");
+  lab.run(10s);
+  EXPECT_THAT(phone().console(), HasSubstr("**************************************\n"
+                                           "* Call Test : ORV to ORV\t\t\t  \n"
+                                           "**************************************\n"
+                                           "* setup time : 1000(msec)                \n"
+                                           "* comm  time : 2000(msec)                \n"
+                                           "* idle  time : 3000(msec)                \n"
+                                           "**************************************\n"));
+  EXPECT_THAT(phone().console(), HasSubstr("###################################\n"
+                                           "# Signal count = 0002  \n"
+                                           "# RTP    count = 0000  \n"
+                                           "###################################\n\n\n"));
+  const std::vector<Event> call = {
+      {0ms, {4, 1}},    {100ms, {4, 2}},  {200ms, {4, 3}},  {1150ms, {0, 78}}, {3150ms, {0, 40}},
+      {6150ms, {4, 1}}, {6250ms, {4, 2}}, {6350ms, {4, 3}}, {7300ms, {0, 78}}, {9300ms, {0, 40}},
+  };
+  const std::vector<Event> sent = events_since(started);
+  ASSERT_EQ(sent.size(), call.size());
+  const lab::Time first = sent[0].first;
+  EXPECT_THAT(first, Le(100ms));
+  for (std::size_t i = 0; i < call.size(); ++i) {
+    EXPECT_EQ(sent[i].second, call[i].second) << i;
+    EXPECT_THAT(sent[i].first - first, AllOf(Ge(call[i].first - 2ms), Le(call[i].first + 2ms)))
+        << i;
+  }
+}
+
+// A test device needs no send key; a number is cut to nine characters, and an empty one places no
+// call.
+TEST_F(CallPlan, ATestDeviceIsCalledWithoutTheSendKey) {
+  events_of(server);
+  const std::string said = phone().shell(R"(orv_autotest 2, 1, "12345678901", 1, 1000, 1, 1)");
+  EXPECT_THAT(said, HasSubstr("Auto Call Start => 123456789\n"));
+  lab.run(2s);
+  phone().shell("orv_autotest 2, 0");
+  lab.run(5s);
+  EXPECT_THAT(phone().console(), HasSubstr("* Call Test : ORV to Test Device\t  \n"));
+  const std::vector<Event> sent = events_of(server);
+  ASSERT_GE(sent.size(), 10U);
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(sent[i].second, (std::vector<std::uint8_t>{4, static_cast<std::uint8_t>(i + 1)}))
+        << i;
+  }
+  EXPECT_EQ(sent[9].second, (std::vector<std::uint8_t>{0, 40}));
+
+  phone().history().console.clear();
+  phone().shell(R"(orv_autotest 2, 1, "", 0, 1, 1, 1)");
+  lab.run(2s);
+  EXPECT_THAT(phone().console(), HasSubstr("* idle  time : 1(msec)"));
+  EXPECT_THAT(phone().console(), Not(HasSubstr("Signal count")));
+  EXPECT_THAT(events_of(server), IsEmpty());
+}
+
 class CallTest : public TwoTelephones, public testing::WithParamInterface<lab::Dialect> {
  protected:
   CallTest() : TwoTelephones({.dialect = GetParam()}) {}

@@ -159,12 +159,20 @@ TEST_P(Display, TickerScrollsWholeCharactersInFromTheRightAndStartsAgain) {
 }
 
 TEST_P(Display, RefusesWhatItsQueueCannotHoldAndWorksAgainAfterARestartOfItsTask) {
+  // The task, its queue and its timers are replaced, not added to.
+  const auto resources = [&] {
+    const std::string shown = phone().shell("resourceShow");
+    return shown.substr(0, shown.find(", heap"));
+  };
+  const std::string before = resources();
   // Each start of the clock holds the task up for 40 ms.
   std::string flood;
   for (int i = 0; i < 60; ++i) flood += "lcd_report_message 0, 12\nlcd_report_message 0, 13\n";
   phone().type(flood + "lcd_check_message\n");
   ASSERT_TRUE(comes_to_print(phone(), "lcd count in the message"));
   EXPECT_TRUE(phone().has_printed("[lcd_report_message]Queue error(rc=0, count=80)"));
+  lab.run(1s);
+  EXPECT_EQ(resources(), before);
 
   order(order::show("Desk 201"));
   EXPECT_EQ(phone().lcd()[0], "Desk 201");

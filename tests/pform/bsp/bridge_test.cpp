@@ -9,6 +9,8 @@
 
 #include "host/board/ethernet/ethernet.h"
 #include "host/program/events.h"
+#include "pform/bsp/ethernet/link.h"
+#include "tests/support/new_program.h"
 #include "tests/support/on_network.h"
 #include "tests/support/shell_routine.h"
 
@@ -242,6 +244,19 @@ TEST(Bridge, EveryWrapperRefusesWhileTheSwitchIsNotLoaded) {
     EXPECT_EQ(orv::bridgePriorityMap(1, 5, 1), -1);
     EXPECT_EQ(orv::vlanAdd(100, 0), -1);
     EXPECT_EQ(orv::vlanDel(100), -1);
+  });
+}
+
+TEST_F(BridgeTable, TheSwitchPortsAreDownUntilTheDriverReportsTheirLinks) {
+  in_a_new_program([&] {
+    in_task([&] {
+      EXPECT_EQ(orv::eimLinkConfigShow(0), 0U);
+      EXPECT_EQ(orv::eimLinkConfigShow(1), 1U);
+      orv::store_phy_status(0xE0E0);
+      EXPECT_EQ(orv::eimLinkConfigShow(0), 0xE0E0U);
+      port::taskDelay(2);
+    });
+    EXPECT_THAT(printed, HasSubstr("Port 1(LAN) Link DOWN Port 2(PC) Link DOWN "));
   });
 }
 

@@ -256,5 +256,28 @@ TEST_F(DebugShell, ExeCallsTheRoutineAtAnAddressWithAtMostThreeArguments) {
   EXPECT_EQ(run("exe 0"), "no routine that takes numbers at that address\n");
 }
 
+TEST_F(DebugShell, DumpShowsWholeLinesOfEightWordsFromTheEvenAddress) {
+  // The system has no task "XDBG", which the command looks for first, and traces so.
+  const std::string missing = "00:00:00[000] : ROOT: XtIdentify Didn't Properly Identify XDBG.\r\n";
+  const std::string first = "94100000    0012  AB00  0000  0000  0000  0000  0000  0000\r\n";
+  const std::string second = "94100010    0000  0000  0000  0000  0000  0000  0000  0000\r\n";
+  EXPECT_EQ(run("mod 94100001 12 ab"), "");
+  EXPECT_EQ(run("dump 94100001"), missing + first);
+  EXPECT_EQ(run("dump 94100000 8"), missing + first);
+  EXPECT_EQ(run("dump 94100000 9"), missing + first + second);
+  EXPECT_EQ(run("dump"), "");
+
+  // It pauses a tick after each line, and its result is 0.
+  in_task([] {
+    mvxCreate();
+    const std::array<std::string_view, 3> words = {"dump", "94100000", "9"};
+    for (const std::size_t count : {1, 2, 3}) {
+      const std::uint32_t start = port::tickGet();
+      EXPECT_EQ(XdbgCmdExecute(std::span(words).first(count)), 0) << count;
+      EXPECT_EQ(port::tickGet() - start, count == 1 ? 0U : count - 1) << count;
+    }
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -151,6 +151,38 @@ TEST_F(StartUp, OldVlanSettingsAreConvertedInTheOrderOfTheImageThatWroteThem) {
   }
 }
 
+// The start prints the version of the other bank, each VLAN setting it reads or converts, and the
+// type of service.
+TEST_F(StartUp, PrintsTheVlanSettingsAsItReadsOrConvertsThem) {
+  const struct {
+    lab::Settings settings;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{{"IMAGE2_VER", "0335"},
+        {"VLAN_LAN_PORT", "100 3 1"},
+        {"VLAN_ENABLE_LAN2PC", "1"},
+        {"VLAN_ID_LAN2PC", "200"},
+        {"VLAN_PRI_LAN2PC", "4"}},
+       {"] Previous image version = 03.35\n", "lan vlan(at V3.35) = 100 3 1\n",
+        "[VLAN of VIRT(at V3.35)] en = 1, id = 100, pri = 3\n",
+        "[BOOTMSG] Parameter empty : VLAN_PC_PORT\n", "[VLAN] LAN2PC ==> ENABLE(1)\n",
+        "[VLAN] LAN2PC ==> ID(200)\n", "[VLAN] LAN2PC ==> PRI(4)\n",
+        "[VLAN] (app_initialize_main) LAN2VIRT ==> ENABLE(1), ID(100), PRI(3)\n",
+        "[VLAN] (app_initialize_main) LAN2PC    ==> ENABLE(1), ID(200), PRI(4)\n", "tos = 30\n"}},
+      {{{"IMAGE2_VER", "9950"}, {"VLAN_PC_PORT", "1 300 5"}, {"TOS_VALUE", "46"}},
+       {"] Previous image version = 99.50\n", "[BOOTMSG] Parameter empty : VLAN_LAN_PORT\n",
+        "[BOOTMSG] Parameter empty : VLAN_ENABLE_LAN2VIRT\n", "pc vlan(Before V3.35) = 1 300 5\n",
+        "[VLAN of PC(Before V3.35)] en = 1, id = 300, pri = 5\n",
+        "[VLAN] (app_initialize_main) LAN2VIRT ==> ENABLE(0), ID(2), PRI(0)\n",
+        "[VLAN] (app_initialize_main) LAN2PC    ==> ENABLE(1), ID(300), PRI(5)\n", "tos = 46\n"}},
+  };
+  for (const auto& [settings, lines] : cases) {
+    lab::Telephone& phone = start_connected({.settings = settings});
+    expect_in_order(phone, lines);
+    phone.switch_off();
+  }
+}
+
 TEST_F(StartUp, AVlanWithAnIdThatCannotBeUsedLeavesBothPathsUntagged) {
   start_connected({.settings = {{"VLAN_ENABLE_LAN2VIRT", "1"},
                                 {"VLAN_ID_LAN2VIRT", "100"},

@@ -119,6 +119,12 @@ TEST_F(ServerList, TheSlotInUseTheModeTheLoginAndTheVersionAreReadAndWritten) {
   set(phone(), "IMAGE2_VER", "");
   set(phone(), "IMAGE_INDEX", "2");
   EXPECT_EQ(returned(phone(), "getCurrentImageVersion"), "99.99");
+
+  // What cannot be stored is not reported as stored.
+  phone().fault("flash-stuck");
+  EXPECT_EQ(returned(phone(), R"(setPPPoE "other", "other")"), "0");
+  EXPECT_EQ(returned(phone(), R"(setHotdeskLoginInfo "4712", "0816")"), "0");
+  EXPECT_EQ(returned(phone(), R"(setServer "192.168.100.2", "250", "1234")"), "0");
 }
 
 }  // namespace

@@ -3,15 +3,24 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "host/program/events.h"
+#include "pform/application/core/main_mcb.h"
+#include "pform/application/dsp/api/commands.h"
 #include "pform/application/dsp/channel/channel.h"
 #include "pform/application/dsp/tone/sounds.h"
 #include "pform/application/dsp/tone/tone_tables.h"
+#include "pform/application/dsp/tone/tone_task.h"
 #include "pform/application/signalling/kp_mcb.h"
+#include "pform/bsp/config_record.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/xspy.h"
+#include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/new_program.h"
 #include "tests/support/shell_routine.h"
 
 namespace orv {
@@ -250,6 +259,129 @@ TEST_F(Sounds, EachKeyClickStepHasItsLevelAndTheSwitchSilencesOnlyTheKpDialect) 
         }
         EXPECT_EQ(kp_gen_keytone_on(1, 8), 0) << "a step beyond the table";
         EXPECT_TRUE(taken().empty());
+      }
+    }
+  });
+}
+
+/// The tone task running in a program of its own, since its queue and timer outlive an executive,
+/// with both channels open and its trace shown.
+class ToneTask : public Sounds {
+ protected:
+  void with_tone_task(const std::function<void()>& body) {
+    tests::in_a_new_program([&] {
+      with_fifos([&] {
+        mvxCreate();
+        gw_config_record.spy_level = 0;
+        main_mcb.mcb_spy_dsptone = kv_spy_table_add_entry("DSPTONE", SPY_MINOR);
+        XspySetLevel(main_mcb.mcb_spy_dsptone, SPY_INFO);
+        dsptone_task_create();
+        port::taskDelay(1);
+        app_set_dsp_status(0, ChannelState::IDLE);
+        app_set_dsp_status(1, ChannelState::IDLE);
+        main_mcb.mcb_hook_off = main_mcb.mcb_headset = false;
+        taken();
+        body();
+      });
+    });
+  }
+
+  struct Played {
+    /// The ticks from the start of each period to the next.
+    std::vector<std::uint32_t> gaps;
+    /// The periods that the trace gives, in milliseconds.
+    std::vector<unsigned> traced_ms;
+    std::vector<Command> tones;
+  };
+
+  /// What the task does for a request of two periods.
+  Played two_periods(const std::function<void()>& request) {
+    console_.take();
+    request();
+    port::taskDelay(30 * kSecond);
+    Played played;
+    std::vector<std::uint32_t> starts;
+    const std::vector<std::uint32_t> at = ticks();
+    const std::vector<Command> sent = taken();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i].code == 9) starts.push_back(at[i]);
+      if (sent[i].code == 10) played.tones.push_back(sent[i]);
+    }
+    for (std::size_t i = 1; i < starts.size(); ++i)
+      played.gaps.push_back(starts[i] - starts[i - 1]);
+    const std::string traced = console_.take();
+    constexpr std::string_view kRepeat = "DSPTONE: timer_repeat_time(";
+    for (std::size_t from = 0; (from = traced.find(kRepeat, from)) != std::string::npos;) {
+      from += kRepeat.size();
+      played.traced_ms.push_back(std::stoul(traced.substr(from)));
+    }
+    return played;
+  }
+
+  static constexpr std::uint32_t kSecond = 500;
+};
+
+/// A period of `ms` on the 500 ticks a second of the clock.
+std::uint32_t ticks_of(unsigned ms) {
+  return ms * 500 / 1000;
+}
+
+TEST_F(ToneTask, EachRingCadenceRepeatsAfterItsTimesOnAndOff) {
+  with_tone_task([&] {
+    channel_record(0).ring_freq = 10;
+    for (unsigned row = 0; row < std::size(kCadences); ++row) {
+      const Cadence& cadence = kCadences[row];
+      unsigned period = 0;
+      for (unsigned pair = 0; pair < cadence.pairs; ++pair) {
+        period += cadence.on[pair] + cadence.off[pair];
+      }
+      const Played played = two_periods([&] { kp_ring_on(0, row, 2); });
+      EXPECT_THAT(played.gaps, ElementsAreArray({ticks_of(period), ticks_of(period)}))
+          << "cadence " << row;
+      EXPECT_THAT(played.traced_ms, ElementsAreArray({period, period})) << "cadence " << row;
+      EXPECT_EQ(played.tones.size(), 2 * cadence.pairs) << "cadence " << row;
+      kp_ring_off(0);
+      port::taskDelay(2);
+      taken();
+    }
+  });
+}
+
+TEST_F(ToneTask, EachToneRepeatsAfterItsTimes) {
+  constexpr unsigned kPeriods[] = {2500, 2000,  1000, 400,  2500, 2500, 8000, 12000, 200,
+                                   8000, 12000, 1000, 8000, 1000, 1000, 1000, 200,   1000};
+  with_tone_task([&] {
+    for (unsigned row = 0; row < std::size(kPeriods); ++row) {
+      const Played played = two_periods([&] { kp_tone_on(0, row, 2); });
+      EXPECT_THAT(played.gaps, ElementsAreArray({ticks_of(kPeriods[row]), ticks_of(kPeriods[row])}))
+          << "row " << row;
+      EXPECT_THAT(played.traced_ms, ElementsAreArray({kPeriods[row], kPeriods[row]}))
+          << "row " << row;
+      EXPECT_EQ(played.tones.size(), 2U) << "row " << row;
+    }
+  });
+}
+
+TEST_F(ToneTask, AToneHasTheLevelOfTheVolumeStepOfThePathInUse) {
+  constexpr std::uint16_t kHandsetLevels[] = {2920, 3277, 4125, 5193, 6538, 8231, 10362, 13045};
+  constexpr std::uint16_t kSpeakerLevels[] = {2920, 2920, 2920, 2920, 2920, 2920, 2920, 2920,
+                                              3093, 3471, 3894, 4370, 4903, 5501, 6538, 7770};
+  with_tone_task([&] {
+    for (const bool speaker : {false, true}) {
+      dsp_analog_codec_config(0, speaker ? 0x4404 : 0x1101, 0);
+      const std::span<const std::uint16_t> levels =
+          speaker ? std::span<const std::uint16_t>(kSpeakerLevels) : kHandsetLevels;
+      for (std::uint16_t step = 0; step < levels.size(); ++step) {
+        app_channel_rec& record = channel_record(0);
+        // The step of the other path is not the one.
+        record.hs_rx_vol = speaker ? 7 - step % 8 : step;
+        record.spk_rx_vol = speaker ? step : 15 - step;
+        const Played played = two_periods([&] { kp_tone_on(0, 3, 1); });
+        ASSERT_EQ(played.tones.size(), 1U);
+        EXPECT_EQ(played.tones[0].payload.at(4), levels[step])
+            << (speaker ? "speaker" : "handset") << " step " << step;
+        EXPECT_EQ(played.tones[0].payload.at(5), levels[step])
+            << (speaker ? "speaker" : "handset") << " step " << step;
       }
     }
   });

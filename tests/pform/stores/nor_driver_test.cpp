@@ -141,5 +141,51 @@ TEST_F(FlashDeathTest, TakingTheLockAtInterruptLevelIsALoudFailure) {
   EXPECT_DEATH(take_in_an_interrupt(), "interrupt level.*FWBLock");
 }
 
+TEST_F(Flash, ASectionPlacedAtEitherEndOfTheFreeSpaceTakesWholeBlocksFromThere) {
+  in_a_new_program([&] {
+    in_task([&] {
+      FMMInit();
+      shell("tinyBlockPos");
+      EXPECT_EQ(result.number, 0) << "the small blocks are at the bottom";
+      EXPECT_EQ(FMMSetSectionInfo("TOP", 0xB040'0000, 0x1'8000), 0);
+      EXPECT_EQ(FMMSetSectionInfo("MID", 0xB020'0000, 0x100), -9);
+      EXPECT_EQ(FMMSetSectionInfo("LOW", 0xB000'0000, 0x2100), 0);
+      EXPECT_EQ(FMMSetSectionInfo("TOP2", 0xB040'0000, 0x100), -9) << "the end has moved down";
+      EXPECT_EQ(shell("FMMDumpAllSections"),
+                "Current Flash Allocation:\n\n"
+                "section :    TOP, base : 0xb03e8000, size :      98304 bytes\n"
+                "section :    LOW, base : 0xb0000000, size :       8448 bytes\n"
+                "\nunallocated Space Start: 0xb0004000\n"
+                "unallocated Space End  : 0xb03e0000\n");
+      EXPECT_EQ(FMMSetSectionInfo("NEXT", 0xB03E'0000, 0x1'0000), 0);
+      EXPECT_EQ(FMMGetSectionInfo("NEXT")->base, 0xB03D'0000U);
+      EXPECT_EQ(FMMSetSectionInfo("REST", 0xB03D'0000, 0x1000'0000), 0);
+      EXPECT_EQ(FMMGetSectionInfo("REST")->base, 0xB000'4000U);
+      EXPECT_EQ(FMMGetSectionInfo("REST")->size, 0x3C'C000U) << "all that was left";
+      EXPECT_THAT(shell("FMMDumpAllSections"), HasSubstr("\nno unallocated space left on flash\n"));
+      EXPECT_EQ(FMMSetSectionInfo("MORE", 0xB000'4000, 1), -2);
+    });
+  });
+}
+
+TEST_F(Flash, AWriteSequenceIsOpenedOnlyOnFlashAndEndsWithAnErase) {
+  on_the_board([&] {
+    EXPECT_EQ(FWBClose(), 0) << "none is open";
+    EXPECT_EQ(FWBOpen(0x9400'0000), 0);
+    EXPECT_EQ(FWBWriteByte(0xB002'0000, 0x12), 0);
+    EXPECT_EQ(FWBOpen(0xB002'0000), 1);
+    EXPECT_EQ(FWBWriteByte(0x9400'0000, 0x12), 0) << "not flash";
+    EXPECT_EQ(FWBClose(), 1);
+    EXPECT_EQ(FWBClose(), 0);
+    EXPECT_EQ(FWBWriteByte(0xB002'0000, 0x12), 0);
+
+    EXPECT_EQ(FWBOpen(0xB002'0000), 1);
+    EXPECT_EQ(FWBErase(0xB003'0000, 1, false), 1);
+    EXPECT_EQ(FWBWriteByte(0xB002'0000, 0x12), 0) << "the erase ended the sequence";
+    EXPECT_EQ(FWBClose(), 0);
+    EXPECT_EQ(peek(0x2'0000, 1), "\xFF");
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -310,6 +310,44 @@ TEST_F(ShowAndSet, TheNetworkListingWritesWhatIsMissingOrUnknown) {
   }
 }
 
+/// An SNMPv2c request of the writing community for lPreferredCodec.0, with one integer value.
+lab::Octets preferred_codec_request(std::uint8_t type, std::uint8_t value) {
+  const lab::Octets oid{0x2B, 6, 1, 4, 1, 0x86, 0x8B, 0x13, 4, 6, 0x82, 0x2D, 2, 1, 0};
+  lab::Octets binding{0x30, 0x14, 6, 0x0F};
+  binding.insert(binding.end(), oid.begin(), oid.end());
+  binding.insert(binding.end(), {2, 1, value});
+  lab::Octets pdu{type, 0x21, 2, 1, 1, 2, 1, 0, 2, 1, 0, 0x30, 0x16};
+  pdu.insert(pdu.end(), binding.begin(), binding.end());
+  lab::Octets message{0x30, 0x31, 2, 1, 1, 4, 9};
+  for (const char c : std::string_view("mxlorpade")) message.push_back(c);
+  message.insert(message.end(), pdu.begin(), pdu.end());
+  return message;
+}
+
+// A coding type that the listing does not know, as a manager may set it, is listed and stored as
+// G.711 u-law.
+TEST_F(ShowAndSet, TheCodingListingRewritesAnUnknownCodingType) {
+  constexpr std::uint8_t kSet = 0xA3;
+  constexpr std::uint8_t kGet = 0xA0;
+  std::vector<lab::Octets> answers;
+  lab::UdpSocket manager(host, 0, [&](const lab::Datagram& datagram) {
+    answers.emplace_back(datagram.payload.begin(), datagram.payload.end());
+  });
+  const base::Endpoint agent{address_of(201), 161};
+  manager.send(agent, preferred_codec_request(kSet, 0));
+  lab.run(500ms);
+  ASSERT_EQ(answers.size(), 1U);
+  const std::string flash = flash_of(phone());
+  EXPECT_THAT(mxp(phone(), "show coding"), HasSubstr("show coding type           :  G711_Ulaw\n"));
+  EXPECT_TRUE(flash_of(phone()) != flash) << "the record is stored";
+  manager.send(agent, preferred_codec_request(kGet, 0));
+  lab.run(500ms);
+  ASSERT_EQ(answers.size(), 2U);
+  // The answer's value, at its end.
+  const lab::Octets& answer = answers.back();
+  EXPECT_EQ(lab::Octets(answer.end() - 3, answer.end()), (lab::Octets{2, 1, 3}));
+}
+
 TEST_F(ShowAndSet, ReadsTheServerSlotOnceBeforeListingIt) {
   const std::string listing = mxp(phone(), "show kp");
   EXPECT_THAT(listing, ContainsRegex("^\ngetServer\\[[0-9]+\\] kp_mcb.kp_phone_id=201, "

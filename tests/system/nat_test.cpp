@@ -310,6 +310,16 @@ TEST_F(Nat, CarriesAPcOverPppoeWithTheLinksNameServers) {
   power_on(over_pppoe());
   const auto name_server = ask(message(Type::discover, 1)).address(DhcpMessage::kDnsServers);
   EXPECT_EQ(name_server, concentrator.setup().primary_dns);
+  const DhcpMessage offer = ask(message(Type::discover, 2));
+  const auto both = std::ranges::find(offer.options, DhcpMessage::kDnsServers,
+                                      &std::pair<std::uint8_t, DhcpMessage::Value>::first);
+  ASSERT_NE(both, offer.options.end());
+  DhcpMessage::Value servers;
+  for (const Ipv4Address dns :
+       {concentrator.setup().primary_dns, concentrator.setup().secondary_dns}) {
+    for (int octet = 0; octet < 4; ++octet) servers.push_back(dns.octet(octet));
+  }
+  EXPECT_EQ(both->second, servers);
 
   lab::IpHost pc(phone->pc(), kPc);
   Mailbox asker(pc, 5000);

@@ -122,6 +122,17 @@ TEST_P(Keys, TheHookIsReportedExceptInKpWithAHeadset) {
   EXPECT_EQ(events(), octets(is_kp() ? "" : "0100 0200"));
 }
 
+// The terminal set-up's headset byte puts the headset in use as its own order would.
+TEST_P(Keys, TheTerminalSetUpsHeadsetByteStopsTheHookReportsInKp) {
+  for (const char* headset : {"00", "01"}) {
+    order(normal(25, zeros(21) + headset + zeros(4)));
+    phone().lift();
+    phone().hang_up();
+    const bool in_use = headset == std::string("01");
+    EXPECT_EQ(events(), octets(is_kp() && in_use ? "" : "0100 0200")) << headset;
+  }
+}
+
 TEST_P(Keys, NothingIsReportedWithoutARegistration) {
   server.fall_silent();
   ASSERT_TRUE(comes_to_show(phone(), "-Connect"));

@@ -1,5 +1,6 @@
 // The DHCP client against the lab's server, as the LAN and the display show it.
 #include <random>
+#include <sstream>
 
 #include "base/hex.h"
 #include "lab/dhcp_server.h"
@@ -498,6 +499,76 @@ TEST_F(Dhcp, ReadsNoOptionThatBeginsAtByte748OrLater) {
     };
     lab::Telephone& phone = start_asking();
     EXPECT_EQ(comes_to_show(phone, "NETWORK CONNECT", 20s), type_at == 747) << type_at;
+    phone.switch_off();
+  }
+}
+
+// Tracing is silent at every start, so the client is started over from the shell once it is on: it
+// reads the new offer, and reboots for the lease that follows.
+TEST_F(Dhcp, TracesWhatItReadsFromAnOfferOrFindsMissing) {
+  const auto amend_offers = [this](std::function<void(DhcpMessage&)> change) {
+    amend([change](DhcpMessage& reply) {
+      if (reply.type() == Type::offer) change(reply);
+    });
+  };
+  const struct {
+    std::function<void(DhcpMessage&)> change;
+    std::vector<std::string> traced;
+    const char* printed;
+  } cases[] = {
+      {[](DhcpMessage& offer) {
+         offer.siaddr = {192, 168, 100, 7};
+         offer.file = "boot.cfg";
+         offer.set_number(2, 3600);
+         offer.set_addresses(3, {kRouter, {192, 168, 100, 9}});
+         offer.set_addresses(4, {{10, 0, 0, 4}, {10, 0, 0, 5}});
+         offer.set_addresses(6, {{10, 0, 0, 6}, {10, 0, 0, 7}});
+         offer.set_addresses(128, {{192, 168, 100, 2}});
+       },
+       {"Received DHCP-OFFER", "Setting (*) GW Leased time : 3600",
+        "Offered (*) GW IP address to: 192.168.100.100",
+        "Setting (*) GW TFTP Server address to: 192.168.100.7",
+        "Setting (*) GW TFTP Boot file: boot.cfg", "Setting (*) GW UTC Time Offset : 3600",
+        "Setting (*) GW Gateway address to: 192.168.100.1",
+        "Setting (*) GW Gateway address to: 192.168.100.9",
+        "Setting (*) GW Subnet mask to: 255.255.255.0",
+        "Setting (*) GW Time Server address to: 10.0.0.4",
+        "Setting (*) GW Time Server address to: 10.0.0.5",
+        "Setting (*) GW DNS address to: 10.0.0.6", "Setting (*) GW DNS address to: 10.0.0.7"},
+       "DHCPC: Setting (*) Call Server address to: 192.168.100.2\n"},
+      {[](DhcpMessage& offer) {
+         offer.siaddr = {};
+         offer.file.clear();
+         for (const std::uint8_t code : {1, 2, 3, 4, 6, 66, 67, 128}) offer.remove(code);
+       },
+       {"Received DHCP-OFFER", "Setting (*) GW Leased time : 3600",
+        "Offered (*) GW IP address to: 192.168.100.100", "Missing TFTP IP address",
+        "Missing TFTP Boot file name", "Missing UTC Time Offset", "Missing Gatway IP address",
+        "Missing Subnet Mask address", "Missing TOD server address", "Missing DNS IP address"},
+       "DHCPC: Missing Call Server IP address\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.printed);
+    amend([](DhcpMessage&) {});
+    lab::Telephone& phone = start_bound();
+    phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+    phone.shell(R"(dbgcmd "spy DHCPC 0")");
+    amend_offers(each.change);
+    phone.history().console.clear();
+    phone.shell("dhcpc_start");
+    ASSERT_TRUE(comes_to_show(phone, "IP Changed", 5s));
+    std::istringstream console(phone.console());
+    std::vector<std::string> traced;
+    for (std::string line; std::getline(console, line);) {
+      const std::size_t at = line.find(" : DHCPC: ");
+      if (at == std::string::npos) continue;
+      line = line.substr(at + 10, line.find_last_not_of('\r') - at - 9);
+      if (line == "Received DHCP-OFFER") traced.clear();
+      traced.push_back(line);
+    }
+    traced.resize(std::min(traced.size(), each.traced.size()));
+    EXPECT_EQ(traced, each.traced);
+    EXPECT_THAT(phone.console(), HasSubstr(each.printed));
     phone.switch_off();
   }
 }

@@ -87,6 +87,25 @@ TEST_P(Orders, TheTerminalSetUpPlacesTheClockAndTheDuration) {
   EXPECT_THAT(line(1), testing::StartsWith("   00:0"));
 }
 
+// The terminal set-up gives channel 0 its side tone, ring and off-hook ring steps and its ring
+// sound.
+TEST_P(Orders, TheTerminalSetUpSetsTheChannelsSteps) {
+  Octets setup(26);
+  setup[1] = 5;   // side tone
+  setup[3] = 6;   // ring
+  setup[15] = 9;  // ring sound
+  setup[23] = 2;  // off-hook ring
+  phone().history().console.clear();
+  order({lab::kNormal, 25, setup});
+  EXPECT_TRUE(phone().has_printed("####### ring freq = 9\n"));
+  const std::string listing = phone().shell(R"(dbgcmd "show kp")");
+  for (const char* line :
+       {"show kp     ring_vol       :  6\n", "show kp     ring_freq      :  9\n",
+        "show kp     side_vol       :  5\n", "show kp     off_ring_vol   :  2\n"}) {
+    EXPECT_THAT(listing, testing::HasSubstr(line));
+  }
+}
+
 TEST_P(Orders, TheDurationCountsFromWhereItIsToldAndStops) {
   display("01");
   order({place_duration(0x14), normal(16, "00 00 12 58")});

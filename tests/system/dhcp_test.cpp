@@ -573,5 +573,78 @@ TEST_F(Dhcp, TracesWhatItReadsFromAnOfferOrFindsMissing) {
   }
 }
 
+// A renewal takes only the times and a few values; what else differs from the held lease is only
+// traced, one remark for each difference.
+TEST_F(Dhcp, TracesEachWayARenewalDiffersFromTheHeldLease) {
+  constexpr Ipv4Address kBootServer{192, 168, 100, 7};
+  const auto whole = [=](DhcpMessage& reply) {
+    reply.siaddr = kBootServer;
+    reply.file = "boot.cfg";
+    reply.set_number(2, 3600);
+    reply.set_addresses(4, {{10, 0, 0, 4}});
+  };
+  dhcp.setup().lease_seconds = 80;
+  amend(whole);
+  lab::Telephone& phone = start_bound();
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy DHCPC 0")");
+  const struct {
+    const char* name;
+    std::function<void(DhcpMessage&)> change;
+    std::vector<std::string> remarks;
+  } cases[] = {
+      {"the same", [](DhcpMessage&) {}, {}},
+      {"address",
+       [](DhcpMessage& ack) {
+         ack.yiaddr = {192, 168, 100, 101};
+       },
+       {"Another GW IP address"}},
+      {"boot server",
+       [](DhcpMessage& ack) {
+         ack.siaddr = {192, 168, 100, 8};
+       },
+       {"Another TFTP server IP address"}},
+      // Without siaddr, the first four bytes of the server name stand for it.
+      {"server name",
+       [=](DhcpMessage& ack) {
+         ack.siaddr = {};
+         ack.set(66, {192, 168, 100, 7, 'x'});
+       },
+       {}},
+      {"server identifier",
+       [](DhcpMessage& ack) { ack.siaddr = {}; },
+       {"Another TFTP server IP address"}},
+      {"boot file",
+       [](DhcpMessage& ack) { ack.file = "other.cfg"; },
+       {"Another TFTP configuration filename"}},
+      {"no boot file", [](DhcpMessage& ack) { ack.file.clear(); }, {"Missing TFTP Boot file name"}},
+      {"no time offset", [](DhcpMessage& ack) { ack.remove(2); }, {"Missing UTC Time Offset"}},
+      {"no routers", [](DhcpMessage& ack) { ack.remove(3); }, {"Missing Gatway IP address"}},
+      {"mask",
+       [](DhcpMessage& ack) {
+         ack.set_addresses(1, {{255, 255, 0, 0}});
+       },
+       {"Another Subnet Mask"}},
+      {"no time servers", [](DhcpMessage& ack) { ack.remove(4); }, {"Missing TOD server address"}},
+  };
+  for (const auto& each : cases) {
+    amend([&](DhcpMessage& ack) {
+      whole(ack);
+      each.change(ack);
+    });
+    phone.history().console.clear();
+    ASSERT_TRUE(comes_to_print(phone, "DHCPC: Bound - renew in", 60s)) << each.name;
+    std::istringstream console(phone.console());
+    std::vector<std::string> remarks;
+    for (std::string line; std::getline(console, line);) {
+      const std::size_t at = line.find(" : DHCPC: Renew: ");
+      if (at != std::string::npos)
+        remarks.push_back(line.substr(at + 17, line.find('\r') - at - 17));
+    }
+    EXPECT_EQ(remarks, each.remarks) << each.name;
+  }
+  EXPECT_TRUE(phone.history().resets.empty());
+}
+
 }  // namespace
 }  // namespace tests

@@ -106,6 +106,35 @@ TEST_P(Orders, TheTerminalSetUpSetsTheChannelsSteps) {
   }
 }
 
+// The ring beside a call: an off-hook ring, but in HXR during a call a second ring of its own.
+TEST_P(Orders, TheRingBesideACallIsASecondRingInHxrAlone) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  const auto traced = [&](const lab::Order& ring, const std::string& text) {
+    phone().history().console.clear();
+    order(ring);
+    lab.run(200ms);
+    return phone().has_printed(text);
+  };
+  const lab::Order beside = normal(22, "00 05");
+  EXPECT_TRUE(traced(normal(24, "00 03"), "DSPAPI:TCID(0) RING ON = 2."));
+  EXPECT_FALSE(phone().has_printed("multi ring generated"));
+  order(normal(24, "00 00"));
+  EXPECT_TRUE(traced(beside, "DSPAPI:TCID(0) OFFHOOK RING ON = 5."));
+  order(lab::order::start_media(server.setup().dialect, {}, {kServerAddress, 9100}));
+  if (is_kp()) {
+    EXPECT_TRUE(traced(beside, "DSPAPI:TCID(0) OFFHOOK RING ON = 5."));
+  } else {
+    EXPECT_TRUE(traced(beside, "DSPAPI:TCID(1) RING ON = 13."));
+    EXPECT_TRUE(phone().has_printed("multi ring generated...\n"));
+    // The end of the ring ends the second one too.
+    EXPECT_TRUE(traced(normal(24, "00 00"), "DSPAPI:TCID(1) RING OFF."));
+    EXPECT_TRUE(phone().has_printed("DSPAPI:TCID(0) RING OFF."));
+  }
+  // There are sixteen ring patterns.
+  EXPECT_TRUE(traced(normal(24, "00 10"), "RING ON = 15."));
+  EXPECT_FALSE(traced(normal(24, "00 11"), "RING ON"));
+}
+
 TEST_P(Orders, TheDurationCountsFromWhereItIsToldAndStops) {
   display("01");
   order({place_duration(0x14), normal(16, "00 00 12 58")});

@@ -481,5 +481,39 @@ TEST(Executive, SuspendingTheEnvironmentStopsEveryTaskAndTheCallerLast) {
   });
 }
 
+TEST(Executive, ATaskOrQueueThatTheSystemRefusesGivesItsBlockBack) {
+  with_executive([] {
+    const auto rest = [](mxp_word) { XtSleep(nullptr, port::WAIT_FOREVER); };
+    constexpr int kInvalid = 1000 + static_cast<int>(port::Errno::invalid);
+    // Beyond the least urgent priority.
+    mvxSetAppPriorityBase(250);
+    EXPECT_EQ(XtCreate({"LOW", 9, 4096}, rest, 0, nullptr), kInvalid);
+    EXPECT_EQ(port::taskNameToId("tMVX_LOW"), port::TaskId::none);
+    // The base is added: 95 becomes less urgent than the test's own 100.
+    mvxSetAppPriorityBase(10);
+    mxp_tcb* later = nullptr;
+    const auto note_and_rest = [](mxp_word) {
+      seen.push_back(1);
+      XtSleep(nullptr, port::WAIT_FOREVER);
+    };
+    ASSERT_EQ(XtCreate({"LATE", 95, 4096}, note_and_rest, 0, &later), 0);
+    EXPECT_TRUE(seen.empty());
+    port::taskDelay(1);
+    EXPECT_THAT(seen, ElementsAre(1));
+    EXPECT_EQ(XtDelete(later), 0);
+    mvxSetAppPriorityBase(0);
+    mxp_queue* queue = nullptr;
+    EXPECT_EQ(XqCreate({"NONE", 0}, &queue), kInvalid) << "a queue of no messages";
+
+    // The trace log has one task and one queue.
+    for (int count = 1; count < 30; ++count) {
+      ASSERT_EQ(XtCreate({"T", 9, 4096}, rest, 0, nullptr), 0) << count;
+    }
+    EXPECT_EQ(XtCreate({"T", 9, 4096}, rest, 0, nullptr), 4);
+    for (int count = 1; count < 70; ++count) ASSERT_EQ(XqCreate({"Q", 1}, &queue), 0) << count;
+    EXPECT_EQ(XqCreate({"Q", 1}, &queue), 7);
+  });
+}
+
 }  // namespace
 }  // namespace orv

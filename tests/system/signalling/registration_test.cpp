@@ -212,6 +212,32 @@ TEST_F(HxrRegistration, EventsGoToTheAddressThatTheAnswerNamesAndLinkTestsEchoIt
   EXPECT_EQ(other.reports()[1].payload, octets("01 ff"));
 }
 
+// The server's link test sets the period of the next ones, never below 5 s; one with a bad status
+// sets 5 s and is traced.
+TEST_P(Registration, TheServersLinkTestSetsThePeriodAndABadOneIsTraced) {
+  lab::Telephone& phone = start_registered(201);
+  phone.shell(R"(dbgcmd "set sys spylevel 1")");
+  const struct {
+    const char* payload;
+    const char* period;
+    bool failed;
+  } steps[] = {
+      {"00 01 0014 02", "20", false},
+      {"00 00 001e 02", "5", true},
+      {"00 01 001e 00", "30", false},
+      {"00 01 0003 02", "5", false},
+  };
+  for (const auto& [payload, period, failed] : steps) {
+    phone.history().console.clear();
+    server.send(address_of(201), large(54, payload));
+    lab.run(200ms);
+    EXPECT_EQ(phone.has_printed("KP: fail link_status in the LARGE_LINK_TEST"), failed) << payload;
+    EXPECT_THAT(phone.shell("kp_show_status 1"),
+                testing::HasSubstr(std::string("link_test_ttl   = ") + period + "\n"))
+        << payload;
+  }
+}
+
 TEST_P(Registration, AnUpgradeThatWritesNothingSaysSoAndReboots) {
   server.order_upgrade({192, 168, 100, 9});
   const lab::Telephone& phone = start(extension(201));

@@ -643,7 +643,24 @@ TEST_F(Dhcp, TracesEachWayARenewalDiffersFromTheHeldLease) {
     }
     EXPECT_EQ(remarks, each.remarks) << each.name;
   }
+  // Half of the 80 s lease, seven eighths of it, and the time between the two.
+  EXPECT_TRUE(phone.has_printed("DHCPC: Renewing. Rebinding timeout is 30\r\n"));
+  EXPECT_TRUE(phone.has_printed("DHCPC: Bound - renew in 40 seconds, rebind in 70 seconds\r\n"));
   EXPECT_TRUE(phone.history().resets.empty());
+}
+
+// The release that nothing sends, as the shell shows it: the header with the address to give up,
+// then the message type 7 and the server identifier.
+TEST_F(Dhcp, TheShellShowsTheReleaseItWouldSend) {
+  lab::Telephone& phone = start_bound();
+  const std::string shown = phone.shell("mkDhcpReleaseMsg 0xC0A86402, 0xC0A86464");
+  const std::string digits = shown.substr(0, shown.find_first_not_of("0123456789abcdef"));
+  ASSERT_EQ(digits.size(), 600U);
+  EXPECT_EQ(digits.substr(0, 8), "01010600");
+  EXPECT_EQ(digits.substr(16, 40), "00000000c0a86464000000000000000000000000");
+  EXPECT_EQ(digits.substr(56, 12), "00e0a6010203");
+  EXPECT_EQ(digits.substr(472, 30), "638253633501073604c0a86402ff00");
+  EXPECT_EQ(digits.find_first_not_of('0', 502), std::string::npos);
 }
 
 }  // namespace

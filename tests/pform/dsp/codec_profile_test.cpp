@@ -10,6 +10,11 @@
 #include <string_view>
 
 #include "host/program/events.h"
+#include "pform/application/core/main_mcb.h"
+#include "pform/bsp/config_record.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/xspy.h"
+#include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
 
 namespace orv {
@@ -92,6 +97,7 @@ struct Entry {
   std::uint16_t type, payload_type;
   int packet_ms;
   std::uint16_t packet_time_word;
+  int bits;
 };
 
 /// One of each usable codec: the chosen one first, each at the requested time when it accepts it.
@@ -106,24 +112,62 @@ std::vector<Entry> expected_entries(int chosen, int packet_ms) {
     for (const Codec* codec : order) {
       if (*codec->usable == 0) continue;
       const int ms = codec->accepts(packet_ms) ? packet_ms : codec->default_ms;
-      entries.push_back({codec->type, codec->payload_type, ms, codec->packet_time_word(ms)});
+      entries.push_back(
+          {codec->type, codec->payload_type, ms, codec->packet_time_word(ms), codec->bits(ms)});
     }
   } else {
     for (const Codec* codec : kFallbackOrder) {
       if (*codec->usable == 0) continue;
       const int ms = fallback_ms(*codec);
-      entries.push_back({codec->type, codec->payload_type, ms, codec->packet_time_word(ms)});
+      entries.push_back({codec->type, codec->payload_type, ms, codec->packet_time_word(ms),
+                         codec->fallback_bits});
     }
   }
   // Comfort noise, in one frame of 10 ms.
-  if (SID_p != 0) entries.push_back({0xE0, 13, 10, 4});
+  if (SID_p != 0) entries.push_back({0xE0, 13, 10, 4, 8});
   return entries;
 }
 
 /// The usable codecs that the cases set are put back by the command log.
 class Profile : public CommandLog {
  protected:
+  ~Profile() override { main_mcb.mcb_spy_dspapi = key_; }
+
+  /// Starts the executive, with the trace of the DSP's commands shown from its lowest level.
+  static void trace_commands() {
+    mvxCreate();
+    gw_config_record.spy_level = 0;
+    main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
+    XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_INFO);
+  }
+
+  /// The console's lines since the last call: those of the trace of the profile's entries and
+  /// events, and those that are not traced.
+  std::pair<std::string, std::string> take_lines() {
+    port::taskDelay(1);
+    const std::string text = console_.take();
+    std::string trace;
+    std::string printed;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      const std::string line = text.substr(at, end - at + 1);
+      at = end == std::string::npos ? text.size() : end + 1;
+      if (const std::size_t mark = line.find(" : "); mark != std::string::npos) {
+        const std::string traced = line.substr(mark + 3);
+        if (traced.starts_with("DSPAPI:TCID(0) VP(") || traced.starts_with("DSPAPI:TCID(0) PP-")) {
+          trace += traced;
+        }
+      } else {
+        printed += line;
+      }
+    }
+    return {trace, printed};
+  }
+
   Console console_;
+
+ private:
+  SpyKey key_ = main_mcb.mcb_spy_dspapi;
 };
 
 // Before the DSP has told which codecs it has, the telephone offers the two G.711 laws alone,
@@ -156,6 +200,7 @@ TEST_F(Profile, EachChosenCodecAndPacketTimeOffersTheUsableCodecsInTheirOrder) {
   const int chosen_codecs[] = {0x51, 0x44, 0x09, 0x08, 0x0C, 0x60, 0xCB, 0x77, 0};
   const int packet_times[] = {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 81, 90, 120};
   with_fifos([&] {
+    trace_commands();
     for (const unsigned usable : usable_sets) {
       for (std::size_t flag = 0; flag < flags.size(); ++flag) *flags[flag] = usable >> flag & 1U;
       for (const int chosen : chosen_codecs) {
@@ -163,13 +208,14 @@ TEST_F(Profile, EachChosenCodecAndPacketTimeOffersTheUsableCodecsInTheirOrder) {
           SCOPED_TRACE(testing::Message() << "usable 0x" << std::hex << usable << ", codec 0x"
                                           << chosen << std::dec << " at " << packet_ms << " ms");
           const int event_payload_type = 96 + packet_ms % 11;
-          console_.take();
+          take_lines();
           dsp_profile_define(0, chosen, packet_ms, event_payload_type);
           const std::vector<Entry> entries = expected_entries(chosen, packet_ms);
           const auto count = static_cast<std::uint16_t>(entries.size());
           Words words{static_cast<std::uint16_t>(0x420 + count), 0, 0x107, 0x0D, 0, 0, 0, 0};
           std::string printed = "dsp_profile_define: codec = " + std::to_string(chosen) +
                                 ", ptime = " + std::to_string(packet_ms) + "\n";
+          std::string traced;
           for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& entry = entries[i];
             words.push_back(static_cast<std::uint16_t>(entry.type << 8U | entry.payload_type));
@@ -179,7 +225,15 @@ TEST_F(Profile, EachChosenCodecAndPacketTimeOffersTheUsableCodecsInTheirOrder) {
                           " codec_type[%zu]=%d,  payload_type[%zu]= %d, ptime[%zu] = %d\n", i,
                           entry.type, i, entry.payload_type, i, entry.packet_ms);
             printed += line.data();
+            std::snprintf(line.data(), line.size(),
+                          "DSPAPI:TCID(0) VP(%zu)-PT(%d) CODECT(%d) VIF(%d:%d)\r\n", i,
+                          entry.payload_type, entry.type, entry.bits, entry.packet_time_word / 4);
+            traced += line.data();
           }
+          std::array<char, 100> pair{};
+          std::snprintf(pair.data(), pair.size(), "DSPAPI:TCID(0) PP-0x%04x, 0x0003\r\n",
+                        0x1000 + event_payload_type);
+          traced += pair.data();
           words.insert(words.end(),
                        {static_cast<std::uint16_t>(0x1000 + event_payload_type), 3, 0, 0, 0});
           const std::vector<Command> sent = taken();
@@ -187,7 +241,9 @@ TEST_F(Profile, EachChosenCodecAndPacketTimeOffersTheUsableCodecsInTheirOrder) {
           EXPECT_EQ(sent[0].code, 56);
           EXPECT_EQ(sent[0].length, 8 + 4 * count + 26);
           EXPECT_THAT(sent[0].payload, ElementsAreArray(words));
-          EXPECT_EQ(console_.take(), printed);
+          const auto [trace, console] = take_lines();
+          EXPECT_EQ(console, printed);
+          EXPECT_EQ(trace, traced);
         }
       }
     }

@@ -87,5 +87,17 @@ TEST_F(CommandLog, EachShellCommandSendsTheWordsOfItsRow) {
   });
 }
 
+// The recorder takes channel 1: both sides of channel 0 are mixed into it, at its own gains.
+TEST_F(CommandLog, RecordingMixesBothSidesOfChannel0IntoChannel1) {
+  with_fifos([&] {
+    type("enable_recording", {});
+    const std::vector<Command> sent = taken();
+    ASSERT_EQ(sent.size(), 3U);
+    EXPECT_EQ(sent[0], (Command{16, 0x0801, 48, {0, 0, 1, 0}}));
+    EXPECT_EQ(sent[1], (Command{16, 0x0801, 48, {0, 1, 1, 0}}));
+    EXPECT_EQ(sent[2], (Command{24, 0x0802, 62, {15, 0, 0, 30, 0, 0, 0, 0}}));
+  });
+}
+
 }  // namespace
 }  // namespace orv

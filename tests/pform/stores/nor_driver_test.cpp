@@ -187,5 +187,39 @@ TEST_F(Flash, AWriteSequenceIsOpenedOnlyOnFlashAndEndsWithAnErase) {
   });
 }
 
+TEST_F(Flash, AnImageIsLoadedOnlyFromAKnownSourceAndWithTheSettingsThatItNeeds) {
+  constexpr std::size_t kDsp = 0x38'0000;
+  poke(kDsp, "program bytes");
+  on_the_board([&] {
+    hwu_image_buf image;
+    EXPECT_FALSE(hwu_retrieve_image(ImageSource::flash, image, "dsp")) << "no DSP_SIZE";
+    EXPECT_EQ(printed, "[BOOTMSG] Source: Fixed Flash Area, file: dsp\n");
+    sys_setenv("DSP_SIZE", "7");
+    EXPECT_TRUE(hwu_retrieve_image(ImageSource::flash, image, "dsp"));
+    EXPECT_EQ(base::as_text(image.bytes), "program");
+    sys_setenv("DSP_SIZE", "1");
+    EXPECT_TRUE(hwu_retrieve_image(ImageSource::flash, image, "dsp"));
+    EXPECT_EQ(base::as_text(image.bytes), "p");
+    sys_setenv("DSP_SIZE", std::to_string(0x5'0000 + 1));
+    EXPECT_FALSE(hwu_retrieve_image(ImageSource::flash, image, "dsp")) << "beyond the section";
+    sys_setenv("DSP_SIZE", "0");
+    EXPECT_FALSE(hwu_retrieve_image(ImageSource::flash, image, "dsp"));
+    EXPECT_TRUE(image.bytes.empty()) << "the old image is dropped";
+
+    printed.clear();
+    EXPECT_FALSE(hwu_retrieve_image(static_cast<ImageSource>(3), image, "dsp"));
+    EXPECT_EQ(printed, "");
+
+    // Without a server, neither kind of transfer is tried.
+    EXPECT_FALSE(hwu_retrieve_image(ImageSource::tftp, image, "/dsp.bin"));
+    EXPECT_EQ(printed, "Source: TFTP server, file: /dsp.bin\n");
+    EXPECT_EQ(shell("hwu_retrieve_tftp_image", {{.text = "/dsp.bin"}}), "");
+    EXPECT_EQ(result.number, 0);
+    EXPECT_EQ(shell("hwu_retrieve_ftp_image", {{.text = "/dsp.bin"}}),
+              "error: no server IP address\n");
+    EXPECT_EQ(result.number, 0);
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -541,5 +541,33 @@ TEST_F(Environment, FormattingLeavesTheVersionTextAloneAndEnvInitFormatsOnlyWhen
   });
 }
 
+TEST_F(Environment, AtTheStartACopyThatTheSectionHoldsIsOnlyRemovedAndAnotherIsWrittenBack) {
+  on_the_board([&] {
+    sys_setenv("A", "1");
+    sys_setenv("B", "2");
+    const std::vector<EnvSetting> held = env_read_log().settings;
+    ASSERT_TRUE(env_copy_save(held));
+    printed.clear();
+    env_check_at_start();
+    EXPECT_EQ(printed, "") << "the rewrite had ended";
+    EXPECT_FALSE(env_copy_load().settings);
+
+    for (const bool renamed : {false, true}) {
+      std::vector<EnvSetting> kept = held;
+      (renamed ? kept.back().name : kept.back().value) = "C";
+      ASSERT_TRUE(env_copy_save(kept));
+      printed.clear();
+      env_check_at_start();
+      EXPECT_THAT(printed,
+                  HasSubstr("Env: a rewrite of the section was cut short; writing back the "
+                            "2 settings kept in "))
+          << renamed;
+      EXPECT_FALSE(env_copy_load().settings);
+      EXPECT_EQ(live_settings(), renamed ? SettingMap({{"A", "1"}, {"C", "2"}})
+                                         : SettingMap({{"A", "1"}, {"B", "C"}}));
+    }
+  });
+}
+
 }  // namespace
 }  // namespace tests

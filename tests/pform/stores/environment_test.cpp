@@ -569,5 +569,27 @@ TEST_F(Environment, AtTheStartACopyThatTheSectionHoldsIsOnlyRemovedAndAnotherIsW
   });
 }
 
+TEST_F(Environment, ADamagedCopyAndADamagedRecordAreBothRepairedAtTheSameStart) {
+  on_the_board([&] {
+    sys_setenv("A", "old");
+    sys_setenv("B", "kept");
+    {
+      const FlashLock lock;
+      ASSERT_TRUE(env_copy_save(env_read_log().settings));
+    }
+    const std::size_t name = peek(kFfs, kEnd - kFfs).find("envcopy");
+    ASSERT_NE(name, std::string::npos);
+    content[kFfs + name + 7 + 2] ^= 0x01;
+    content[records().front() + 4] = 0;
+
+    start_again();
+    EXPECT_THAT(printed, StartsWith("Env: removed a damaged copy of the settings from "
+                                    "/etc/envcopy\nEnv: 1 damaged record(s), the first at "));
+    expect_settings({{"A", "old"}, {"B", "kept"}});
+    start_again();
+    EXPECT_EQ(printed, "");
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -297,6 +297,37 @@ TEST_F(Upgrade, TheRebootTaskRestartsTheTelephoneOneSecondLater) {
   EXPECT_NEAR(after.count(), 1.0, 0.1);
 }
 
+// The program list may be as long as any value, 199 characters, and it names the images wanted,
+// each of which the console announces.
+TEST_F(Upgrade, TheProgramListOfTheLongestValueNamesTheImagesToFetch) {
+  lab::Telephone& phone = start_registered(201);
+  const struct {
+    std::string programs;
+    std::vector<const char*> announced;
+    std::vector<std::string> fetched;
+  } cases[] = {
+      {std::string(192, 'x') + "MAINAPP", {"Main App"}, {"desk/k5/app.img"}},
+      {"DSP,BOOTROM,STRING", {"DSP", "Bootrom", "String"}, {"desk/k5/dsp.img", "desk/k5/boot.img"}},
+  };
+  for (const auto& each : cases) {
+    list(each.programs);
+    const std::size_t asked = tftp.requests().size();
+    phone.history().console.clear();
+    upgrades(phone);
+    for (const char* image : {"Main App", "DSP", "Bootrom", "String"}) {
+      const bool wanted =
+          std::ranges::find(each.announced, std::string_view(image)) != each.announced.end();
+      EXPECT_EQ(phone.has_printed(std::string("Upgrade ") + image + " Image\n"), wanted)
+          << each.programs << ": " << image;
+    }
+    std::vector<std::string> images;
+    for (std::size_t index = asked; index < tftp.requests().size(); ++index) {
+      if (!tftp.requests()[index].ends_with(".ini")) images.push_back(tftp.requests()[index]);
+    }
+    EXPECT_EQ(images, each.fetched) << each.programs;
+  }
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

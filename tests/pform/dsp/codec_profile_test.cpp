@@ -16,6 +16,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
@@ -285,6 +286,21 @@ TEST_F(CommandLog, EncodeConfigSendsTheCodecAndFrameSizeOfEachPayloadType) {
             << "payload type " << payload_type << " at " << ms << " ms";
       }
     }
+  });
+}
+
+// A developer selects the codec of a payload type from the shell as the telephone does.
+TEST_F(CommandLog, TheShellsEncodeConfigSendsTheCodecOfThePayloadType) {
+  with_fifos([&] {
+    EXPECT_NE(
+        tests::call_number("dsp_encode_config", {{.number = 1}, {.number = 18}, {.number = 40}}),
+        0xFF)
+        << "a message that cannot be written";
+    const std::vector<Command> sent = taken();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].code, 2060);
+    EXPECT_EQ(sent[0].channel_word, 0x0802);
+    EXPECT_THAT(sent[0].payload, ElementsAreArray(Words{0x0E, 1, 0, 0x44, 18, 320}));
   });
 }
 

@@ -94,5 +94,16 @@ TEST_F(HotDesk, AForcedLoginTakesTheExtensionFromAnotherDesk) {
   EXPECT_TRUE(comes_to_show(first, "To Login", 2s));
 }
 
+// A telephone that is no hot desk keeps its registration when told to log out.
+TEST_F(HotDesk, ATelephoneThatIsNoHotDeskIgnoresTheLogout) {
+  lab::Telephone& phone = start_registered(300, {.settings = {{"PHONE_PASS", "4711"}}});
+  server.forget_reports();
+  server.log_out("300");
+  EXPECT_TRUE(comes_to_print(phone, "Hotdesk function disabled...skip logout request !!", 5s));
+  lab.run(10s);
+  EXPECT_THAT(server.reports(lab::kLogoutResponse), IsEmpty());
+  EXPECT_TRUE(phone.shows("Extension 300"));
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -144,6 +144,11 @@ TEST_F(VoiceValues, EachLevelPicksItsRowOfEveryConversionTable) {
        {0, 13, 15, 45, 46, 255, 14, 43},
        {1, 13, 15, 45, 46, 255, 14, 43},
        {1, 47, 48, 255, 3, 29, 46, 47, 0, 1, 48, 200, 5, 7, 9, 11}},
+      // The speaker's middle rows at the steps that also take their tone level from them.
+      {{16, 18, 20, 22, 24, 26, 28, 30},
+       {14, 16, 18, 20, 22, 24, 26, 28},
+       {14, 16, 18, 20, 22, 24, 26, 28},
+       {16, 18, 20, 22, 24, 26, 28, 30, 0, 2, 4, 6, 8, 10, 12, 14}},
   };
   for (const Levels& levels : cases) {
     order(voice_values(levels));

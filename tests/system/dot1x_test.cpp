@@ -249,5 +249,19 @@ TEST_F(Dot1x, AResponseGoesToTheChosenMethodOnlyOnceAuthenticated) {
   EXPECT_FALSE(phone->has_printed(kNoHandler));
 }
 
+// An identity exchange counts the starts afresh: an authenticator that then falls silent gets three
+// more, each 30 s after the last, before the port is taken to be open.
+TEST_F(Dot1x, AfterAnIdentityItStartsThreeTimesMoreBeforeTakingThePortAsOpen) {
+  EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+  // The one-second timer runs from the supplicant's start, so the wait may end up to a second
+  // early.
+  EXPECT_THAT(heard_in(28'900ms), IsEmpty());
+  EXPECT_THAT(heard_in(1200ms), ElementsAre(kStart)) << "30 s after the identity";
+  EXPECT_THAT(heard_in(85s), ElementsAre(kStart, kStart));
+  EXPECT_FALSE(phone->has_printed("Supp Authenticated"));
+  EXPECT_THAT(heard_in(10s), IsEmpty());
+  EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
+}
+
 }  // namespace
 }  // namespace tests

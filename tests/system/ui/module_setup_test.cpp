@@ -47,6 +47,17 @@ TEST_F(ModuleSetup, HandsOverWhatWasEnteredAndReturnsToItsOwnAddress) {
       false, {192, 168, 100, 50}, {255, 255, 255, 0}, {192, 168, 100, 1}, kServerAddress,
       "250", "12345678",          "0000000F"};
   EXPECT_EQ(module.settings(), entered);
+  std::size_t at = 0;
+  for (const char* step :
+       {"kp_fn_large_aom_alive_req...\n", "####### kp_fn_large_aom_alive_res ######## \n",
+        "####### kp_fn_large_aom_setup_req ######## \n",
+        "####### kp_fn_large_aom_setup_res ######## \n"}) {
+    at = user->console().find(step, at);
+    ASSERT_NE(at, std::string::npos) << step;
+  }
+  lab.run(25s);
+  EXPECT_EQ(module.alive_requests(), 1);
+  EXPECT_EQ(module.setup_requests(), 1) << "the exchange is over";
 
   user.press("OK");
   EXPECT_TRUE(user.sees(" 7. 802.1X", ">8. IP AOM SETUP"));
@@ -64,12 +75,15 @@ TEST_F(ModuleSetup, TellsASilentModuleFromOneThatTakesNoSettings) {
   EXPECT_TRUE(user->has_printed("AOM setup processing !!"));
   EXPECT_TRUE(comes_to_show(*user, "IP AOM NO RESPONSE", 45s));
   EXPECT_EQ(module.alive_requests(), 3);
+  EXPECT_TRUE(user->has_printed("AOM No response...!!!\n"));
+  EXPECT_FALSE(user->has_printed("AOM setup failed"));
 
   module.set_manner(Manner::alive_only);
   user.press("OK OK OK");
   hand_over(user);
   EXPECT_TRUE(comes_to_show(*user, "IP AOM SETUP FAIL", 45s));
   EXPECT_EQ(module.setup_requests(), 4);
+  EXPECT_TRUE(user->has_printed("AOM setup failed...!!!\n"));
 }
 
 // Three alive requests, 10 s apart, and the notice 10 s after the last.

@@ -70,6 +70,7 @@ TEST_F(AutoUpload, LoadsAnImageAndRebootsIntoIt) {
   EXPECT_TRUE(phone.shows("[UPGRADE]UPGRADE FINISH")) << "until the reset";
   // The upgrade shows its end, and the server again when it has told the tool.
   lab.run(100ms);
+  EXPECT_THAT(phone.console(), HasSubstr("LCD: LCD_UPGRADE. index(1) progress(0)")) << "start";
   const std::regex finished("LCD: LCD_UPGRADE. index\\(7\\)");
   EXPECT_EQ(
       std::distance(std::sregex_iterator(phone.console().begin(), phone.console().end(), finished),

@@ -53,6 +53,7 @@ TEST_F(Web, ServesItsFilesAndGivesEveryOtherRequestAStatus) {
               AllOf(StartsWith("HTTP/1.0 200 OK\r\n"), HasSubstr("<td>192.168.100.21</td>"),
                     HasSubstr("<td>&lt;b&gt;&amp;UNKNOWN</td>")));
   EXPECT_EQ(get("/anything"), get("/INDEX.html?x=1"));
+  EXPECT_EQ(get("index.html"), get("/")) << "a path without its slash";
   EXPECT_THAT(get("/images/top.jpg"),
               AllOf(HasSubstr("image/jpeg"), HasSubstr("\r\n\r\n\xFF\xD8")));
   for (const char* const path : {"/result.html", "/a.gif", "/a.cgi", "/../index.html"}) {

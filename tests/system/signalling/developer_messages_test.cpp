@@ -1,5 +1,7 @@
 // The messages to the call server that only a developer sends, from the shell, to try a server
 // with.
+#include <map>
+
 #include "tests/system/signalling/support.h"
 
 namespace tests::signalling {
@@ -53,10 +55,27 @@ TEST_P(Developer, EachShellMessageReachesTheServerAsItsRowSays) {
       {"kp_fn_wide_exec_state", 34, 6, 6, kHxrWide, {}},
       {"kp_fn_wide_exec_data", 35, 4, 4, kHxrWide, {}},
   };
+  // Each is traced by its name as it leaves.
+  const std::map<std::uint8_t, std::string> names{
+      {2, "WIDE_INITIAL_REQ"}, {4, "WIDE_PROGRAM_BUSY"}, {5, "WIDE_DIGIT_STR"},
+      {6, "WIDE_PHONE_DB0"},   {10, "WIDE_PROGRAM_MSG"}, {11, "WIDE_VDIAL_NUMBER"},
+      {13, "WIDE_SOFT_KEY"},   {14, "WIDE_PROG_KEY"},    {15, "WIDE_CONF_GROUP"},
+      {17, "WIDE_CONF_DIAL"},  {18, "WIDE_CONF_SET"},    {19, "WIDE_CONF_DELETE"},
+      {20, "WIDE_CONF_ADD"},   {21, "WIDE_CONF_TRANS"},  {22, "WIDE_TEXT_MSG"},
+      {23, "WIDE_TEXT_SEND"},  {24, "WIDE_SMS_SEND"},    {25, "WIDE_SMS_OPEN"},
+      {26, "WIDE_SMS_CLEAR"},  {27, "WIDE_SMS_TEXT"},    {33, "WIDE_SPOT_CHOICE"},
+      {34, "WIDE_EXEC_STATE"}, {35, "WIDE_EXEC_DATA"},   {39, "WIDE_INITIAL_END"},
+  };
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
   for (const auto& row : rows) {
     server.forget_reports();
+    phone().history().console.clear();
     phone().shell(row.line);
     lab.run(200ms);
+    const std::string& name = names.at(row.id);
+    EXPECT_TRUE(
+        phone().has_printed("KP: [" + std::string(20 - name.size(), ' ') + name + "]  ========> "))
+        << row.line;
     const std::vector<lab::Report> sent = server.reports(row.id);
     ASSERT_EQ(sent.size(), 1U) << row.line;
     EXPECT_EQ(sent[0].header.at(10), is_kp() ? kWide : row.hxr_family) << row.line;

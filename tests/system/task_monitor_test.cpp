@@ -213,7 +213,9 @@ TEST_F(Harness, TheAutoAnswerPressesTheSpeakerKeyAndThenTheResponseKeyForEachRin
   EXPECT_EQ(only_answered[0].second, (std::vector<std::uint8_t>{0, 40}));
   EXPECT_THAT(only_answered[0].first - again, AllOf(Ge(300ms), Le(400ms)));
 
-  phone().shell("lcs_ready 0, 7, 0");
+  EXPECT_THAT(phone().shell("lcs_start_flag"), HasSubstr("value = 1 "));
+  EXPECT_THAT(phone().shell("lcs_ready 0, 7, 0"), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone().shell("lcs_start_flag"), HasSubstr("value = 0 "));
   EXPECT_THAT(phone().shell("lcs_send_message 1"), HasSubstr("value = 1 "));
   lab.run(3s);
   EXPECT_THAT(events_of(server), IsEmpty());

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/registered.h"
 
@@ -13,6 +14,7 @@ using testing::Ge;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Le;
+using testing::MatchesRegex;
 using testing::Not;
 
 class Monitored : public Registered {
@@ -109,7 +111,10 @@ TEST_F(Monitored, APanicStopsTheTasksUntilItIsUndone) {
   EXPECT_FALSE(reboots_within(20s));
   EXPECT_TRUE(server.reports().empty());
   EXPECT_TRUE(phone().has_printed("PANIC - a test, all MXP tasks suspended"));
+  EXPECT_THAT(phone().shell("qxa_mxp_running"), HasSubstr("value = 0 "));
   phone().shell("qxa_unpanic");
+  EXPECT_THAT(phone().shell("qxa_mxp_running"), HasSubstr("value = 1 "));
+  EXPECT_TRUE(phone().has_printed("UNPANIC - all MXP tasks resumed"));
   phone().lift();
   EXPECT_TRUE(comes_to_show(phone(), "Dial"));
 }
@@ -147,12 +152,121 @@ TEST_F(Harness, TheLoadMeterSeesAnIdleProcessorAndABusyOne) {
   EXPECT_LT(next_idle_percent(), 90);
 }
 
+// The load meter, measuring every second and logging every other measurement: an idle figure
+// above 10 % is an event, one at most 10 % a minor line, and a maximum of 0 gives no figure.
+TEST_F(Harness, TheLoadMeterLogsItsFigureAtTheLevelItsShareOfTheMaximumGivesIt) {
+  const auto number = [&](const std::string& variable) {
+    const std::string shown = phone().shell(variable);
+    return std::stoll(shown.substr(shown.find("value = ") + 8));
+  };
+  const auto logged = [&](lab::Time time) {
+    phone().history().console.clear();
+    lab.run(time);
+    std::vector<std::string> lines;
+    std::istringstream console(phone().console());
+    for (std::string line; std::getline(console, line);) {
+      if (line.find("Idle/Max KIPS:") == std::string::npos) continue;
+      if (line.ends_with('\r')) line.pop_back();
+      lines.push_back(line.substr(line.find(" : ") + 3));
+    }
+    return lines;
+  };
+  const std::pair<const char*, long long> at_start[] = {
+      {"qxa_pform_kips", 160812},
+      {"qxa_idle_max", 160812},
+      {"qxa_idle_max_interval", 1000},
+      {"qxa_idle_measure_interval", 30000},
+      {"qxa_idle_print_interval", 30000},
+      {"qxa_taskbeat_interval", 125},
+      {"qxa_heartbeat_enable", 0},
+      {"qxa_idle_auto_max", 0},
+      {"qxa_idle_count", 0},
+      {"qxa_idle_value", 0},
+      {"qxa_measure_count", 0},
+      {"qxa_mxp_running", 0},
+  };
+  for (const auto& [variable, value] : at_start) EXPECT_EQ(number(variable), value) << variable;
+  phone().shell("qxa_idle_measure_interval = 1000");
+  phone().shell("qxa_idle_print_interval = 2000");
+  EXPECT_THAT(phone().shell("kv_idle_create"), HasSubstr("About to create Idle Task\n"
+                                                         "About to create Measurement Task\n"
+                                                         "Idle Measurement Tasks created\n"));
+  // Its trace key is registered at level 3; the system's level sets every key's.
+  phone().shell(R"(dbgcmd "set sys spylevel 2")");
+  lab.run(500ms);
+  const std::vector<std::string> idle = logged(6s);
+  ASSERT_EQ(idle.size(), 3U);
+  for (const std::string& line : idle) {
+    // The figures agree: MIPS are the KIPS over 1000, and the percent their share of the maximum.
+    const double kips = std::stod(line.substr(line.find("KIPS: ") + 6));
+    EXPECT_NEAR(std::stod(line.substr(line.find("avail: ") + 7)), kips / 1000, 0.006) << line;
+    EXPECT_NEAR(std::stod(line.substr(line.find("Idle: ") + 6)), kips / 160812 * 100, 0.006)
+        << line;
+    EXPECT_THAT(line, MatchesRegex("Idle/Max KIPS: 1[56][0-9]{4} / 160812 --- MIPs avail: "
+                                   "1[56][0-9]\\.[0-9][0-9]  CPU Idle:  9[5-9]\\.[0-9][0-9]%"));
+  }
+
+  // At level 3 only the minor lines pass.
+  phone().shell(R"(dbgcmd "set sys spylevel 3")");
+  EXPECT_THAT(logged(4s), IsEmpty());
+  phone().shell("qxa_idle_max = 1500000");
+  lab.run(2s);
+  EXPECT_THAT(logged(4s), IsEmpty()) << "10.7 % is above 10";
+  phone().shell("qxa_idle_max = 1700000");
+  lab.run(2s);
+  const std::vector<std::string> busy = logged(4s);
+  ASSERT_EQ(busy.size(), 2U);
+  EXPECT_THAT(busy[0], MatchesRegex(".* / 1700000 --- .*  CPU Idle:   9\\.[0-9][0-9]%"));
+
+  phone().shell(R"(dbgcmd "set sys spylevel 2")");
+  phone().shell("qxa_idle_max = 0");
+  lab.run(2s);
+  const std::vector<std::string> no_maximum = logged(4s);
+  ASSERT_EQ(no_maximum.size(), 2U);
+  EXPECT_THAT(no_maximum[0], MatchesRegex("Idle/Max KIPS: 1[56][0-9]{4} /      0 --- MIPs avail: "
+                                          "1[56][0-9]\\.[0-9][0-9]  CPU Idle: N/A"));
+  phone().shell("qxa_idle_print_interval = 0");
+  EXPECT_THAT(logged(5s), IsEmpty());
+
+  // A larger idle count can raise the maximum, with the interval it was measured in; in beats a
+  // measurement is eight of 125 ms, each taken upwards to 63 ticks.
+  const long long measured = number("qxa_measure_count");
+  lab.run(2s);
+  EXPECT_EQ(number("qxa_measure_count") - measured, 2);
+  phone().shell("qxa_idle_max = 5");
+  phone().shell("qxa_idle_max_interval = 7");
+  phone().shell("qxa_idle_auto_max = 1");
+  lab.run(2s);
+  EXPECT_GE(number("qxa_idle_max"), number("qxa_idle_value"));
+  EXPECT_GT(number("qxa_idle_max"), 150000);
+  EXPECT_EQ(number("qxa_idle_max_interval"), 1000);
+  phone().shell("qxa_heartbeat_enable = 1");
+  lab.run(1s);
+  const long long beats = number("qxa_measure_count");
+  lab.run(2s);
+  EXPECT_EQ(number("qxa_measure_count") - beats, 16);
+  EXPECT_EQ(number("qxa_idle_max_interval"), 1008);
+}
+
 TEST_F(Harness, TheMemoryTestLeavesTheFlashAsItWasAndReportsAFailure) {
   const auto flash = [&] {
     std::ifstream file(phone().flash_file(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   };
   const std::string before = flash();
+  // The autotest runs ten passes over each section, and names the sections where they lie.
+  const std::string passes = phone().shell("orv_autotest 1");
+  EXPECT_THAT(passes, HasSubstr("\n\n  <<<Memory Test>>>\n"
+                                " - ENV Section : 0xb03d0000(size : 0x10000)\n"
+                                " - FFS Section : 0xb03e0000(size : 0x20000)\n"
+                                "\n1. ENV Section\n"));
+  std::size_t verified = 0;
+  for (std::size_t at = 0; (at = passes.find("Verify OK... ", at)) != std::string::npos; ++at) {
+    ++verified;
+  }
+  EXPECT_EQ(verified, 20U);
+  EXPECT_THAT(passes, HasSubstr("Verify OK... Memory Test Success...\n\n"));
+  EXPECT_TRUE(flash() == before);
   const std::string report = phone().shell("orv_memory_test 1");
   EXPECT_THAT(report, HasSubstr("2. FFS Section\n\nErase OK... Write OK... Verify OK... "));
   EXPECT_TRUE(flash() == before);
@@ -252,6 +366,25 @@ TEST_F(Harness, TheUpgradeAutotestStopsTheClockAndRebootsASecondLater) {
   EXPECT_THAT(phone().history().resets.front().at - typed, AllOf(Ge(990ms), Le(1000ms)));
   for (const auto& screen : phone().history().screens) {
     EXPECT_GE(screen.at, phone().history().resets.front().at) << screen.value[1];
+  }
+}
+
+// Without each of its texts the dump only says how it is called; a server that takes no FTP
+// transfer ends it at once.
+TEST_F(Harness, TheFlashDumpNeedsEveryTextAndAServerThatTakesIt) {
+  const std::string usage =
+      "usage: Fread \"filename\", \"ServerAddr\", \"login ID\", \"login PW\", Flashsize(MByte)\n"
+      "value = 1 ";
+  for (const char* line : {"Fread", R"(Fread "dump")", R"(Fread "dump", "192.168.100.2", "me")",
+                           R"(Fread 0, "192.168.100.2", "me", "pw", 1)"}) {
+    EXPECT_THAT(phone().shell(line), HasSubstr(usage)) << line;
+  }
+  for (const char* address : {"192.168.100.2", "999.1.1.1"}) {
+    EXPECT_THAT(phone().shell(std::string(R"(Fread "dump", ")") + address + R"(", "me", "pw", 1)"),
+                HasSubstr("Reading flash into dump, this may take a while...\n"
+                          "Read failure.\n"
+                          "value = 0 "))
+        << address;
   }
 }
 

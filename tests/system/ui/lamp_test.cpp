@@ -83,6 +83,34 @@ TEST_P(Lamps, RingLampFollowsTheCadenceUntilItIsSwitchedOff) {
   EXPECT_THAT(watch("RING", 2), ElementsAre(Pair(2, 1000), Pair(0, 2000)));
 }
 
+// Rates 0 to 6 blink with half periods of 1, 16, 8, 4, 2, 1 and 16 counts of 60 ms; a larger rate
+// is rate 6.
+TEST_P(Lamps, EveryRateHasItsHalfPeriod) {
+  const struct {
+    int rate;
+    int half_period;
+  } rates[] = {{0, 60}, {2, 480}, {4, 120}, {6, 960}, {9, 960}};
+  for (int lamp = 0; const auto& [rate, half_period] : rates) {
+    phone().shell("led_report_message 2, " + std::to_string(lamp) + ", 1, " + std::to_string(rate));
+    EXPECT_THAT(watch(function_key(lamp + 1), 2),
+                ElementsAre(Pair(1, half_period), Pair(0, half_period)))
+        << rate;
+    phone().shell("led_report_message 3, " + std::to_string(lamp++));
+  }
+}
+
+// The pattern starts with the first on-time, through which the lamp keeps its state, so a dark lamp
+// first lights when the first on-time and off-time have passed.
+TEST_P(Lamps, TheRingLampFirstLightsAfterTheFirstOnAndOffTimes) {
+  order(ring_lamp(false));
+  phone().history().lamps["RING"].clear();
+  const lab::Time rung = lab.now();
+  phone().shell("led_report_message 5, 94, 2");
+  ASSERT_TRUE(lab.run_until([&] { return phone().lamp("RING") != 0; }, 5s));
+  EXPECT_THAT(lab.now() - rung, testing::AllOf(testing::Ge(2980ms), testing::Le(3060ms)));
+  phone().shell("led_report_message 3, 95");
+}
+
 TEST_P(Lamps, AColourThatDoesNotExistIsDark) {
   phone().shell("led_report_message 1, 0, 1");
   phone().shell("led_report_message 1, 1, 7");

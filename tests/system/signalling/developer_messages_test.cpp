@@ -177,5 +177,18 @@ TEST_P(Developer, TheSignallingSocketIsOpenedAgainAfterAMediaFailure) {
   EXPECT_FALSE(server.reports().empty());
 }
 
+// A developer restarts the receive task; the new one hears the server as the old one did.
+TEST_P(Developer, TheRestartedReceiveTaskHearsTheServer) {
+  for (int restart = 0; restart < 2; ++restart) {
+    phone().shell("kp_signal_restart");
+    const std::string tasks = phone().shell("taskShow");
+    EXPECT_EQ(tasks.find("tMVX_KPRX"), tasks.rfind("tMVX_KPRX")) << "one, however often";
+    EXPECT_NE(tasks.find("tMVX_KPRX"), std::string::npos);
+    const std::string text = "Heard " + std::to_string(restart);
+    server.send(address_of(201), lab::order::show(text, ""));
+    EXPECT_TRUE(comes_to_show(phone(), text, 1s));
+  }
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -58,5 +58,91 @@ TEST_F(SnmpTraps, EachKindSendsItsTrapWithTheNextRequestIdentifier) {
     EXPECT_THAT(traps_after(std::string("orv7700_TrapSend ") + kind), IsEmpty());
 }
 
+using Octets = std::vector<std::uint8_t>;
+
+Octets element(std::uint8_t tag, const std::vector<Octets>& parts) {
+  Octets whole;
+  for (const Octets& part : parts) whole.insert(whole.end(), part.begin(), part.end());
+  whole.insert(whole.begin(), {tag, static_cast<std::uint8_t>(whole.size())});
+  return whole;
+}
+
+/// Of the private subtree's object group.object, instance `instance`.
+Octets name_of(std::uint8_t group, std::uint8_t object, std::uint8_t instance = 0) {
+  return {6, 15, 0x2B, 6, 1, 4, 1, 0x86, 0x8B, 0x13, 4, 6, 0x82, 0x2D, group, object, instance};
+}
+
+std::string hex(const Octets& bytes) {
+  std::string digits(2 * bytes.size(), ' ');
+  base::to_hex(bytes, digits);
+  return digits;
+}
+
+class SnmpMib : public Registered {
+ protected:
+  void SetUp() override {
+    phone_setup.settings.insert({{"HWA_0", "02:E0:A6:0A:0B:0C"},
+                                 {"UPGRADE", "progress"},
+                                 {"DNS1", "10.1.2.3"},
+                                 {"PHONE_PASS", "5873"}});
+    Registered::SetUp();
+  }
+
+  /// The answer to a GET of each name, in hexadecimal.
+  std::string get(const std::vector<Octets>& names) {
+    std::vector<Octets> bindings;
+    for (const Octets& name : names) bindings.push_back(element(0x30, {name, {5, 0}}));
+    const Octets request =
+        element(0x30, {{2, 1, 1, 4, 2, 'j', 'q'},
+                       element(0xA0, {{2, 1, 9, 2, 1, 0, 2, 1, 0}, element(0x30, bindings)})});
+    answer.clear();
+    manager.send({address_of(201), 161}, request);
+    lab.run(200ms);
+    return answer;
+  }
+
+  std::string answer;
+  lab::UdpSocket manager{host, 0, [this](const lab::Datagram& datagram) {
+                           answer = hex({datagram.payload.begin(), datagram.payload.end()});
+                         }};
+};
+
+// Each object of the private subtree at instance 0, with the value that the Part's table gives it.
+TEST_F(SnmpMib, AGetGivesEachObjectItsValue) {
+  const auto text = [](std::string_view value) {
+    Octets bytes{4, static_cast<std::uint8_t>(value.size())};
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    return bytes;
+  };
+  const struct {
+    std::uint8_t group;
+    std::uint8_t object;
+    Octets value;
+  } objects[] = {
+      {1, 1, {0x40, 4, 192, 168, 100, 2}},  // the call server
+      {1, 2, text("201")},
+      {1, 3, text("")},  // never the password
+      {1, 4, {2, 2, 0x17, 0x70}},
+      {1, 5, {2, 1, 3}},  // an ORV7750K
+      {2, 2, {2, 2, 0x23, 0x28}},
+      {4, 2, {2, 1, 2}},  // in progress
+      {4, 3, {2, 1, 0}},
+      {5, 1, text("02e0a60a0b0c")},
+      {5, 3, {0x40, 4, 192, 168, 100, 21}},
+      {5, 4, {0x40, 4, 255, 255, 255, 0}},
+      {5, 7, text("")},
+      {5, 8, {0x40, 4, 10, 1, 2, 3}},
+      {6, 1, {2, 1, 0}},
+  };
+  for (const auto& each : objects) {
+    const Octets binding = element(0x30, {name_of(each.group, each.object), each.value});
+    EXPECT_THAT(get({name_of(each.group, each.object)}), HasSubstr(hex(binding)))
+        << int{each.group} << "." << int{each.object};
+  }
+  // Another instance than 0 is not there.
+  EXPECT_THAT(get({name_of(4, 2, 1)}),
+              HasSubstr(hex(element(0x30, {name_of(4, 2, 1), {0x81, 0}}))));
+}
+
 }  // namespace
 }  // namespace tests

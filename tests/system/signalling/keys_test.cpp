@@ -153,15 +153,29 @@ TEST_P(Keys, TheTraceNamesEachKeyWithTheRegistrationAndAKeyThatCannotBeHeldSaysS
     return phone().console();
   };
   const std::string pressed = printed([&] { phone().press("5"); });
-  EXPECT_THAT(pressed, testing::HasSubstr("KP: UIU reporting key down, id=5, [AUTH]"));
-  EXPECT_THAT(pressed, testing::HasSubstr("KP: UIU reporting key up, id=5[AUTH]"));
-  EXPECT_THAT(printed([&] { phone().lift(); }),
-              testing::HasSubstr("KP: UIU reporting hook status, HOOK OFF[AUTH]"));
-  EXPECT_THAT(printed([&] { phone().hang_up(); }),
-              testing::HasSubstr("KP: UIU reporting hook status, HOOK ON[AUTH]"));
+  for (const char* line : {"[MCU]: Key Down(5)", "KP: UIU reporting key down, id=5, [AUTH]",
+                           "[MCU]: Key Up event(5)", "KP: UIU reporting key up, id=5[AUTH]"}) {
+    EXPECT_THAT(pressed, testing::HasSubstr(line));
+  }
+  const std::string lifted = printed([&] { phone().lift(); });
+  EXPECT_THAT(lifted, testing::HasSubstr("[MCU]: Hook Off."));
+  EXPECT_THAT(lifted, testing::HasSubstr("KP: UIU reporting hook status, HOOK OFF[AUTH]"));
+  const std::string put_back = printed([&] { phone().hang_up(); });
+  EXPECT_THAT(put_back, testing::HasSubstr("[MCU]: Hook On."));
+  EXPECT_THAT(put_back, testing::HasSubstr("KP: UIU reporting hook status, HOOK ON[AUTH]"));
   const std::string held = printed([&] { phone().press("7", 800ms); });
-  EXPECT_THAT(held, testing::HasSubstr("KP: Long Key Pressed, id=7"));
-  EXPECT_THAT(held, testing::HasSubstr("KP: Long Key Repeated, id=7"));
+  for (const char* line : {"[MCU]: Longkey Press.(7)", "KP: Long Key Pressed, id=7",
+                           "Long Repeated(7)", "KP: Long Key Repeated, id=7"}) {
+    EXPECT_THAT(held, testing::HasSubstr(line));
+  }
+  const std::string bounced = printed([&] {
+    tap("REDIAL");
+    tap("REDIAL");
+  });
+  EXPECT_THAT(bounced,
+              testing::HasSubstr("[MCU]: same key(18) pressed in the 100ms... key ignored"));
+  EXPECT_THAT(printed([&] { tap("REDIAL"); }),
+              testing::HasSubstr("[MCU]: timeout for same key check"));
   EXPECT_THAT(printed([&] { phone().press("CANCEL", 1200ms); }),
               testing::HasSubstr("Not Support Long Press Key ID(key=26)"));
   const std::string arrow = printed([&] { phone().press("UP", 1200ms); });

@@ -92,12 +92,28 @@ class SnmpMib : public Registered {
   std::string get(const std::vector<Octets>& names) {
     std::vector<Octets> bindings;
     for (const Octets& name : names) bindings.push_back(element(0x30, {name, {5, 0}}));
+    return ask(0xA0, text_of("jq"), bindings);
+  }
+
+  std::string set(const Octets& name, const Octets& value) {
+    return ask(0xA3, text_of("mxlorpade"), {element(0x30, {name, value})});
+  }
+
+  static Octets text_of(std::string_view value) {
+    Octets bytes{4, static_cast<std::uint8_t>(value.size())};
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    return bytes;
+  }
+
+  std::string ask(std::uint8_t type, const Octets& community, const std::vector<Octets>& bindings) {
     const Octets request =
-        element(0x30, {{2, 1, 1, 4, 2, 'j', 'q'},
-                       element(0xA0, {{2, 1, 9, 2, 1, 0, 2, 1, 0}, element(0x30, bindings)})});
+        element(0x30, {{2, 1, 1},
+                       community,
+                       element(type, {{2, 1, 9, 2, 1, 0, 2, 1, 0}, element(0x30, bindings)})});
     answer.clear();
     manager.send({address_of(201), 161}, request);
-    lab.run(200ms);
+    // A set that changes the flash is answered once it is stored.
+    if (!lab.run_until([&] { return !answer.empty(); }, 10s)) return "no answer";
     return answer;
   }
 
@@ -109,11 +125,7 @@ class SnmpMib : public Registered {
 
 // Each object of the private subtree at instance 0, with the value that the Part's table gives it.
 TEST_F(SnmpMib, AGetGivesEachObjectItsValue) {
-  const auto text = [](std::string_view value) {
-    Octets bytes{4, static_cast<std::uint8_t>(value.size())};
-    bytes.insert(bytes.end(), value.begin(), value.end());
-    return bytes;
-  };
+  const auto text = text_of;
   const struct {
     std::uint8_t group;
     std::uint8_t object;
@@ -142,6 +154,44 @@ TEST_F(SnmpMib, AGetGivesEachObjectItsValue) {
   // Another instance than 0 is not there.
   EXPECT_THAT(get({name_of(4, 2, 1)}),
               HasSubstr(hex(element(0x30, {name_of(4, 2, 1), {0x81, 0}}))));
+}
+
+// What a SET stores, and what it refuses: wrongValue (10) out of range, wrongLength (8) too long.
+TEST_F(SnmpMib, ASetStoresWhatIsInRangeAndRefusesTheRest) {
+  const std::string ok = "020109020100020100";
+  const std::string wrong_value = "02010902010a020101";
+  const std::string wrong_length = "020109020108020101";
+  const struct {
+    std::uint8_t group;
+    std::uint8_t object;
+    Octets value;
+    std::string status;
+  } sets[] = {
+      {2, 3, {2, 1, 20}, ok},
+      {2, 3, {2, 2, 0x01, 0x2C}, wrong_value},  // 300 ms
+      {5, 2, {2, 1, 0}, ok},                    // changes nothing
+      {5, 2, {2, 1, 5}, wrong_value},
+      {1, 2, text_of("123456789012345"), ok},
+      {1, 2, text_of("1234567890123456"), wrong_length},
+      {6, 1, {2, 1, 3}, wrong_value},
+  };
+  for (const auto& each : sets) {
+    EXPECT_THAT(set(name_of(each.group, each.object), each.value), HasSubstr(each.status))
+        << int{each.group} << "." << int{each.object} << " " << hex(each.value);
+  }
+  EXPECT_THAT(get({name_of(2, 3)}), HasSubstr(hex(element(0x30, {name_of(2, 3), {2, 1, 20}}))));
+  EXPECT_THAT(get({name_of(1, 2)}),
+              HasSubstr(hex(element(0x30, {name_of(1, 2), text_of("123456789012345")}))));
+  EXPECT_EQ(phone().setting("NETWORK_MODE"), "STATIC");
+  EXPECT_THAT(set(name_of(5, 2), {2, 1, 4}), HasSubstr(ok));
+  EXPECT_EQ(phone().setting("NETWORK_MODE"), "PPPS");
+  EXPECT_TRUE(phone().history().resets.empty());
+
+  const lab::Time ordered = lab.now();
+  EXPECT_THAT(set(name_of(6, 1), {2, 1, 1}), HasSubstr(ok));
+  ASSERT_TRUE(lab.run_until([&] { return !phone().history().resets.empty(); }, 3s));
+  const auto after = std::chrono::duration<double>(phone().history().resets[0].at - ordered);
+  EXPECT_NEAR(after.count(), 1.0, 0.3);
 }
 
 }  // namespace

@@ -78,6 +78,23 @@ TEST_P(Orders, TheClockIsSetCorrectedAndSwitched) {
   EXPECT_FALSE(comes_to_show(phone(), "09:07", 70s));
 }
 
+// Only the first date after the start sets the system clock, by which the trace tells the time;
+// a later one corrects the display alone.
+TEST_P(Orders, OnlyTheFirstDateSetsTheClockOfTheTrace) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  const auto traced_after = [&](const char* date) {
+    order(normal(15, date));
+    phone().history().console.clear();
+    phone().press("5");
+    lab.run(200ms);
+    return phone().console();
+  };
+  EXPECT_THAT(traced_after("0000 01 0f 01 0f 1e 00 18"),
+              testing::ContainsRegex("\n15:30:0[0-9]\\["));
+  EXPECT_THAT(traced_after("0000 01 0f 01 15 05 00 18"),
+              testing::ContainsRegex("\n15:30:0[0-9]\\["));
+}
+
 TEST_P(Orders, TheTerminalSetUpPlacesTheClockAndTheDuration) {
   display("01 1f03'MON'");
   order({normal(15, "0000 01 0f 01 0f 1e 00 18"), normal(25, zeros(18) + "09 00 00 00 13 00 00 02"),

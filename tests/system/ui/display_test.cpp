@@ -185,6 +185,30 @@ TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {
   EXPECT_THAT(phone().lcd(), ElementsAre("IP CHANGED.", "NOW REBOOT..."));
 }
 
+// The announcement waits 300 ticks, so that what the telephone was saying can be read.
+TEST_P(Display, AnAddressChangeIsAnnouncedAfterAPause) {
+  order(order::show("Desk 201"));
+  const lab::Time told = lab.now();
+  phone().shell("lcd_report_message 6");
+  ASSERT_TRUE(comes_to_show(phone(), "IP CHANGED.", 2s));
+  // 600 ms, and the few that the shell and the display take to settle.
+  EXPECT_THAT(lab.now() - told, testing::AllOf(testing::Ge(600ms), testing::Le(604ms)));
+}
+
+// While the link is lost the news stands still behind the notice, and it moves on once the link is
+// back.
+TEST_P(Display, TheTickerWaitsWhileTheLinkIsLost) {
+  order({order::show("Idle", "Kept"), ticker(1, "News of the day"), ticker(3), ticker(11)});
+  EXPECT_THAT(watch(0, 2s), testing::SizeIs(4));
+  phone().set_link(lab::Port::lan, false);
+  ASSERT_TRUE(comes_to_show(phone(), "WAN DISCONNECT", 2s));
+  lab.run(500ms);
+  EXPECT_THAT(watch(0, 3s), ElementsAre());
+  phone().set_link(lab::Port::lan, true);
+  lab.run(1s);
+  EXPECT_THAT(watch(0, 2s), testing::SizeIs(4));
+}
+
 TEST_P(Display, TheShellOrdersAnUpgradeProgressWithTheStageAndPercentageInTheCommandWord) {
   // The font LCD has its own texts, of which the first 16 characters show.
   const bool font = GetParam().lcd == "KOR";

@@ -106,6 +106,10 @@ TEST_F(SelfTest, PlaysThirtyTwoSoundsRoundAndRoundAtTheChosenVolume) {
     pitches.insert(pitch(n) / 20);
   }
   EXPECT_GT(pitches.size(), 8);
+  // The ring sounds are 0 to 15; 16 is the first call-progress tone, 350 and 440 Hz together.
+  const lab::Sound first_tone = sound(16).between(10ms, 200ms);
+  EXPECT_NEAR(first_tone.level_at(350), first_tone.level() - 3, 1);
+  EXPECT_NEAR(first_tone.level_at(440), first_tone.level() - 3, 1);
   EXPECT_NEAR(sound(32).frequency(), sound(0).frequency(), 20);
   EXPECT_LT(sound(34).level(), sound(33).level() - 2);
 }

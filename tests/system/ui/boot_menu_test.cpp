@@ -166,6 +166,7 @@ const WayBack kWaysBack[] = {
     {"UpgradeStart", "42", "END", false, ">1. UPGRADE TFTP SERVER", " 2. UPGRADE START", "INPUT TFTP SVR IP ADDR"},
     {"ServerList", "5", "END", false, ">5. SYSTEM SERVER SETUP", " 6. FACTORY RESET", ">1. PRIMARY SERVER SETUP"},
     {"PrimaryList", "51", "END", false, ">1. PRIMARY SERVER SETUP", " 2. SECONDARY 1st. SETUP", ">1. PRIMARY SERVER IP"},
+    {"FirstSecondaryList", "52", "END", false, ">2. SECONDARY 1st. SETUP", " 3. SECONDARY 2nd. SETUP", ">1. SECONDARY 1st. IP"},
     {"SecondSecondaryList", "53", "CANCEL", false, ">3. SECONDARY 2nd. SETUP", " 4. SECONDARY 3rd. SETUP", ">1. SECONDARY 2nd. IP"},
     {"ThirdSecondaryList", "54", "CANCEL", false, ">4. SECONDARY 3rd. SETUP", " 1. PRIMARY SERVER SETUP", ">1. SECONDARY 3rd. IP"},
     {"FirstSecondaryPasswordEntry", "523", "LEFT", true, ">3. SECONDARY 1st. PASS", " 1. SECONDARY 1st. IP", "INPUT SECONDARY 1st PASS"},

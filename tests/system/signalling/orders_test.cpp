@@ -399,5 +399,27 @@ TEST_F(HxrOrders, TheSrtpSwitchDecidesForACallWithoutKeys) {
   }
 }
 
+// The long order's last two bytes choose the protection: 0xFF in either leaves the call in the
+// clear, and algorithm 1 takes the short tag.
+TEST_F(KpOrders, TheSuiteAndAlgorithmBytesChooseTheProtection) {
+  const auto rtp_bytes_with = [&](std::uint8_t suite, std::uint8_t algorithm) {
+    std::size_t length = 0;
+    const lab::UdpSocket peer(host, 9100, [&](const auto& rtp) { length = rtp.payload.size(); });
+    lab::Order start = start_media(Dialect::kp, {.srtp = lab::Srtp::tag80}, peer.local());
+    start.payload.at(112) = suite;
+    start.payload.at(113) = algorithm;
+    order(start);
+    lab.run(500ms);
+    order(stop_media());
+    return length;
+  };
+  EXPECT_EQ(rtp_bytes_with(0, 0), 12 + 80 + 10);
+  EXPECT_EQ(rtp_bytes_with(0, 1), 12 + 80 + 4);
+  EXPECT_EQ(rtp_bytes_with(0, 2), 12 + 80 + 10);
+  EXPECT_EQ(rtp_bytes_with(0xFF, 0), 12 + 80);
+  EXPECT_EQ(rtp_bytes_with(0, 0xFF), 12 + 80);
+  EXPECT_EQ(rtp_bytes_with(0xFF, 1), 12 + 80);
+}
+
 }  // namespace
 }  // namespace tests::signalling

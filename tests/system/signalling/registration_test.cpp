@@ -238,6 +238,22 @@ TEST_P(Registration, TheServersLinkTestSetsThePeriodAndABadOneIsTraced) {
   }
 }
 
+// The request names the coding the telephone prefers: 2 for G.729A, 1 for G.711 u-law, else 0.
+TEST_P(Registration, TheRequestNamesThePreferredCoding) {
+  lab::Telephone& phone = start_registered(201);
+  const std::pair<const char*, std::uint8_t> codings[] = {
+      {"729_ab", 2}, {"711a", 0}, {"723_1", 0}, {"726", 0}, {"711u", 1}};
+  for (const auto& [coding, named] : codings) {
+    phone.shell(std::string(R"(dbgcmd "set coding type )") + coding + '"');
+    server.forget_reports();
+    server.send(address_of(201), large(48, "34"));
+    ASSERT_TRUE(
+        lab.run_until([&] { return !server.reports(lab::kRegistrationRequest).empty(); }, 5s));
+    EXPECT_EQ(server.reports(lab::kRegistrationRequest).front().payload.at(43), named) << coding;
+    ASSERT_TRUE(comes_to_register(201));
+  }
+}
+
 TEST_P(Registration, AnUpgradeThatWritesNothingSaysSoAndReboots) {
   server.order_upgrade({192, 168, 100, 9});
   const lab::Telephone& phone = start(extension(201));

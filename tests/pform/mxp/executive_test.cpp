@@ -515,5 +515,100 @@ TEST(Executive, ATaskOrQueueThatTheSystemRefusesGivesItsBlockBack) {
   });
 }
 
+TEST_F(ExecutiveConsole, ThePlainWrappersAnswerOneOrZeroAndPrintWhatFailed) {
+  with_executive([] {
+    mxp_queue* const queue = mvx_create_queue("Q", nullptr, 1, 0);
+    mxp_timer* const timer = mvx_create_timer(0, 5, &queue);
+    EXPECT_EQ(mvx_start_timer(timer, 20, 0), 1);
+    EXPECT_EQ(mvx_stop_timer(timer), 1) << "it was running";
+    EXPECT_EQ(mvx_stop_timer(timer), 0) << "it was idle";
+    EXPECT_EQ(mvx_start_timer(timer, 20, 0), 1);
+    const std::uint32_t start = port::tickGet();
+    mxp_word word = 0;
+    EXPECT_EQ(XqWait(queue, 50, &word), 0);
+    seen.push_back(port::tickGet() - start);
+    EXPECT_EQ(mvx_stop_timer(timer), 0) << "it had expired";
+
+    mvx_send_queuemsg(queue, 1);
+    mvx_send_queuemsg(queue, 2);
+    EXPECT_EQ(mvx_delete_queue(queue), 1);
+    EXPECT_EQ(mvx_delete_queue(queue), 0);
+    EXPECT_EQ(mvx_create_queue("NONE", nullptr, 0, 0), nullptr);
+
+    mxp_tcb* const task = start_task("T", [](mxp_word) {
+      const std::uint32_t before = port::tickGet();
+      EXPECT_EQ(mvx_sleep(nullptr, 10), 1);
+      seen.push_back(port::tickGet() - before);
+      XtSleep(nullptr, port::WAIT_FOREVER);
+    });
+    port::taskDelay(10);
+    EXPECT_EQ(mvx_delete_task(task), 1);
+    EXPECT_EQ(mvx_delete_task(task), 0);
+    EXPECT_THAT(seen, ElementsAre(10, 5));
+  });
+  EXPECT_THAT(printed, ContainsRegex("^timer_abort\\(\\) Failed: [^\n]*\n"
+                                     "timer_abort\\(\\) Failed: [^\n]*\n"
+                                     "XqPost Error! \\(rc = 9\\)\n"
+                                     "mvx_delete_queue\\(\\) Failed: [^\n]*\n"
+                                     "mvx_create_queue\\(\\) Failed: [^\n]*\n$"));
+}
+
+TEST(Executive, TheShellStartsAndAbortsATimerByItsPlaceAmongThoseThatExist) {
+  with_executive([] {
+    mxp_queue* const queue = mvx_create_queue("Q", nullptr, 4, 0);
+    mvx_create_timer(0, 1, &queue);
+    mxp_timer* const second = mvx_create_timer(0, 2, &queue);
+    EXPECT_EQ(tests::call_number("apptimer_start", {{2}, {1}, {0}}), 0);
+    mxp_timer_state state{};
+    XtmrInquiry(second, &state);
+    EXPECT_EQ(state, mxp_timer_state::running);
+    mxp_word word = 0;
+    EXPECT_EQ(XqWait(queue, 499, &word), 2) << "one second is 500 ticks";
+    EXPECT_EQ(XqWait(queue, 1, &word), 0);
+    EXPECT_EQ(word, 2U);
+    EXPECT_EQ(tests::call_number("apptimer_start", {{2}, {1}, {0}}), 0);
+    EXPECT_EQ(tests::call_number("apptimer_abort", {{2}}), 0);
+    EXPECT_EQ(tests::call_number("apptimer_abort", {{1}}), 28);
+    EXPECT_EQ(tests::call_number("apptimer_abort", {{3}}), 28) << "no third timer";
+  });
+}
+
+TEST(Executive, ADeletedQueueGoesBackToThePool) {
+  with_executive([] {
+    mxp_queue* queue = nullptr;
+    for (int count = 1; count < 70; ++count) ASSERT_EQ(XqCreate({"Q", 1}, &queue), 0);
+    EXPECT_EQ(XqDelete(queue), 0);
+    EXPECT_EQ(XqCreate({"Q", 1}, &queue), 0);
+    EXPECT_EQ(XqCreate({"Q", 1}, &queue), 7);
+  });
+}
+
+mxp_tcb* other_task;
+
+TEST(Executive, ATaskLocksOutOthersUntilItUnlocksAndMayLockOrSleepOnlyForItself) {
+  with_executive([] {
+    other_task = start_task("LOCK", [](mxp_word) {
+      XtLock(nullptr);
+      port::taskSpawn("tUrgent", 10, 8192, [](std::uintptr_t) { seen.push_back(2); });
+      seen.push_back(1);
+      XtUnlock(nullptr);
+      seen.push_back(3);
+      XtSleep(nullptr, port::WAIT_FOREVER);
+    });
+    EXPECT_THAT(seen, ElementsAre(1, 2, 3));
+
+    const port::TaskEntry misuses[] = {
+        [](mxp_word) { XtSleep(other_task, 1); },
+        [](mxp_word) { XtLock(other_task); },
+        [](mxp_word) { XtUnlock(other_task); },
+    };
+    for (const port::TaskEntry misuse : misuses) {
+      mxp_tcb* const task = start_task("BAD", misuse);
+      EXPECT_TRUE(port::taskIsSuspended(port::taskNameToId("tMVX_BAD")));
+      XtDelete(task);
+    }
+  });
+}
+
 }  // namespace
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "port/task.h"
 #include "tests/support/in_task.h"
+#include "tests/support/new_program.h"
 #include "tests/support/shell_routine.h"
 
 namespace tests {
@@ -177,6 +178,33 @@ TEST(SpyKeys, TakeSeventyTwoKeysBesideTheirOwnTwoAndGiveTheNextRowZero) {
       },
       testing::ExitedWithCode(0), "")
       << "a check failed in the new program";
+}
+
+TEST(SpyKeys, DestinationsAndThresholdsAreKeptPerNamedRowAndKeyZeroSetsThemAll) {
+  tests::in_a_new_program([] {
+    EXPECT_EQ(kv_spy_table_add_entry("dsp", SPY_OFF, 4), 2);
+    EXPECT_EQ(XspyGetDest(2), 4U);
+    EXPECT_EQ(XspySetDest(1, 9), 0);
+    EXPECT_EQ(XspyGetDest(1), 9U);
+    EXPECT_EQ(XspyGetDest(2), 4U);
+    EXPECT_EQ(XspySetDest(kSpyAllKeys, 7), 0);
+    for (const int key : {0, 1, 2}) EXPECT_EQ(XspyGetDest(static_cast<SpyKey>(key)), 7U) << key;
+    EXPECT_EQ(XspyGetDest(3), 0U) << "the end marker";
+    EXPECT_EQ(XspyGetDest(75), 0U);
+
+    EXPECT_EQ(XspySetLevel(1, SPY_FATAL), 0);
+    EXPECT_EQ(XspyGetLevel(3), 0U) << "the end marker keeps its level";
+    EXPECT_EQ(XspyGetLevel(75), SPY_OFF);
+    EXPECT_EQ(kv_spy_table_set_entry(2, SPY_EVENT), 2);
+    EXPECT_EQ(XspyGetLevel(2), SPY_EVENT);
+    EXPECT_EQ(kv_spy_table_set_entry(3, SPY_EVENT), 0) << "a row that is not filled";
+    EXPECT_EQ(XspyGetLevel(3), 0U);
+    EXPECT_EQ(kv_spy_table_set_entry(75, SPY_EVENT), 0);
+    EXPECT_EQ(MXSpyKeyInfo(75), nullptr);
+    EXPECT_EQ(kv_spy_get_name(75), nullptr);
+    EXPECT_STREQ(kv_spy_get_name(74), "");
+    EXPECT_EQ(MXSpyKeyInfo(2)->destination, 7U);
+  });
 }
 
 }  // namespace

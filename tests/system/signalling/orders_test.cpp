@@ -272,6 +272,18 @@ TEST_P(Orders, TheServerAliveNoticeIsOnlyPrinted) {
   EXPECT_TRUE(phone().history().resets.empty());
 }
 
+// A telephone that loses its server stops the ticker's news with the registration.
+TEST_F(HxrOrders, TheTickerStopsWithTheRegistration) {
+  const auto spot = [](std::uint8_t code, const std::string& text = "") {
+    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
+  };
+  order({spot(3), spot(11), spot(1, "05 'Lunch'")});
+  ASSERT_TRUE(comes_to_show(phone(), "Lunch", 10s));
+  server.fall_silent();
+  ASSERT_TRUE(comes_to_show(phone(), "-Connect", 60s));
+  EXPECT_FALSE(comes_to_show(phone(), "Lunch", 20s));
+}
+
 TEST_P(Orders, LampsLightInTheirColoursAndFlickerAtTheirRates) {
   const auto set = [&](std::uint8_t index, std::uint8_t attribute) {
     Octets all(128, 0x08);

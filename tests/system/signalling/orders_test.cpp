@@ -282,6 +282,8 @@ TEST_F(HxrOrders, TheTickerStopsWithTheRegistration) {
   server.fall_silent();
   ASSERT_TRUE(comes_to_show(phone(), "-Connect", 60s));
   EXPECT_FALSE(comes_to_show(phone(), "Lunch", 20s));
+  server.resume();
+  EXPECT_TRUE(comes_to_show(phone(), "Lunch", 60s)) << "and takes it up again with the next";
 }
 
 TEST_P(Orders, LampsLightInTheirColoursAndFlickerAtTheirRates) {

@@ -215,5 +215,40 @@ TEST_F(IpsecOrders, AnotherPeerReplacesTheFirstAndLosingTheServerEndsTheProtecti
   for (const FarEnd* end : {&far_end, &other_end}) EXPECT_EQ(end->rtp.size() + end->rtcp.size(), 0);
 }
 
+using IpsecProbe = Registered;
+
+// The probe against a host that plays the peer: the telephone sends its text twice, 30 ms apart,
+// and hears the peer's when it comes within the receiver's 100 ms.
+TEST_F(IpsecProbe, SendsItsTextTwiceAndHearsThePeersWithinItsTime) {
+  constexpr std::string_view kText = "I have IPSec functions";
+  std::vector<lab::Time> heard;
+  lab::UdpSocket peer(host, 10009, [&](const lab::Datagram& datagram) {
+    if (base::as_text(datagram.payload) == kText) heard.push_back(lab.now());
+  });
+  const std::string probe = shell_call("ipsec_chk_by_udp_string", {kCaller, "192.168.100.2"});
+  const struct {
+    lab::Time after;
+    std::string_view text;
+    const char* value;
+  } answers[] = {
+      {50ms, kText, "value = 1 "},
+      {150ms, kText, "value = 0 "},  // too late
+      {50ms, kText.substr(0, 21), "value = 0 "},
+  };
+  for (const auto& answer : answers) {
+    heard.clear();
+    phone().history().console.clear();
+    const lab::Time started = lab.now();
+    phone().type(probe + '\n');
+    lab.run(answer.after);
+    peer.send({address_of(201), 10009}, base::as_bytes(answer.text));
+    ASSERT_TRUE(comes_to_print(phone(), "value = ", 2s));
+    EXPECT_THAT(phone().console(), HasSubstr(answer.value)) << answer.text;
+    ASSERT_EQ(heard.size(), 2U);
+    EXPECT_NEAR(std::chrono::duration<double>(heard[0] - started).count(), 0.02, 0.0015);
+    EXPECT_NEAR(std::chrono::duration<double>(heard[1] - heard[0]).count(), 0.03, 0.0015);
+  }
+}
+
 }  // namespace
 }  // namespace tests

@@ -217,6 +217,20 @@ TEST_P(FailOver, FallingBackToThePrimaryEndsTheChecksOfThePrimary) {
   EXPECT_FALSE(phone().has_printed("PRIMARY_SERVER_CHECK_TIMER"));
 }
 
+TEST_F(KpFailOver, TheEndKeyEndsAHeadsetCallWhoseServerHasGone) {
+  switch_on();
+  ASSERT_TRUE(comes_to_use(1));
+  server.send(address_of(201), lab::order::switches({lab::order::kHeadsetOn}));
+  lab.run(300ms);
+  server.send(address_of(201), lab::order::start_media(Dialect::kp, {}, {kServerAddress, 9100}));
+  server.fall_silent();
+  lab.run(45s);
+  EXPECT_THAT(slot(2).reports(), IsEmpty());
+  phone().press("END");
+  EXPECT_TRUE(comes_to_print(phone(), "Headset mode conversation end!!!\n", 1s));
+  EXPECT_LE(time_until_asked(2), 5300ms);
+}
+
 TEST_P(FailOver, TheReturnToThePrimaryWaitsForTheEndOfACall) {
   start_on_slot_2();
   begin_call(2);

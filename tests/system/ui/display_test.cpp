@@ -158,6 +158,29 @@ TEST_P(Display, TickerScrollsWholeCharactersInFromTheRightAndStartsAgain) {
   EXPECT_THAT(watch(0, 2s), ElementsAre());
 }
 
+// Started but not switched on, the ticker stands still; switched on, it steps every half second
+// until it is switched off.
+TEST_P(Display, TheTickerStepsEveryHalfSecondOnceItIsSwitchedOn) {
+  order({order::show("Idle", "Kept"), ticker(1, "News of the day"), ticker(11)});
+  EXPECT_THAT(watch(0, 3s), ElementsAre());
+  order(ticker(3));
+  phone().history().screens.clear();
+  lab.run(4s);
+  const auto& screens = phone().history().screens;
+  ASSERT_GE(screens.size(), 7U);
+  for (std::size_t i = 1; i < screens.size(); ++i) {
+    EXPECT_EQ(screens[i].at - screens[i - 1].at, 500ms) << i;
+  }
+  // Switched off (7) it stands still again; 4, 5 and 6 switch it on as 3 does.
+  for (const std::uint8_t on : {4, 5, 6}) {
+    order(ticker(7));
+    EXPECT_THAT(watch(0, 2s), ElementsAre()) << "before " << int{on};
+    order(ticker(on));
+    EXPECT_THAT(watch(0, 2s), testing::SizeIs(4)) << int{on};
+  }
+  order(ticker(10));
+}
+
 TEST_P(Display, RefusesWhatItsQueueCannotHoldAndWorksAgainAfterARestartOfItsTask) {
   // The task, its queue and its timers are replaced, not added to.
   const auto resources = [&] {

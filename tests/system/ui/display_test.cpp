@@ -89,6 +89,16 @@ TEST_P(Display, ClockBlinksItsColonAndFollowsTheServersTime) {
   EXPECT_THAT(watch(1, 2s), ElementsAre());
 }
 
+// A date before any time sets the clock to noon, at the start of its minute.
+TEST_P(Display, ADateBeforeAnyTimeStartsTheClockAtNoon) {
+  order({order::show("Desk 201"), order::set_date_text(kMonday),
+         order::switches({order::kClock24, order::kClockOn})});
+  const lab::Time dated = lab.now() - 400ms;
+  EXPECT_TRUE(comes_to_show(phone(), "12:00", 1s));
+  ASSERT_TRUE(comes_to_show(phone(), "12:01", 61s));
+  EXPECT_THAT(lab.now() - dated, testing::AllOf(testing::Ge(59s), testing::Le(61s)));
+}
+
 TEST_P(Display, DurationCountsFromWhereTheServerSays) {
   const lab::Order from_59_58{lab::kNormal, 16, {0, 0, 0x59, 0x58}};
   order({order::show("Talk"), order::place_duration(has_font() ? 0x0B : 0x0F), from_59_58});

@@ -10,6 +10,7 @@
 #include "lab/call_server/call_server.h"
 #include "lab/concentrator/concentrator.h"
 #include "lab/dhcp_message.h"
+#include "lab/tcp_client.h"
 #include "tests/support/pppoe.h"
 
 namespace tests {
@@ -612,6 +613,34 @@ TEST_F(Nat, ReadsOptionsBeforeByte490AndSixteenBytesOfTheHardwareAddress) {
   EXPECT_THAT(listing, HasSubstr("192.168.100.2  IN USE  020000000101   01020000000701"));
   EXPECT_THAT(listing, HasSubstr("192.168.100.3  IN USE  020000000102   020000000102 "));
   EXPECT_THAT(listing, HasSubstr("192.168.100.4  IN USE  " + sixteen + sixteen + "\n"));
+}
+
+// The TCP port maps of the record, by the connection attempts that reach the PC.
+TEST_F(Nat, MapsTheTcpPortOfEachOfTheFirstTenEntriesThatIsWhole) {
+  power_on();
+  const struct {
+    std::size_t index;
+    const char* port;
+    bool mapped;
+  } entries[] = {{0, "8000", true}, {3, "80x3", false}, {9, "8009", true}, {10, "8010", false}};
+  for (const auto& entry : entries) {
+    write_into_record(*phone, kTcpMapAddress + 16 * entry.index, "192.168.100.2");
+    write_into_record(*phone, kTcpMapPort + 6 * entry.index, entry.port);
+  }
+  restart();
+  lab::IpHost pc(phone->pc(), kPc);
+  const lab::Capture on_pc(phone->pc());
+  for (const auto& entry : entries) {
+    const auto port = static_cast<std::uint16_t>(8000 + entry.index);
+    lab::TcpClient caller(far_host, {kGlobal, port});
+    lab.run(100ms);
+    const bool reached = std::ranges::any_of(on_pc.frames(), [&](const lab::SeenFrame& seen) {
+      const auto packet = lab::read_ip(seen.bytes);
+      return packet && packet->to == kPc && packet->protocol == 6 && packet->payload.size() > 4 &&
+             packet->payload[2] * 256 + packet->payload[3] == port;
+    });
+    EXPECT_EQ(reached, entry.mapped) << entry.index;
+  }
 }
 
 }  // namespace

@@ -375,5 +375,38 @@ TEST_F(DeveloperRoutines, TheLampBenchRoutineDrivesTheFirstLampsInTurn) {
   for (const char* lamp : {"F01", "F02", "F03"}) EXPECT_EQ(phone().lamp(lamp), 0) << lamp;
 }
 
+// The audio path that a speaker or handset request chooses, by the headset and the hook, as the
+// trace tells it.
+TEST_F(DeveloperRoutines, EachAudioRequestTracesThePathItChooses) {
+  phone().shell(R"(dbgcmd "set sys spylevel 0")");
+  const auto traced = [&](const std::string& request) {
+    phone().history().console.clear();
+    phone().shell("dsp_action_api " + request);
+    lab.run(100ms);
+    return phone().console();
+  };
+  EXPECT_THAT(traced("0, 0"),
+              testing::AllOf(HasSubstr("[SM]dsp_action: SPEAKMODE. check off. HDSET(Off)"),
+                             HasSubstr("KP: normal mode. (Hook on and Speaker Mode)"),
+                             HasSubstr("DSP(0): reconfig SPEAKER")));
+  EXPECT_THAT(traced("1, 0"), testing::AllOf(HasSubstr("KP: skip mode. (Hook On and Handset Mode)"),
+                                             testing::Not(HasSubstr("reconfig"))));
+  phone().lift();
+  lab.run(200ms);
+  EXPECT_THAT(traced("0, 0"),
+              testing::AllOf(HasSubstr("KP: common listen mode. (Hook Off and Speaker Mode)"),
+                             HasSubstr("DSP(0): reconfig COMMON")));
+  traced("4, 0");
+  EXPECT_THAT(traced("0, 0"),
+              testing::AllOf(HasSubstr("[SM]dsp_action: SPEAKMODE. check off. HDSET(On)"),
+                             HasSubstr("Headset mode. event 'speaker on' - common listen mode"),
+                             HasSubstr("DSP(0): reconfig COMMON")));
+  EXPECT_THAT(traced("1, 0"),
+              testing::AllOf(HasSubstr("KP: NOP"), HasSubstr("DSP(0): reconfig HANDSET")));
+  phone().hang_up();
+  lab.run(200ms);
+  EXPECT_THAT(traced("1, 0"), HasSubstr("KP: Handset on(Hook off). "));
+}
+
 }  // namespace
 }  // namespace tests

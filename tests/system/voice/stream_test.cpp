@@ -102,6 +102,27 @@ TEST_F(Stream, ARepeatedStartChangesNothingUnlessTheKeysDiffer) {
             first_keys);
 }
 
+// Each start while a session runs says whether it keeps the session or starts it again.
+TEST_F(Stream, EachStartDuringASessionSaysWhatItDoes) {
+  const lab::Voice secure{.srtp = Srtp::tag80};
+  const auto printed = [&](const lab::Order& start) {
+    phone().history().console.clear();
+    order(start);
+    return phone().console();
+  };
+  printed(start_media(far_end));
+  EXPECT_THAT(printed(start_media(far_end)), HasSubstr("#### Same Destination !!!! ####\n"));
+  EXPECT_THAT(
+      printed(start_media(far_end, secure)),
+      HasSubstr("############# sRTP is running #############\n sRTP stop and start again!!!\n"));
+  EXPECT_THAT(printed(start_media(far_end, secure)),
+              HasSubstr("#### sRTP Same Destination !!!! ####\n"));
+  EXPECT_THAT(
+      printed(start_media(other)),
+      HasSubstr("############# RTP is running #############\n RTP stop and start again!!!\n"));
+  EXPECT_THAT(printed(start_media(other)), HasSubstr("#### Same Destination !!!! ####\n"));
+}
+
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {
   order(lab::order::start_media(lab::Dialect::kp, {}, {base::Ipv4Address::broadcast(), 20000}));
   EXPECT_THAT(phone().shell("taskShow"), Not(HasSubstr("tRTPRX0")));

@@ -1,10 +1,13 @@
 // When the telephone's waits end, as what it sends shows, on the lab's clock.
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/hex.h"
-#include "tests/support/system_test.h"
+#include "tests/support/registered.h"
 
 namespace tests {
 namespace {
@@ -77,6 +80,45 @@ TEST_F(Dot1xTimes, EachWaitEndsInAnEapolStartItsWholeSecondsAfterItBegan) {
     ASSERT_TRUE(again) << c.name;
     EXPECT_GE(*again - *beat, c.wait) << c.name;
     EXPECT_LT(*again - *beat, c.wait + 20ms) << c.name;
+  }
+}
+
+class RecoveryTimes : public Registered {};
+
+/// The milliseconds of the day in the time stamp of the first trace line from `from` on that holds
+/// `text`, and where that line ends; nothing when there is none.
+std::optional<std::pair<int, std::size_t>> traced(const std::string& console, std::string_view text,
+                                                  std::size_t from = 0) {
+  const std::size_t found = console.find(text, from);
+  if (found == std::string::npos) return std::nullopt;
+  const std::size_t line = console.rfind('\n', found) + 1;
+  int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+  if (std::sscanf(console.c_str() + line, "%2d:%2d:%2d[%3d] : ", &hours, &minutes, &seconds,
+                  &milliseconds) != 4) {
+    return std::nullopt;
+  }
+  return std::pair{((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds,
+                   console.find('\n', found)};
+}
+
+// When the DSP has been reloaded and both channels opened again, the audio path of channel 0 is
+// set up again 10 ticks (20 ms) later, when no call's voice ran.
+TEST_F(RecoveryTimes, TheAudioPathIsSetUpTenTicksAfterTheChannelsReopen) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  for (int run = 0; run < 3; ++run) {
+    phone().history().console.clear();
+    phone().shell("dsp_restart");
+    lab.run(1500ms);
+    const std::string& console = phone().console();
+    const auto closed = traced(console, "Tx='close_channel'");
+    ASSERT_TRUE(closed) << run;
+    const auto reopened = traced(console, "DSP(1): Open Channel", closed->second);
+    ASSERT_TRUE(reopened) << run;
+    const auto committed = traced(console, "TCID(1) Tx='commit_state'", reopened->second);
+    const auto path = traced(console, "Tx='ipp_mode_control(START)'", reopened->second);
+    ASSERT_TRUE(committed && path) << run;
+    EXPECT_EQ(path->first - committed->first, 20) << run;
+    lab.run(1ms);
   }
 }
 

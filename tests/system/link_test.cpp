@@ -89,6 +89,27 @@ TEST_F(Link, AConflictIsShownAnnouncedFourTimesAndThenOver) {
   EXPECT_THAT(announcements(capture, claimed), ElementsAre(5, 10, 15, 20));
 }
 
+// Cleared by hand, a conflict ends at once, with its announcements; with none, nothing happens.
+TEST_F(Link, AConflictClearedByHandEndsAtOnce) {
+  lab::Telephone& phone = start_at_known_mac();
+  EXPECT_THAT(phone.shell("clean_conflict_flag"), HasSubstr("value = "));
+  lab.run(1s);
+  EXPECT_FALSE(phone.has_printed("IP CONFLICT RELEASE"));
+  EXPECT_FALSE(phone.has_printed("IP conflict clear!!!"));
+
+  const lab::Capture capture(lab.lan());
+  const lab::Time claimed = lab.now();
+  claim_address(phone);
+  lab.run(7s);
+  EXPECT_THAT(phone.shell("get_conflict_flag"), HasSubstr("value = 1 "));
+  phone.shell("clean_conflict_flag");
+  EXPECT_TRUE(comes_to_print(phone, "### IP CONFLICT RELEASE\n", 200ms));
+  EXPECT_TRUE(comes_to_print(phone, "IP conflict clear!!!\n", 500ms));
+  EXPECT_THAT(phone.shell("get_conflict_flag"), HasSubstr("value = 0 "));
+  lab.run(30s);
+  EXPECT_THAT(announcements(capture, claimed), ElementsAre(5));
+}
+
 TEST_F(Link, ASecondClaimStartsTheCountAgain) {
   lab::Telephone& phone = start_at_known_mac();
   const lab::Capture capture(lab.lan());

@@ -328,6 +328,32 @@ TEST_F(Upgrade, TheProgramListOfTheLongestValueNamesTheImagesToFetch) {
   }
 }
 
+// A file may carry up to 512 bytes beyond its header and code; the console shows the header and
+// each check that the image passes.
+TEST_F(Upgrade, AnImageWithUpTo512BytesMoreIsTakenAndEachCheckItPassesIsShown) {
+  lab::Telephone& phone = start_registered(201);
+  tftp.put("desk/k5/app.img", Image{}.file() + std::string(451, 'x'));
+  phone.history().console.clear();
+  EXPECT_TRUE(upgrades(phone));
+  std::string console = phone.console();
+  std::erase(console, '\r');
+  const std::string rule = "-------------------------------\n";
+  EXPECT_THAT(console, HasSubstr("[UPGRADE]Header information:\n" + rule +
+                                 "Magic Number:        0xFF544E49\n"
+                                 "Code length:         0x00001770\n"
+                                 "Offset:              0x00000024\n"
+                                 "Destination Address: 0x94100000\n"
+                                 "Executable Address:  0x94100000\n"));
+  EXPECT_THAT(console, HasSubstr("Next Header Offset:  0x00000000\n"
+                                 "Options:             0x00000002\n" +
+                                 rule +
+                                 "[UPGRADE]Try Upgrade APPLICATION code image.\n"
+                                 "[UPGRADE]Recognized the APPLICATION code image.\n"
+                                 "[UPGRADE]Good header checksum\n"
+                                 "[UPGRADE]Calculating image checksum...\n"
+                                 "[UPGRADE]Good image checksum\n"));
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

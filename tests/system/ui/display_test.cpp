@@ -75,6 +75,22 @@ TEST_P(Display, DeletesAndInsertsInBothLines) {
   EXPECT_THAT(phone().lcd(), ElementsAre("ACDDE", indent + "313"));
 }
 
+// A position's nibble reaches column 15; on the character display the lines 4 and 5 stand for
+// columns 16 to 31 of lines 0 and 1. The font display has no such lines, and stays where it is.
+TEST_P(Display, PositionsBeyondColumn15AreLinesFourAndFiveOfTheCharacterDisplay) {
+  order({order::show("", ""), display(std::string{kMove, 0x01} + text("ab")),
+         display(std::string{kMove, 0x41} + text("AB")),
+         display(std::string{kMove, 0x52} + text("CD")),
+         display(std::string{kMove, 0x23} + text("ef"))});
+  // Line 2 is no line of either.
+  if (has_font()) {
+    EXPECT_THAT(phone().lcd(), ElementsAre(" abABCDef", ""));
+  } else {
+    EXPECT_THAT(phone().lcd(),
+                ElementsAre(" ab" + std::string(14, ' ') + "AB", std::string(18, ' ') + "CDef"));
+  }
+}
+
 TEST_P(Display, ClockBlinksItsColonAndFollowsTheServersTime) {
   start_clock();
   EXPECT_THAT(watch(1, 1500ms),

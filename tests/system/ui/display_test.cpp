@@ -115,6 +115,15 @@ TEST_P(Display, ADateBeforeAnyTimeStartsTheClockAtNoon) {
   EXPECT_THAT(lab.now() - dated, testing::AllOf(testing::Ge(59s), testing::Le(61s)));
 }
 
+// Starting, the clock blanks its line first, so nothing of a longer text is left beside it.
+TEST_P(Display, TheClockTakesItsWholeLine) {
+  order(order::show("Desk 201", std::string(32, 'X')));
+  order({order::set_time(kMonday + 13h + 5min), order::set_date_text(kMonday),
+         order::switches({order::kClock12, order::kClockOn})});
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
+}
+
 TEST_P(Display, DurationCountsFromWhereTheServerSays) {
   const lab::Order from_59_58{lab::kNormal, 16, {0, 0, 0x59, 0x58}};
   order({order::show("Talk"), order::place_duration(has_font() ? 0x0B : 0x0F), from_59_58});

@@ -40,5 +40,28 @@ TEST_P(KeyTimes, ALongPressComes420msAfterThePressAndEachRepeat300msAfterTheLast
   }
 }
 
+using DialectTimes = InEachDialect<WithCallServer>;
+INSTANTIATE_TEST_SUITE_P(Both, DialectTimes, kDialects, dialect_name);
+
+// The dialect that the first answer shows stays on the display for 1000 ticks (2 s) before the
+// telephone goes on, with the registration request in KP form or the next step of the HXR
+// registration. The display is drawn before the wait starts, and the lab sees it a millisecond
+// after the last write; the wait ends on a tick, at most one tick (2 ms) short of 2 s.
+TEST_P(DialectTimes, TheDialectIsShownForTwoSecondsBeforeTheNextMessage) {
+  const lab::Telephone& phone = start_registered(201);
+  const std::string shown = is_kp() ? "SYSTEM : KP" : "SYSTEM : HXR";
+  const auto& screens = phone.history().screens;
+  const auto screen = std::ranges::find_if(screens, [&](const auto& stamped) {
+    return !stamped.value.empty() && stamped.value[0] == shown;
+  });
+  ASSERT_NE(screen, screens.end());
+  const auto reports = server.reports();
+  const auto next = std::ranges::find_if(
+      reports, [&](const lab::Report& report) { return report.at >= screen->at; });
+  ASSERT_NE(next, reports.end());
+  EXPECT_GE(next->at - screen->at, 1997ms);
+  EXPECT_LE(next->at - screen->at, 1999ms);
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -235,5 +235,25 @@ TEST_F(AutoUpload, TracesTheWordsOfEachTransferCommandAndEachStateItPasses) {
   EXPECT_THAT(tftp.requests(), testing::Each(std::string("first.gz")));
 }
 
+// A line keeps its first 127 printable characters and skips every other byte; a client that leaves
+// is seen on the console.
+TEST_F(AutoUpload, ALineKeepsItsFirst127PrintableCharactersAndALeavingClientIsSeen) {
+  lab::Telephone& phone = start_registered(201);
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy UPLD 0")");
+  connect();
+  log_in();
+  EXPECT_EQ(
+      say(std::string("Model \x01\t~") + std::string(100, 'a') + "\x7F" + std::string(100, 'b')),
+      "215 ORV7750K \n\r");
+  lab.run(100ms);
+  EXPECT_TRUE(phone.has_printed("UPLD: Received String[127] = 'Model ~" + std::string(100, 'a') +
+                                std::string(20, 'b') + "'"));
+  phone.history().console.clear();
+  client->close();
+  lab.run(1s);
+  EXPECT_TRUE(phone.has_printed("error in read from fd\n"));
+}
+
 }  // namespace
 }  // namespace tests

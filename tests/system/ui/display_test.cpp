@@ -7,6 +7,7 @@ namespace {
 namespace order = lab::order;
 using lab::Screen;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 constexpr std::chrono::sys_seconds kMonday{std::chrono::sys_days(std::chrono::year(2024) / 1 / 15)};
 /// "안녕" in KS X 1001.
@@ -122,6 +123,32 @@ TEST_P(Display, TheClockTakesItsWholeLine) {
          order::switches({order::kClock12, order::kClockOn})});
   lab.run(1s);
   EXPECT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
+}
+
+// The shell shows whether a time came, the clock's and the date's modes (a date mode above 3 is 0),
+// the telephone's id and the last texts.
+TEST_P(Display, TheShellShowsWhatTheDisplayHolds) {
+  const auto shown = [&] { return phone().shell("lcd_show_info"); };
+  EXPECT_THAT(shown(), HasSubstr("Time Get flag     : FALSE\n"));
+  start_clock();
+  order(display(text("one") + std::string{kMove, 0} + text("two")));
+  const std::string info = shown();
+  EXPECT_THAT(info, HasSubstr("----------------------------------------\n"
+                              "Spy level         : "));
+  EXPECT_THAT(info, HasSubstr("Clock timer       : created\n"
+                              "Time Get flag     : TRUE\n"
+                              "Clock mode        : 12HOUR\n"));
+  EXPECT_THAT(info, HasSubstr("Phone id          : 201:\n"));
+  EXPECT_THAT(info, HasSubstr("Char data         : two\n"));
+  order(order::switches({order::kClock24}));
+  EXPECT_THAT(shown(), HasSubstr("Clock mode        : 24HOUR\n"));
+  for (const int mode : {0, 1, 2, 3, 4, 9}) {
+    phone().shell("lcd_report_message 0, 6, " + std::to_string(mode));
+    lab.run(50ms);
+    EXPECT_THAT(shown(),
+                HasSubstr("Date mode         : " + std::to_string(mode > 3 ? 0 : mode) + "\n"))
+        << mode;
+  }
 }
 
 TEST_P(Display, DurationCountsFromWhereTheServerSays) {

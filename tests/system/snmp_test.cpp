@@ -194,5 +194,25 @@ TEST_F(SnmpMib, ASetStoresWhatIsInRangeAndRefusesTheRest) {
   EXPECT_NEAR(after.count(), 1.0, 0.3);
 }
 
+// The voice-coding bytes of the record, each set and read back, and each refused beyond its range.
+TEST_F(SnmpMib, EachVoiceCodingObjectTakesItsRangeAndReadsBack) {
+  const struct {
+    std::uint8_t object;
+    std::uint8_t value;
+    std::uint8_t beyond;
+  } objects[] = {{1, 5, 6}, {4, 1, 2}, {5, 1, 2}, {6, 1, 2}, {7, 1, 2}, {8, 1, 2}};
+  for (const auto& each : objects) {
+    EXPECT_THAT(set(name_of(2, each.object), {2, 1, each.value}), HasSubstr("020109020100020100"))
+        << int{each.object};
+    EXPECT_THAT(set(name_of(2, each.object), {2, 1, each.beyond}), HasSubstr("02010902010a020101"))
+        << int{each.object};
+  }
+  for (const auto& each : objects) {
+    EXPECT_THAT(get({name_of(2, each.object)}),
+                HasSubstr(hex(element(0x30, {name_of(2, each.object), {2, 1, each.value}}))))
+        << int{each.object};
+  }
+}
+
 }  // namespace
 }  // namespace tests

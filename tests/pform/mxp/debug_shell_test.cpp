@@ -283,5 +283,51 @@ TEST_F(DebugShell, DumpShowsWholeLinesOfEightWordsFromTheEvenAddress) {
   });
 }
 
+TEST(DebugShellTexts, StricmpFoldsLettersAndGivesTheDifferenceOfTheFirstPairThatDiffers) {
+  const struct {
+    const char* a;
+    const char* b;
+    int difference;
+  } cases[] = {
+      {"exit", "EXIT", 0}, {"abc", "abd", -1},    {"abd", "ABC", 1}, {"ab", "abc", -'c'},
+      {"abc", "ab", 'c'},  {"", "", 0},           {"", "a", -'a'},   {"xbc", "Abc", 'x' - 'a'},
+      {"Z", "a", 25},      {"[", "{", '[' - '{'},
+  };
+  for (const auto& [a, b, difference] : cases)
+    EXPECT_EQ(stricmp(a, b), difference) << a << ' ' << b;
+}
+
+TEST(DebugShellTexts, XsprintfCutsToTheBufferAndCountsWhatItKept) {
+  std::array<char, 8> buffer{};
+  EXPECT_EQ(Xsprintf(buffer, "%s", "abcdefghij"), 7);
+  EXPECT_STREQ(buffer.data(), "abcdefg");
+  EXPECT_EQ(Xsprintf(buffer, "%d", 12), 2);
+  EXPECT_STREQ(buffer.data(), "12");
+  EXPECT_EQ(Xsprintf(std::span(buffer).first(0), "%d", 12), 0);
+  EXPECT_EQ(Xsprintf(std::span(buffer).first(1), "%d", 12), 0);
+  EXPECT_STREQ(buffer.data(), "");
+  EXPECT_EQ(XdbgPutS(""), 0);
+  EXPECT_EQ(XdbgPrintf("%s", ""), 0);
+}
+
+TEST_F(DebugShell, AnAddedCommandSortsBehindTheSeparatorAndTheShellAnswersZero) {
+  in_a_new_program([&] {
+    EXPECT_EQ(kv_add_cmd("+plus", print_name, "sorts before the separator's dashes"), 1);
+    const auto row = [](std::string_view name, std::string_view help) {
+      return std::string(23 - name.size(), ' ') + std::string(name) + ' ' + std::string(help) +
+             '\n';
+    };
+    EXPECT_THAT(run("help"),
+                HasSubstr(" User Commands\n" + row("+plus", "sorts before the separator's dashes") +
+                          row("break", "Debug Breakpoint")));
+    EXPECT_EQ(run("+PLUS"), "ran +PLUS\n");
+    in_task([] {
+      mvxCreate();
+      EXPECT_EQ(dbgcmd("+plus"), 0);
+      EXPECT_EQ(XdbgCmdExecute({}), 0);
+    });
+  });
+}
+
 }  // namespace
 }  // namespace tests

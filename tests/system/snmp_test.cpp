@@ -1,5 +1,6 @@
 // The SNMP traps, which a developer sends from the shell, as a trap receiver gets them.
 #include "base/hex.h"
+#include "lab/tftp_server.h"
 #include "tests/support/registered.h"
 
 namespace tests {
@@ -212,6 +213,24 @@ TEST_F(SnmpMib, EachVoiceCodingObjectTakesItsRangeAndReadsBack) {
                 HasSubstr(hex(element(0x30, {name_of(2, each.object), {2, 1, each.value}}))))
         << int{each.object};
   }
+}
+
+// The download object: 0 does nothing, 1 starts a full upgrade from the upgrade server a second
+// later.
+TEST_F(SnmpMib, TheDownloadObjectStartsAFullUpgradeFromTheUpgradeServer) {
+  lab::TftpServer tftp(host);
+  EXPECT_THAT(set(name_of(4, 1), {0x40, 4, 192, 168, 100, 2}), HasSubstr("020109020100020100"));
+  EXPECT_EQ(phone().setting("IPA_SVR"), "192.168.100.2");
+  EXPECT_THAT(set(name_of(4, 3), {2, 1, 0}), HasSubstr("020109020100020100"));
+  lab.run(3s);
+  EXPECT_THAT(tftp.requests(), IsEmpty());
+  EXPECT_THAT(set(name_of(4, 3), {2, 1, 2}), HasSubstr("02010902010a020101"));
+  EXPECT_THAT(set(name_of(4, 3), {2, 1, 1}), HasSubstr("020109020100020100"));
+  lab.run(900ms);
+  EXPECT_THAT(tftp.requests(), IsEmpty()) << "not before a second";
+  lab.run(300ms);
+  ASSERT_FALSE(tftp.requests().empty());
+  EXPECT_EQ(tftp.requests().front(), "loadrun.ini");
 }
 
 }  // namespace

@@ -114,6 +114,10 @@ TEST_P(Display, ADateBeforeAnyTimeStartsTheClockAtNoon) {
   EXPECT_TRUE(comes_to_show(phone(), "12:00", 1s));
   ASSERT_TRUE(comes_to_show(phone(), "12:01", 61s));
   EXPECT_THAT(lab.now() - dated, testing::AllOf(testing::Ge(59s), testing::Le(61s)));
+  // On the twelve-hour clock noon is 12 as well.
+  order(order::switches({order::kClock12}));
+  lab.run(1s);
+  EXPECT_THAT(watch(1, 1s), testing::Contains(testing::HasSubstr("12:01")));
 }
 
 // Starting, the clock blanks its line first, so nothing of a longer text is left beside it.
@@ -149,6 +153,17 @@ TEST_P(Display, TheShellShowsWhatTheDisplayHolds) {
                 HasSubstr("Date mode         : " + std::to_string(mode > 3 ? 0 : mode) + "\n"))
         << mode;
   }
+}
+
+// Clearing a line blanks the telephone's copy of it too, and the shell shows both copies.
+TEST_P(Display, ClearingALineBlanksItsCopy) {
+  order(order::show("First", "Second"));
+  EXPECT_THAT(phone().shell("lcd_buffer_display"), HasSubstr("lcd_mcb.line2    = Second "));
+  order(display({kClearLower}));
+  const std::string blank(40, ' ');
+  EXPECT_THAT(phone().shell("lcd_buffer_display"),
+              HasSubstr("lcd_mcb.line1    = First" + blank.substr(5) +
+                        "\nlcd_mcb.line2    = " + blank + "\nlcd_mcb.position = (0, 1)\n"));
 }
 
 TEST_P(Display, DurationCountsFromWhereTheServerSays) {

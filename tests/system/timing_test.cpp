@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/hex.h"
+#include "lab/sound.h"
+#include "tests/support/menu_user.h"
 #include "tests/support/registered.h"
 
 namespace tests {
@@ -119,6 +121,38 @@ TEST_F(RecoveryTimes, TheAudioPathIsSetUpTenTicksAfterTheChannelsReopen) {
     ASSERT_TRUE(committed && path) << run;
     EXPECT_EQ(path->first - committed->first, 20) << run;
     lab.run(1ms);
+  }
+}
+
+class SelfTestTimes : public MenuTest {};
+
+// In the key test each key plays the key click for 50 ticks, 100 ms, whether or not it names a key;
+// the earpiece's recording has it to the millisecond, give or take the sample at each edge.
+TEST_F(SelfTestTimes, EachKeyInTheKeyTestClicksFor100ms) {
+  const Variant variant{"7750K"};
+  lab::TelephoneSetup setup = variant.setup("diagnose");
+  setup.earpiece = lab.folder() / "clicks.wav";
+  const MenuUser user = boot(variant, setup);
+  ASSERT_TRUE(user.sees("[2LINE]SELF TEST START", "PRESS # FOR NEXT TEST"));
+  user.press("#");
+  lab.run(3s);
+  user.press("#");
+  ASSERT_TRUE(user.sees("[2LINE]KEY & LED TEST", "PRESS # FOR NEXT TEST"));
+  lab.run(1s);
+  const lab::Time begun = lab.now();
+  const char* const keys[] = {"1", "*", "REDIAL", "F01", "HOLD", "OK"};
+  for (int phase = 0; const char* key : keys) {
+    user->press(key);
+    lab.run(500ms + std::chrono::milliseconds(++phase));
+  }
+  user->switch_off();
+
+  const lab::Sound heard = lab::Sound::read(setup.earpiece);
+  const std::vector<lab::Sound::Burst> clicks = heard.between(begun, heard.length()).bursts();
+  ASSERT_EQ(clicks.size(), std::size(keys));
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    EXPECT_GE(clicks[i].length, 99ms) << keys[i];
+    EXPECT_LE(clicks[i].length, 100ms) << keys[i];
   }
 }
 

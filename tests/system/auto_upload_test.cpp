@@ -71,6 +71,15 @@ TEST_F(AutoUpload, LoadsAnImageAndRebootsIntoIt) {
   // The upgrade shows its end, and the server again when it has told the tool.
   lab.run(100ms);
   EXPECT_THAT(phone.console(), HasSubstr("LCD: LCD_UPGRADE. index(1) progress(0)")) << "start";
+  // The download's screen: 0 % at the first read, and 10 % more every (400000 / 512) / 10 = 78
+  // reads of the 782.
+  std::vector<int> downloading;
+  const std::regex stage_2(R"(LCD: LCD_UPGRADE. index\(2\) progress\((\d+)\))");
+  for (auto found = std::sregex_iterator(phone.console().begin(), phone.console().end(), stage_2);
+       found != std::sregex_iterator(); ++found) {
+    downloading.push_back(std::stoi((*found)[1]));
+  }
+  EXPECT_THAT(downloading, ElementsAre(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100));
   const std::regex finished("LCD: LCD_UPGRADE. index\\(7\\)");
   EXPECT_EQ(
       std::distance(std::sregex_iterator(phone.console().begin(), phone.console().end(), finished),

@@ -354,6 +354,24 @@ TEST_F(Upgrade, AnImageWithUpTo512BytesMoreIsTakenAndEachCheckItPassesIsShown) {
                                  "[UPGRADE]Good image checksum\n"));
 }
 
+// An image of 19 blocks of code steps its download screen by 10 % at each read after the first, and
+// stops at 100 % although reads remain.
+TEST_F(Upgrade, TheDownloadScreenStopsAtAHundredPercent) {
+  lab::Telephone& phone = start_registered(201);
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy LCD 0")");
+  tftp.put("desk/k5/app.img", Image{random_code(19 * 512)}.file());
+  phone.history().console.clear();
+  EXPECT_TRUE(upgrades(phone));
+  std::vector<int> downloading;
+  const std::string& console = phone.console();
+  const std::string shown = "LCD: LCD_UPGRADE. index(2) progress(";
+  for (std::size_t at = 0; (at = console.find(shown, at)) != std::string::npos; ++at) {
+    downloading.push_back(std::stoi(console.substr(at + shown.size())));
+  }
+  EXPECT_THAT(downloading, ElementsAre(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100));
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

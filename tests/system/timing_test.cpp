@@ -1,6 +1,7 @@
 // When the telephone's waits end, as what it sends shows, on the lab's clock.
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -154,6 +155,31 @@ TEST_F(SelfTestTimes, EachKeyInTheKeyTestClicksFor100ms) {
     EXPECT_GE(clicks[i].length, 99ms) << keys[i];
     EXPECT_LE(clicks[i].length, 100ms) << keys[i];
   }
+}
+
+// The reload resumes the indication reader and gives it 500 ticks (1 s) before the channels are
+// closed and opened again. The reader sleeps 10 ms between its looks, so it takes the DSP's restart
+// indication up to 10 ms after it is resumed: the close comes between 990 ms and 1 s after that.
+// Runs begun a millisecond apart meet the reader at each point of its 10 ms, the first and the
+// last included.
+TEST_F(RecoveryTimes, TheChannelsCloseFiveHundredTicksAfterTheReaderGoesOn) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  std::set<int> gaps;
+  for (int run = 0; run < 10; ++run) {
+    phone().history().console.clear();
+    phone().shell("dsp_restart");
+    lab.run(1500ms);
+    const std::string& console = phone().console();
+    const auto restarted = traced(console, "Rx='restart_indication'");
+    ASSERT_TRUE(restarted) << run;
+    const auto closed = traced(console, "Tx='close_channel'", restarted->second);
+    ASSERT_TRUE(closed) << run;
+    gaps.insert(closed->first - restarted->first);
+    lab.run(1ms);
+  }
+  EXPECT_GE(*gaps.begin(), 990);
+  EXPECT_LE(*gaps.rbegin(), 1000);
+  EXPECT_GE(*gaps.rbegin() - *gaps.begin(), 6) << "the runs met the reader at few points";
 }
 
 }  // namespace

@@ -194,6 +194,16 @@ TEST_F(Converter, RefusesWhateverLeadsOutside) {
   }
 }
 
+// A raw block has no sections, so whatever its bytes say, nothing in it leads outside.
+TEST_F(Converter, TakesARawCoreWhateverItsBytes) {
+  const Octets raw_core = with(chain(1), kOverlayTable + 20, 1);
+  EXPECT_EQ(convert(with(raw_core, kCore, 0x00028000)), 1);
+  EXPECT_EQ(convert(with(raw_core, kCore + 4, 0x00008000)), 1);
+  ASSERT_EQ(list.items().size(), 1);
+  EXPECT_EQ(list.items()[0].core.format & 1U, 1U);
+  EXPECT_EQ(convert(with(chain(1), kCore, 0x00028000)), 0) << "the same bytes as sections";
+}
+
 TEST_F(Converter, TakesTheFactoryImageWholeAndNoShorter) {
   Octets image = host::factory_dsp_image();
   ASSERT_EQ(convert(image), 1);

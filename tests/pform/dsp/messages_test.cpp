@@ -9,6 +9,7 @@
 #include "pform/application/dsp/api/indications.h"
 #include "pform/application/dsp/api/rtcp_statistics.h"
 #include "pform/application/dsp/loader/fifos.h"
+#include "port/shell.h"
 #include "tests/support/in_task.h"
 
 namespace orv {
@@ -99,6 +100,42 @@ TEST_F(DspMessages, TakesForVoiceTheFifoOfTheVoiceClassAlone) {
     EXPECT_EQ(at(0x400), 0x0102);
     EXPECT_EQ(at(kCommandsIn + 4), 2) << "the in index of the voice FIFO";
     EXPECT_EQ(at(kCommandsIn + 8), 0);
+  });
+}
+
+// The developer's malformed record: 100 zero bytes, into the control FIFO (0) or the voice FIFO
+// (1), and nowhere for any other kind.
+TEST_F(DspMessages, TriesTheDspWithAMalformedRecordInTheFifoOfItsKind) {
+  tests::in_task([&] {
+    Words description = kDescription;
+    description[0] = 25;
+    description[3] = 2;
+    description.insert(description.end(), {0, 0x8000, 0, 0x300, kSize, 0});
+    const auto typed = [](std::int64_t kind) {
+      const port::ShellSymbol* symbol = port::ShellSymbol::first;
+      while (symbol != nullptr && std::string_view(symbol->name) != "make_dsp_error") {
+        symbol = symbol->next;
+      }
+      ASSERT_NE(symbol, nullptr);
+      const port::ShellValue argument{.number = kind};
+      symbol->invoke(std::span(&argument, 1));
+    };
+    for (const std::int64_t kind : {0, 1, 2, -1}) {
+      put(kHpi, description);
+      put(kCommandsIn, Words(8, 0));
+      put(kCommands, Words(kSize, 0xAAAA));
+      put(kCommands + 0x100, Words(kSize, 0xAAAA));
+      ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
+      typed(kind);
+      EXPECT_EQ(at(kCommandsIn), kind == 0 ? 50 : 0) << kind;
+      EXPECT_EQ(at(kCommandsIn + 4), kind == 1 ? 50 : 0) << kind;
+      for (const unsigned data : {kCommands, kCommands + 0x100}) {
+        const bool written = (kind == 0 && data == kCommands) || (kind == 1 && data != kCommands);
+        EXPECT_EQ(at(data), written ? 0 : 0xAAAA) << kind;
+        EXPECT_EQ(at(data + 49), written ? 0 : 0xAAAA) << kind;
+        EXPECT_EQ(at(data + 50), 0xAAAA) << kind;
+      }
+    }
   });
 }
 

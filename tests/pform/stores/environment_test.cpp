@@ -591,5 +591,17 @@ TEST_F(Environment, ADamagedCopyAndADamagedRecordAreBothRepairedAtTheSameStart) 
   });
 }
 
+TEST_F(Environment, TheShellSetsTheOwnMacAddressInItsSetting) {
+  on_the_board([&] {
+    shell("hwu_set_mac_address", {{.text = "02:00:00:00:00:22"}});
+    EXPECT_EQ(result.number, 0);
+    EXPECT_EQ(loader().get("HWA_0"), "02:00:00:00:00:22");
+    chip.stick();
+    shell("hwu_set_mac_address", {{.text = "02:00:00:00:00:33"}});
+    EXPECT_EQ(result.number, -2) << "the store's result";
+    EXPECT_EQ(env_text("HWA_0"), "02:00:00:00:00:22");
+  });
+}
+
 }  // namespace
 }  // namespace tests

@@ -126,6 +126,7 @@ TEST_F(RecoveryTimes, TheAudioPathIsSetUpTenTicksAfterTheChannelsReopen) {
 }
 
 class SelfTestTimes : public MenuTest {};
+class MenuTimes : public MenuTest {};
 
 // In the key test each key plays the key click for 50 ticks, 100 ms, whether or not it names a key;
 // the earpiece's recording has it to the millisecond, give or take the sample at each edge.
@@ -180,6 +181,31 @@ TEST_F(RecoveryTimes, TheChannelsCloseFiveHundredTicksAfterTheReaderGoesOn) {
   EXPECT_GE(*gaps.begin(), 990);
   EXPECT_LE(*gaps.rbegin(), 1000);
   EXPECT_GE(*gaps.rbegin() - *gaps.begin(), 6) << "the runs met the reader at few points";
+}
+
+// In the boot menus a cancel held for 1000 ms clears the whole line. The timer starts with the
+// press, which draws the line without its last character first; the clear is drawn 1000 ms after
+// the press, less the few milliseconds that the first drawing took. Held presses begun at each
+// point of the key scan's period all take the same time.
+TEST_F(MenuTimes, ACancelHeldForOneSecondClearsTheLine) {
+  const MenuUser user = boot_setup_menu(Variant{"7750K"});
+  user.press("OK OK OK");
+  ASSERT_TRUE(user->shows("INPUT IP ADDR & PRESS OK"));
+  for (int phase = 0; phase < 10; ++phase) {
+    user.press("1 2 3");
+    lab.run(500ms + std::chrono::milliseconds(phase));
+    auto& screens = user->history().screens;
+    screens.clear();
+    user->key_down("CANCEL");
+    lab.run(1300ms);
+    user->key_up("CANCEL");
+    lab.run(500ms);
+    ASSERT_GE(screens.size(), 2U) << phase;
+    EXPECT_EQ(screens[0].value[1], "12") << phase;
+    EXPECT_EQ(screens[1].value[1], "") << phase;
+    EXPECT_GE(screens[1].at - screens[0].at, 997ms) << phase;
+    EXPECT_LE(screens[1].at - screens[0].at, 1000ms) << phase;
+  }
 }
 
 }  // namespace

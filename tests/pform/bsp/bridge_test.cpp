@@ -10,6 +10,7 @@
 #include "host/board/ethernet/ethernet.h"
 #include "host/program/events.h"
 #include "pform/bsp/ethernet/link.h"
+#include "pform/bsp/ethernet/seen_clients.h"
 #include "tests/support/new_program.h"
 #include "tests/support/on_network.h"
 #include "tests/support/shell_routine.h"
@@ -257,6 +258,30 @@ TEST_F(BridgeTable, TheSwitchPortsAreDownUntilTheDriverReportsTheirLinks) {
       port::taskDelay(2);
     });
     EXPECT_THAT(printed, HasSubstr("Port 1(LAN) Link DOWN Port 2(PC) Link DOWN "));
+  });
+}
+
+TEST_F(BridgeTable, ThePcSideClientsAreListedOnceEachInTheOrderTheyCame) {
+  in_a_new_program([&] {
+    in_task(
+        [&] { EXPECT_FALSE(call_routine("get_first_maclist", {})->text) << "none at the start"; });
+  });
+  in_task([&] {
+    const base::MacAddress first{{0x02, 0, 0, 0, 0, 0xAA}};
+    const base::MacAddress second{{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}};
+    call_routine("mac_list_alldelete", {});
+    EXPECT_FALSE(call_routine("get_first_maclist", {})->text);
+    EXPECT_TRUE(orv::mac_list_addone(first));
+    EXPECT_TRUE(orv::mac_list_addone(second));
+    EXPECT_FALSE(orv::mac_list_addone(first));
+    EXPECT_TRUE(orv::mac_list_is_exist(second));
+    EXPECT_EQ(call_routine("get_first_maclist", {})->text, "0200000000aa");
+    printed.clear();
+    call_routine("mac_list_printall", {});
+    EXPECT_EQ(printed, "   0: mac = 020000-0000aa\n   1: mac = 0a1b2c-3d4e5f\n");
+    call_routine("mac_list_alldelete", {});
+    EXPECT_FALSE(orv::mac_list_is_exist(second));
+    EXPECT_FALSE(call_routine("get_first_maclist", {})->text);
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,76 @@ TEST_F(Converter, ListsTheSectionsAndWarnsOfAWrongChecksumAndOfBytesBehindIt) {
     for (const std::string& text : shown) EXPECT_THAT(printed, HasSubstr(text)) << what;
     for (const std::string& text : not_shown) {
       EXPECT_THAT(printed, testing::Not(HasSubstr(text))) << what;
+    }
+  }
+}
+
+// Each row of the codec table offers its codec, when the image has the row's bits, with each
+// encapsulation that the row allows and the image has; a row for any encapsulation gives all six,
+// and T.38 also goes over UDP.
+TEST_F(Converter, OffersEachCodecOfTheImageWithEachEncapsulationThatItAllows) {
+  enum Word : std::size_t { Codecs = 0, Features = 10, Codecs2 = 11, Cap4 = 15, Cap7 = 19 };
+  constexpr std::uint32_t kVoice = 0x0001 | 0x0002 | 0x0800 | 0x1000;
+  constexpr std::uint32_t kAny = 0;
+  const struct {
+    Word word;
+    std::uint16_t mask;
+    std::uint32_t feature;
+    std::uint32_t encapsulations;
+    std::uint16_t type;
+  } rows[] = {
+      {Codecs, 0x0004, 0, kVoice, 0x51},      {Codecs, 0x0008, 0, kVoice, 0x50},
+      {Codecs, 0x0010, 0, kVoice, 0x44},      {Codecs, 0x0020, 0, kVoice, 0x43},
+      {Codecs, 0x0040, 0x0010, kVoice, 0x15}, {Codecs, 0x0080, 0x0010, kVoice, 0x14},
+      {Codecs, 0x0100, 0x0010, kVoice, 0x49}, {Codecs, 0x0200, 0x0010, kVoice, 0x48},
+      {Codecs, 0x0400, 0x0010, kVoice, 0x0D}, {Codecs, 0x0800, 0x0010, kVoice, 0x0C},
+      {Codecs, 0x1000, 0x0010, kVoice, 0x0B}, {Codecs, 0x2000, 0x0010, kVoice, 0x0A},
+      {Codecs, 0x0400, 0x0010, 0x0002, 0x11}, {Codecs, 0x0800, 0x0010, 0x0002, 0x10},
+      {Codecs, 0x1000, 0x0010, 0x0002, 0x0F}, {Codecs, 0x2000, 0x0010, 0x0002, 0x0E},
+      {Codecs, 0x4000, 0, kVoice, 0x08},      {Codecs, 0x4000, 0x0004, 0x0004, 0x08},
+      {Codecs, 0x8000, 0, kVoice, 0x09},      {Codecs, 0x8000, 0x0004, 0x0004, 0x09},
+      {Codecs, 0x8000, 0, kVoice, 0x90},      {Codecs2, 0x0001, 0, kVoice, 0x42},
+      {Codecs2, 0x0008, 0, kVoice, 0x45},     {Codecs2, 0x0010, 0, kAny, 0xB0},
+      {Codecs2, 0x0020, 0, kAny, 0xB1},       {Codecs2, 0x0040, 0, kVoice, 0x4A},
+      {Codecs2, 0x0080, 0, kVoice, 0x4B},     {Codecs2, 0x0200, 0, kAny, 0xB4},
+      {Codecs2, 0x0400, 0, kAny, 0xB5},       {Codecs2, 0x1000, 0, kVoice, 0xB2},
+      {Cap4, 0x0001, 0, kVoice, 0x60},        {Cap4, 0x0002, 0, kVoice, 0x61},
+      {Cap4, 0x0004, 0, kVoice, 0x62},        {Cap4, 0x2000, 0, kAny, 0xB3},
+      {Cap4, 0x8000, 0, kAny, 0xB7},          {Features, 0x0200, 0, kAny, 0xB6},
+      {Cap7, 0x0001, 0, 0x0002, 0x80},        {Cap7, 0x0002, 0, 0x0001, 0x80},
+      {Cap7, 0x0004, 0, 0x0800, 0x80},        {Cap7, 0x0008, 0, 0x0002, 0x81},
+  };
+  // FRF 11, RTP, VARNIX-3, UDP, AAL2 and AAL1, by their bit in the features.
+  const std::pair<std::uint16_t, std::uint16_t> encapsulations[] = {
+      {0x0001, 2}, {0x0002, 3}, {0x1000, 1}, {0x8000, 4}, {0x0800, 5}, {0x0004, 7}};
+
+  for (const std::uint16_t bits : {0x5555, 0xAAAA, 0xFFFF, 0x0F0F, 0x00F0}) {
+    for (const std::uint16_t features : {bits, std::uint16_t{0x0002}, std::uint16_t{0x0812}}) {
+      std::array<std::uint16_t, 20> page{};
+      for (const Word word : {Codecs, Codecs2, Cap4, Cap7}) page[word] = bits;
+      page[Features] = features;
+      Octets image = chain(1);
+      base::ByteWriter out{std::span(image).subspan(kPage)};
+      for (const std::uint16_t word : page) out.be16(word);
+
+      const std::uint32_t both = (std::uint32_t{page[Codecs2]} << 16 | features) & ~0x60060000U;
+      std::vector<std::pair<int, int>> expected;
+      for (const auto& [word, mask, feature, allowed, type] : rows) {
+        if ((page[word] & mask) != mask || (both & feature) != feature) continue;
+        for (const auto& [bit, code] : encapsulations) {
+          if (allowed == kAny || ((features & bit) != 0 && (allowed & bit) != 0) ||
+              (code == 4 && type == 0x81)) {
+            expected.emplace_back(type, code);
+          }
+        }
+      }
+      ASSERT_EQ(convert(image), 1);
+      std::vector<std::pair<int, int>> offered;
+      for (const auto& codec : list.items()[0].codecs.items()) {
+        offered.emplace_back(codec.codec_type, codec.encapsulation);
+        EXPECT_EQ(codec.vif, 0);
+      }
+      EXPECT_EQ(offered, expected) << std::hex << bits << " " << features;
     }
   }
 }

@@ -208,5 +208,33 @@ TEST_F(MenuTimes, ACancelHeldForOneSecondClearsTheLine) {
   }
 }
 
+// Two steps of the self test show their title for a while before what they test: the display test
+// 2.5 s before it fills the display, the link test 500 ms before it reads the links. The later
+// screen is drawn after the wait, and takes a few milliseconds to draw.
+TEST_F(SelfTestTimes, TheDisplayAndLinkTestsShowTheirTitlesForTheirTimes) {
+  const Variant variant{"7750K"};
+  const MenuUser user = boot(variant, variant.setup("diagnose"));
+  ASSERT_TRUE(user.sees("[2LINE]SELF TEST START", "PRESS # FOR NEXT TEST"));
+  const auto& screens = user->history().screens;
+  const auto shown_for = [&](const std::string& keys, const lab::Screen& title) {
+    user->history().screens.clear();
+    user.press(keys);
+    lab.run(3s);
+    const auto first = std::ranges::find(screens, title, &lab::Stamped<lab::Screen>::value);
+    if (first == screens.end() || std::next(first) == screens.end()) return lab::Time::max();
+    return std::next(first)->at - first->at;
+  };
+  const std::string prompt = "PRESS # FOR NEXT TEST";
+  const lab::Time display = shown_for("#", {"[2LINE]LCD TEST", prompt});
+  EXPECT_GE(display, 2500ms);
+  EXPECT_LE(display, 2510ms);
+  // Through the key test and the sound test to the link test.
+  user.press("# #");
+  lab.run(1s);
+  const lab::Time links = shown_for("#", {"[2LINE]NETWORK LINK TEST", prompt});
+  EXPECT_GE(links, 500ms);
+  EXPECT_LE(links, 510ms);
+}
+
 }  // namespace
 }  // namespace tests

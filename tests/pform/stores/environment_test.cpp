@@ -11,6 +11,7 @@
 #include "pform/bsp/ffs/file_system.h"
 #include "pform/bsp/flash/nor_driver.h"
 #include "tests/pform/stores/flash_bench.h"
+#include "tests/support/shell_routine.h"
 
 namespace tests {
 namespace {
@@ -601,6 +602,31 @@ TEST_F(Environment, TheShellSetsTheOwnMacAddressInItsSetting) {
     EXPECT_EQ(result.number, -2) << "the store's result";
     EXPECT_EQ(env_text("HWA_0"), "02:00:00:00:00:22");
   });
+}
+
+TEST(EnvironmentIds, EachPredefinedNameHasItsStoredIdAndOnlyThose) {
+  const std::pair<int, const char*> ids[] = {
+      {1, "CPUFREQ"},        {2, "MEMSZ"},         {3, "FLASHSZ"},      {4, "MODETTY0"},
+      {5, "MODETTY1"},       {6, "PROMPT"},        {7, "BOOTCFG"},      {8, "HWA_0"},
+      {9, "HWA_1"},          {10, "HWA_RNDIS"},    {11, "IPA"},         {12, "IPA_SVR"},
+      {13, "BLINE_MAC0"},    {14, "BLINE_MAC1"},   {15, "BLINE_RNDIS"}, {16, "USB_PID"},
+      {17, "USB_VID"},       {18, "USB_EPPOLLI"},  {19, "IPA_GATEWAY"}, {20, "SUBNET_MASK"},
+      {21, "BLINE_ESWITCH"}, {22, "USB_SERIAL"},   {23, "HWA_HRNDIS"},  {24, "MTD0"},
+      {25, "MTD1"},          {26, "REMOTE_USER"},  {27, "REMOTE_PASS"}, {28, "REMOTE_DIR"},
+      {29, "SYSFREQ"},       {30, "LINK_TIMEOUT"}, {31, "MAC_PORT"},    {32, "PATH"},
+      {33, "HOSTNAME"},      {34, "TFTPCFG"},
+  };
+  for (const auto& [id, name] : ids) {
+    EXPECT_EQ(tests::call_number("IsPreDefinedVar", {{.text = name}}), id) << name;
+    const auto named = tests::call_routine("GetPreDefinedVarName", {{id}});
+    EXPECT_EQ(named ? named->text : std::nullopt, name) << id;
+  }
+  for (const char* other : {"ipa", "IPA_", "A", ""}) {
+    EXPECT_EQ(tests::call_number("IsPreDefinedVar", {{.text = other}}), 0) << other;
+  }
+  for (const int id : {0, 35, -1}) {
+    EXPECT_EQ(tests::call_routine("GetPreDefinedVarName", {{id}})->text, std::nullopt) << id;
+  }
 }
 
 }  // namespace

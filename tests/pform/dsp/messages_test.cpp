@@ -86,6 +86,27 @@ TEST_F(DspMessages, RefusesAnInvalidDescription) {
   });
 }
 
+// The versions 0 and 1 know only mode 2; the version 0x0100 also knows the modes 1 and 4.
+TEST_F(DspMessages, TakesTheModesThatItsVersionKnows) {
+  with_fifos([&] {
+    const struct {
+      std::uint16_t version;
+      std::uint16_t mode;
+      int valid;
+    } cases[] = {
+        {0, 2, 1},      {1, 2, 1},      {0x0100, 2, 1}, {0x0100, 1, 1}, {0x0100, 4, 1},
+        {0, 1, 0},      {1, 1, 0},      {0, 4, 0},      {1, 4, 0},      {0x0100, 3, 0},
+        {0x0100, 0, 0}, {0x0100, 8, 0}, {2, 2, 0},      {0x0101, 2, 0}, {0x0200, 1, 0},
+    };
+    for (const auto& [version, mode, valid] : cases) {
+      put(kHpi, kDescription);
+      put(kHpi + 1, {version});
+      put(kHpi + 6, {mode});
+      EXPECT_EQ(dsp_hpi_mgr_init(kHpi), valid) << std::hex << version << " " << mode;
+    }
+  });
+}
+
 TEST_F(DspMessages, TakesForVoiceTheFifoOfTheVoiceClassAlone) {
   tests::in_task([&] {
     // Two more FIFOs towards the DSP: one of the voice class, and one with a further bit.

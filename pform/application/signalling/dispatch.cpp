@@ -86,10 +86,15 @@ constexpr HeaderOrder kHeaderOrders[] = {
     {kAny, kClassSrtp, kAny, hxr_fn_srtp_onoff},
 };
 
+/// The large family's ids from here on have no name, and arrive without a trace line.
+constexpr unsigned kFirstUntracedLargeId = 160;
+
 void route(std::span<const Route> routes, const ServerMessage& message) {
   const kp_msg_header& header = message.header();
-  Xspy(kp_mcb.spy_key, SPY_EVENT, "KP:                         <========   [%s][%d] ",
-       kp_message_name(header.family, header.id), header.id);
+  if (header.family != FAMILY_LARGE || header.id < kFirstUntracedLargeId) {
+    Xspy(kp_mcb.spy_key, SPY_EVENT, "KP:                         <========   [%s][%d] ",
+         kp_message_name(header.family, header.id), header.id);
+  }
   const Dialects excluded = kp_is_hxr() ? kKpOnly : kHxrOnly;
   for (const Route& row : routes) {
     if (row.id == header.id && row.dialects != excluded) return row.handler(message);

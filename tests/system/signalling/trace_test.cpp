@@ -141,6 +141,17 @@ TEST_F(SignallingTrace, NamesEachMessageAsItArrives) {
         phone().has_printed("<========   [" + std::string(name) + "][" + std::to_string(id) + "] "))
         << id;
   }
+  // The name table of the large family ends at 159, and so does its trace.
+  for (const int id : {160, 170, 171, 173, 176, 200}) {
+    phone().history().console.clear();
+    server.send(address_of(201), large(static_cast<std::uint8_t>(id), zeros(8)));
+    lab.run(100ms);
+    EXPECT_FALSE(phone().has_printed("<========")) << id;
+  }
+  phone().history().console.clear();
+  server.send(address_of(201), large(159, zeros(8)));
+  lab.run(100ms);
+  EXPECT_TRUE(phone().has_printed("<========   [][159] "));
 }
 
 }  // namespace

@@ -105,6 +105,29 @@ TEST_F(SetupMenu, EachEditorTakesCharactersUpToItsLength) {
   }
 }
 
+// Down and right step on, up and left back, both round the ends; opening the menu again leaves an
+// item's screen for the main menu, which it shows for two seconds before the shell goes on.
+TEST_F(SetupMenu, StepsRoundTheItemsAndOpensAgainAtTheMainMenu) {
+  EXPECT_THAT(phone().lcd(), ElementsAre(">1. System Easy Wizard", " 2. System Information"));
+  operate({kDown, kRight, kRight});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">4. Load & Upgrade Setup", " 5. System Server Setup"));
+  operate({kDown, kDown, kRight});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">7. Reboot", " 1. System Easy Wizard"));
+  operate({kDown});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">1. System Easy Wizard", " 2. System Information"));
+  operate({kLeft, kLeft});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">6. Factory Reset", " 7. Reboot"));
+
+  operate({3, 1, 1});
+  EXPECT_THAT(phone().shell("setup_get_status"), HasSubstr("value = 1 "));
+  const lab::Time opened = lab.now();
+  EXPECT_THAT(phone().shell("setup_open_menu"), HasSubstr("2Line  setup_open_menu !!!\n"));
+  EXPECT_THAT(lab.now() - opened, testing::Ge(2s));
+  EXPECT_THAT(phone().shell("setup_get_status"), HasSubstr("value = 0 "));
+  // The main menu kept the item that was taken last.
+  EXPECT_THAT(phone().lcd(), ElementsAre(">3. Network Setup", " 4. Load & Upgrade Setup"));
+}
+
 // A developer whose screen something else has overwritten asks the menu to show itself again.
 TEST_F(SetupMenu, TheShellRedrawsTheMenuOrTheOpenItemScreen) {
   const auto overwrite = [&] {

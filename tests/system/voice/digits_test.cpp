@@ -95,6 +95,41 @@ TEST_F(DigitsOnTheWire, AreProtectedLikeTheVoiceAndCountItsPacketTime) {
   EXPECT_FALSE(phone().has_printed("err status"));
 }
 
+// Each packet of a digit adds 8 timestamp units per millisecond of the packet time of the call's
+// first codec, whatever the packet time of the codecs behind it, until the duration is no longer
+// below 1280 less one step; the final packet and its two repeats then carry the end bit.
+TEST_F(DigitsOnTheWire, StepTheirDurationByOnePacketOfTheFirstCodec) {
+  const struct {
+    lab::Codec codec;
+    int packet_ms;
+    std::vector<unsigned> durations;
+  } cases[] = {
+      {lab::Codec::g711_ulaw,
+       10,
+       {0, 80, 160, 240, 320, 400, 480, 560, 640, 720, 800, 880, 960, 1040, 1120, 1200, 1280, 1280,
+        1280}},
+      {lab::Codec::g711_alaw, 20, {0, 160, 320, 480, 640, 800, 960, 1120, 1280, 1280, 1280}},
+      {lab::Codec::g729a, 40, {0, 320, 640, 960, 1280, 1280, 1280}},
+  };
+  for (const auto& [codec, packet_ms, durations] : cases) {
+    SCOPED_TRACE(packet_ms);
+    far_end.rtp.clear();
+    order({lab::order::voice_values(packet_ms),
+           start_media(far_end, {.codec = codec, .packet_ms = packet_ms, .rfc2833 = true})});
+    phone().dial("5");
+    lab.run(800ms);
+
+    const std::vector<MediaPacket> events = events_at(far_end);
+    std::vector<unsigned> sent;
+    for (const MediaPacket& event : events) sent.push_back(event.be16(14));
+    EXPECT_EQ(sent, durations);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].u8(13) >> 7U, i + 3 >= durations.size()) << "end bit of " << i;
+    }
+    listen_to(stop_media(), 100ms);
+  }
+}
+
 TEST_F(DigitsOnTheWire, GoInBandWhenEventsAreSwitchedOffFromTheShell) {
   phone().shell("dtmf_type = 0");
   order(start_media(far_end, {.rfc2833 = true}));

@@ -330,5 +330,18 @@ TEST_F(Files, ReadsWholeItemsAndSeeksToTheEndsButNotBeyondWhileReading) {
   });
 }
 
+TEST_F(Configuration, ARebuiltRecordThatCannotBeStoredSaysSo) {
+  mounted([&] {
+    write(kConfigFile, "damaged");
+    chip.stick();
+    printed.clear();
+    EXPECT_EQ(appConfigRestore(), 0);
+    EXPECT_THAT(printed, HasSubstr("APPCONFIG: Flash configuration(default) write failed.\n"));
+    chip.reset();
+    EXPECT_EQ(appConfigRestore(), 1) << "rebuilt and stored now";
+    EXPECT_TRUE(read(kConfigFile) == factory_file());
+  });
+}
+
 }  // namespace
 }  // namespace tests

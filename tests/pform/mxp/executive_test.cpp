@@ -610,5 +610,48 @@ TEST(Executive, ATaskLocksOutOthersUntilItUnlocksAndMayLockOrSleepOnlyForItself)
   });
 }
 
+TEST(Partition, AnOwnedPartitionBelongsToTheGivenTaskOrElseToItsCreator) {
+  with_executive([] {
+    alignas(8) static std::array<std::uint8_t, 1024> region;
+    static mxp_seg* segment = nullptr;
+    ASSERT_EQ(XsegCreate("SEG", region, &segment), 0);
+    // Each task takes a buffer of the partition of that name once it is woken.
+    const auto take_from = [](mxp_word name) {
+      XtSleep(nullptr, port::WAIT_FOREVER);
+      mxp_part* found = nullptr;
+      XpIdentify(reinterpret_cast<const char*>(name), segment, &found);
+      void* taken = nullptr;
+      seen.push_back(static_cast<unsigned>(XpBalloc(found, &taken)));
+      XtSleep(nullptr, port::WAIT_FOREVER);
+    };
+    static const char kMine[] = "MINE";
+    static const char kGiven[] = "GIVE";
+    mxp_tcb* const maker = mvx_create_task(
+        "MAKE",
+        [](mxp_word) {
+          mxp_part* made = nullptr;
+          XpCreate(kMine, 2, 8, segment, true, nullptr, &made);
+          XtSleep(nullptr, port::WAIT_FOREVER);
+          void* taken = nullptr;
+          seen.push_back(static_cast<unsigned>(XpBalloc(made, &taken)));
+          XtSleep(nullptr, port::WAIT_FOREVER);
+        },
+        0, 50, 4096);
+    mxp_tcb* const owner =
+        mvx_create_task("OWN", take_from, reinterpret_cast<mxp_word>(kGiven), 50, 4096);
+    mxp_part* part = nullptr;
+    ASSERT_EQ(XpIdentify(kMine, segment, &part), 0);
+    void* buffer = nullptr;
+    EXPECT_EQ(XpBalloc(part, &buffer), 19) << "the test's own task is not its creator";
+    ASSERT_EQ(XpCreate(kGiven, 2, 8, segment, true, owner, &part), 0);
+    EXPECT_EQ(XpBalloc(part, &buffer), 19);
+    XtResume(maker);
+    XtResume(owner);
+    EXPECT_THAT(seen, ElementsAre(0, 0));
+    ASSERT_EQ(XpCreate("ANY", 2, 8, segment, false, owner, &part), 0);
+    EXPECT_EQ(XpBalloc(part, &buffer), 0) << "not owned";
+  });
+}
+
 }  // namespace
 }  // namespace orv

@@ -648,8 +648,18 @@ TEST(Partition, AnOwnedPartitionBelongsToTheGivenTaskOrElseToItsCreator) {
     XtResume(maker);
     XtResume(owner);
     EXPECT_THAT(seen, ElementsAre(0, 0));
-    ASSERT_EQ(XpCreate("ANY", 2, 8, segment, false, owner, &part), 0);
+    ASSERT_EQ(XpCreate("ANY", 2, 1, segment, false, owner, &part), 0);
+    std::uint32_t count = 0;
+    EXPECT_EQ(XpInquiry(part, &count), 0);
+    EXPECT_EQ(count, 2U);
+    EXPECT_EQ(XpSizeInquiry(part, &count), 0);
+    EXPECT_EQ(count, 8U);
     EXPECT_EQ(XpBalloc(part, &buffer), 0) << "not owned";
+    XpInquiry(part, &count);
+    EXPECT_EQ(count, 1U);
+    XpBfree(part, buffer);
+    XpInquiry(part, &count);
+    EXPECT_EQ(count, 2U);
   });
 }
 

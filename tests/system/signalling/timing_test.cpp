@@ -63,5 +63,31 @@ TEST_P(DialectTimes, TheDialectIsShownForTwoSecondsBeforeTheNextMessage) {
   EXPECT_LE(next->at - screen->at, 1999ms);
 }
 
+using LinkTestTimes = InEachDialect<WithCallServer>;
+INSTANTIATE_TEST_SUITE_P(Both, LinkTestTimes, kDialects, dialect_name);
+
+// Each answered link test starts the next one's period, the one that the server's answer gives, but
+// never less than 5 s; the next test leaves when it ends.
+TEST_P(LinkTestTimes, EachLinkTestLeavesTheServersPeriodAfterTheLastWithFiveSecondsAtLeast) {
+  const struct {
+    std::uint16_t given;
+    lab::Time period;
+  } cases[] = {{3, 5s}, {5, 5s}, {6, 6s}, {9, 9s}};
+  start_registered(201);
+  for (const auto& [given, period] : cases) {
+    // The answer to the next test brings the new period.
+    server.setup().link_test_seconds = given;
+    lab.run(2 * period + 10s);
+    server.forget_reports();
+    lab.run(4 * period + 1s);
+    const auto tests = server.reports(lab::kLinkTest);
+    ASSERT_GE(tests.size(), 4U) << given;
+    for (const lab::Time gap : gaps(tests)) {
+      EXPECT_GE(gap, period) << given;
+      EXPECT_LE(gap, period + 10ms) << given;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -1,6 +1,8 @@
 // One telephone's media stream: whom it listens to, how it changes peers, and what it leaves
 // behind.
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "tests/support/resources.h"
 #include "tests/support/voice.h"
@@ -121,6 +123,28 @@ TEST_F(Stream, EachStartDuringASessionSaysWhatItDoes) {
       printed(start_media(other)),
       HasSubstr("############# RTP is running #############\n RTP stop and start again!!!\n"));
   EXPECT_THAT(printed(start_media(other)), HasSubstr("#### Same Destination !!!! ####\n"));
+}
+
+// The voice tasks of a call, and the digit pacer once a digit has gone out, run at their
+// priorities: the receive task above the transmit and report tasks, the digit pacer far below.
+TEST_F(Stream, TheTasksOfACallRunAtTheirPriorities) {
+  order(start_media(far_end, {.rfc2833 = true}));
+  phone().dial("5");
+  lab.run(500ms);
+
+  std::map<std::string, std::string> priorities;
+  std::istringstream lines(phone().shell("taskShow"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    std::string id;
+    std::string priority;
+    if (fields >> name >> id >> priority) priorities[name] = priority;
+  }
+  EXPECT_EQ(priorities["tMVX_RTPT"], "4");
+  EXPECT_EQ(priorities["tRTPRX0"], "3");
+  EXPECT_EQ(priorities["rtcp0"], "4");
+  EXPECT_EQ(priorities["tMVX_DTMF"], "45");
 }
 
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {

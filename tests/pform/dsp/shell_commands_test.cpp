@@ -87,6 +87,27 @@ TEST_F(CommandLog, EachShellCommandSendsTheWordsOfItsRow) {
   });
 }
 
+// These entry points exist for the developer's scripts, but the DSP has no use for their
+// commands: they send nothing, and answer 0 as a sender does when nothing failed.
+TEST_F(CommandLog, TheEntryPointsWithoutACommandSendNothing) {
+  with_fifos([&] {
+    for (const char* routine :
+         {"dsp_bert_mode", "dsp_bidir_silence_det_ctrl", "dsp_boot_core_control",
+          "dsp_channel_rst_request", "dsp_dc_offset_filter_ctrl", "dsp_digitsig_rqst",
+          "dsp_get_ecpath_coeff", "dsp_mem_read", "dsp_mem_write",
+          "dsp_multiple_tone_detect_config", "dsp_net_encap_control", "dsp_security_key_ctrl",
+          "dsp_send_packet", "dsp_sys_dbg_request"}) {
+      const port::ShellSymbol* symbol = port::ShellSymbol::first;
+      while (symbol != nullptr && std::string_view(symbol->name) != routine) symbol = symbol->next;
+      ASSERT_NE(symbol, nullptr) << routine;
+      const std::optional<port::ShellValue> result = symbol->invoke({});
+      ASSERT_TRUE(result.has_value()) << routine;
+      EXPECT_EQ(result->number, 0) << routine;
+      EXPECT_THAT(taken(), testing::IsEmpty()) << routine;
+    }
+  });
+}
+
 // The recorder takes channel 1: both sides of channel 0 are mixed into it, at its own gains.
 TEST_F(CommandLog, RecordingMixesBothSidesOfChannel0IntoChannel1) {
   with_fifos([&] {

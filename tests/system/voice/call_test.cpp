@@ -135,6 +135,19 @@ TEST_F(Call, NoKeyReachesTheConsole) {
   }
 }
 
+// The end of a protected call frees both of its sessions, and says that each went.
+TEST_F(Call, AProtectedCallFreesBothSessionsWhenItEnds) {
+  server.setup().voice.srtp = Srtp::tag80;
+  connect();
+  ASSERT_THAT(caller().console(), HasSubstr("SRTP Start"));
+  EXPECT_THAT(caller().console(), Not(HasSubstr("srtp_dealloc")));
+  hang_up();
+
+  EXPECT_THAT(caller().console(), HasSubstr("srtp_dealloc tx sucess\n"));
+  EXPECT_THAT(caller().console(), HasSubstr("srtp_dealloc rx sucess\n"));
+  EXPECT_THAT(caller().console(), Not(HasSubstr("- status:")));
+}
+
 TEST_F(Call, TheDspRefusesNoCommandFromSetUpThroughEachPathAndAReloadToHangUp) {
   // The DSP's error indications are traced at level 3.
   for (lab::Telephone* phone : {&caller(), &callee()}) {

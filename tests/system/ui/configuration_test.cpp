@@ -202,6 +202,13 @@ TEST_F(Configuration, ShowsWhatTheTelephoneIs) {
   EXPECT_TRUE(user.sees(">4. MAC ADDRESS INFO", " 1. VERSION INFO"));
 }
 
+// A bank that has no version shows nothing after the title's "VER. ".
+TEST_F(Configuration, ShowsNoVersionForAnotherBank) {
+  const MenuUser user = boot_setup_menu(k7750k, {{"IMAGE_INDEX", "3"}});
+  user.press("2 1 2");
+  EXPECT_TRUE(user.sees("SOFTWARE VERSION", "VER. "));
+}
+
 TEST_F(Configuration, ShowsOfAPasswordOnlyTheCharacterBeingChosen) {
   const MenuUser user = boot_setup_menu(k7730m, {{"8021X_PWD", "abc"}});
   user.press("3173 22");

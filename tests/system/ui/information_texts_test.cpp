@@ -22,6 +22,8 @@ TEST_F(InformationTexts, VersionsAreTheStoredNumberAndDateOfEachPart) {
       {{R"("IMAGE_INDEX", "2")", R"("IMAGE2_VER", "1234")", R"("IMAGE2_DATE", "2030-02-03")"},
        "get_versioninfo_sw",
        "12.34(2030-02-03)"},
+      // Another index leaves the text as the last call made it.
+      {{R"("IMAGE_INDEX", "3")"}, "get_versioninfo_sw", "12.34(2030-02-03)"},
       {{R"("IMAGE_INDEX", "0")"}, "get_versioninfo_sw", "00.00"},
       {{R"("BOOT_VER", "0999")", R"("BOOT_DATE", "2029-12-31")"},
        "get_versioninfo_bootrom",
@@ -57,6 +59,9 @@ TEST_F(InformationTexts, EachNetworkModeHasItsName) {
                 HasSubstr("value = \"" + std::string(name) + "\"\n"))
         << mode;
   }
+  // Another value leaves the text as the last call made it.
+  phone().shell(R"(sys_setenv "NETWORK_MODE", "PPPX")");
+  EXPECT_THAT(phone().shell("get_netmodeinfo"), HasSubstr("value = \"PPPoE MANUAL\"\n"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ bool has_pc_port() {
 }
 
 EnvValue network_mode() {
-  return is_dhcp() && env_equals("PNP_ENABLE", "TRUE") ? "PNP(DHCP)" : get_netmodeinfo();
+  return is_dhcp() && env_equals("PNP_ENABLE", "TRUE") ? "PNP(DHCP)" : network_mode_name();
 }
 
 constexpr MenuValue kTftpServer{
@@ -194,7 +194,7 @@ constexpr NoticeScreen kNotices[] = {
     info(UIU_MENU_CONF_INFO_BOOTROM_VERSION, "BOOTROM VERSION",
          version_line<"VERSION ", get_versioninfo_bootrom>, {UIU_MENU_CONF_INFO_VERSION, 1}),
     info(UIU_MENU_CONF_INFO_SOFTWARE_VERSION, "SOFTWARE VERSION",
-         version_line<"VER. ", get_versioninfo_sw>, {UIU_MENU_CONF_INFO_VERSION, 2}),
+         version_line<"VER. ", running_version>, {UIU_MENU_CONF_INFO_VERSION, 2}),
     info(UIU_MENU_CONF_INFO_DSP_VERSION, "DSP VERSION",
          version_line<"VERSION ", get_versioninfo_dsp>, {UIU_MENU_CONF_INFO_VERSION, 3}),
     info(UIU_MENU_CONF_INFO_HARDWARE_VERSION, "HARDWARE VERSION",

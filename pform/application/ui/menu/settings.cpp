@@ -151,19 +151,6 @@ EnvValue get_versioninfo_bootrom() {
   return version("BOOT_VER", "BOOT_DATE");
 }
 
-EnvValue get_versioninfo_sw() {
-  switch (env_number("IMAGE_INDEX")) {
-    case 0:
-      return kNoVersion;
-    case 1:
-      return version("IMAGE1_VER", "IMAGE1_DATE");
-    case 2:
-      return version("IMAGE2_VER", "IMAGE2_DATE");
-    default:
-      return {};
-  }
-}
-
 EnvValue get_versioninfo_dsp() {
   return version("DSP_VER", "DSP_DATE");
 }
@@ -178,12 +165,39 @@ EnvValue get_macaddrinfo() {
                           mac[5]);
 }
 
-EnvValue get_netmodeinfo() {
+EnvValue running_version() {
+  switch (env_number("IMAGE_INDEX")) {
+    case 0:
+      return kNoVersion;
+    case 1:
+      return version("IMAGE1_VER", "IMAGE1_DATE");
+    case 2:
+      return version("IMAGE2_VER", "IMAGE2_DATE");
+    default:
+      return {};
+  }
+}
+
+EnvValue network_mode_name() {
   const EnvValue mode = env_text("NETWORK_MODE");
   for (const auto& [value, name] : kModeNames) {
     if (mode == value) return name;
   }
   return {};
+}
+
+EnvValue get_versioninfo_sw() {
+  static EnvValue text;
+  if (const int index = env_number("IMAGE_INDEX"); index >= 0 && index <= 2) {
+    text = running_version();
+  }
+  return text;
+}
+
+EnvValue get_netmodeinfo() {
+  static EnvValue text;
+  if (EnvValue name = network_mode_name(); !name.empty()) text = name;
+  return text;
 }
 
 void menu_factory_reset() {

@@ -50,10 +50,18 @@ void choose_plug_and_play();
 
 /// A version reads "01.02(date)".
 EnvValue get_versioninfo_bootrom();
-EnvValue get_versioninfo_sw();
 EnvValue get_versioninfo_dsp();
 EnvValue get_versioninfo_hw();
 EnvValue get_macaddrinfo();
+
+/// The version of the running bank, and the name of the network mode, as the menu shows them:
+/// empty for an IMAGE_INDEX or a NETWORK_MODE that has none.
+EnvValue running_version();
+EnvValue network_mode_name();
+
+/// The same for a developer, each in a text of its own that an unknown setting leaves as the last
+/// call made it.
+EnvValue get_versioninfo_sw();
 EnvValue get_netmodeinfo();
 
 /// Puts the user's settings and the configuration record back as they left the factory, for the

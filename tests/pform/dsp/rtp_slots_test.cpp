@@ -93,6 +93,19 @@ class RtpSlots : public CommandLog, host::Events {
     return lines;
   }
 
+  /// The trace lines that the console has shown since the last call, without their times.
+  std::vector<std::string> traced() {
+    port::taskDelay(2);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = printed_.find(" : ", at)) != std::string::npos;) {
+      const std::size_t end = printed_.find("\r\n", at);
+      lines.push_back(printed_.substr(at + 3, end - at - 3));
+      at = end;
+    }
+    printed_.clear();
+    return lines;
+  }
+
   /// What the console has shown since the last call, with the trace lines left out.
   std::string printed() {
     port::taskDelay(2);
@@ -198,6 +211,45 @@ TEST_F(RtpSlots, AChangeGivesTheStreamsOfItsChannelTheNewDirection) {
         rtp_manager_control(RtpCommand::change, 1, kLocal, kOtherPeer, 20, RTP_SEND, RTP_STOP_ALL),
         1);
     EXPECT_EQ(slots().at(0), slot(0, 1, 2, "10", true)) << "whatever its remote end and mode";
+  });
+}
+
+// Each command is traced with its addresses, channel, mode and direction, the direction word read
+// as a row of the media attribute names.
+TEST_F(RtpSlots, EachCommandIsTracedWithWhatItCarries) {
+  with_slots([&] {
+    const struct {
+      RtpCommand command;
+      const char* title;
+      int channel;
+      std::uint32_t direction;
+      RtpMode mode;
+      const char* direction_text;
+    } cases[] = {
+        {RtpCommand::change, " [CHANGE RTP]", 2, 0, RTP_STOP_ALL, "default-sendrecv"},
+        {RtpCommand::change, " [CHANGE RTP]", 2, 1, RTP_STOP_ALL, "inactive"},
+        {RtpCommand::stop, " [STOP RTP]", 1, 2, RTP_STOP_KEEP_ADDITIONAL, "sendrecv"},
+        {RtpCommand::stop, " [STOP RTP]", 0, 3, RTP_STOP_ADDITIONAL, "sendonly"},
+        {RtpCommand::change, " [CHANGE RTP]", 2, 4, RTP_STOP_ALL, "recvonly"},
+        {RtpCommand::change, " [CHANGE RTP]", 2, 5, RTP_STOP_ALL, "default-sendrecv"},
+        {RtpCommand::change, " [CHANGE RTP]", 2, 6, RTP_STOP_ALL, "default-sendrecv"},
+        {RtpCommand::change, " [CHANGE RTP]", 2, RTP_SEND_RECEIVE, RTP_STOP_ALL,
+         "default-sendrecv"},
+        {RtpCommand::start, " [START RTP]", 1, 2, RTP_START_ADDITIONAL, "sendrecv"},
+    };
+    for (const auto& [command, title, channel, direction, mode, direction_text] : cases) {
+      SCOPED_TRACE(direction);
+      rtp_manager_control(command, channel, kLocal, kPeer, 20, direction, mode);
+      const std::vector<std::string> lines = traced();
+      ASSERT_GE(lines.size(), 7U);
+      EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 7),
+                  ElementsAre(std::string(38, '-'), title, " Local  Addr = 0.0.0.0, Port = 9000",
+                              " Remote Addr = 192.168.100.10, Port = 20000",
+                              " TCID = " + std::to_string(channel) +
+                                  ", RTP MODE    = " + std::to_string(mode),
+                              std::string(" Direction = ") + direction_text + "             ",
+                              " " + std::string(38, '-') + "\n"));
+    }
   });
 }
 

@@ -1,4 +1,6 @@
 // Digits that are dialled during a call: RFC 2833 events, and their tones.
+#include <regex>
+
 #include "tests/support/voice.h"
 
 namespace tests {
@@ -128,6 +130,36 @@ TEST_F(DigitsOnTheWire, StepTheirDurationByOnePacketOfTheFirstCodec) {
     }
     listen_to(stop_media(), 100ms);
   }
+}
+
+// With the sender's trace switched on from the shell, the memory trace holds the digit as it is
+// queued and then each packet by its kind with what the socket took; switched off, nothing.
+TEST_F(DigitsOnTheWire, AreTracedInMemoryPacketByPacketWhenTheShellAsks) {
+  order(start_media(far_end, {.rfc2833 = true}));
+  phone().dial("4");
+  lab.run(300ms);
+  EXPECT_EQ(phone().shell("trace_printf 0"), "value = 0 = 0x0\n") << "the trace is off by default";
+
+  phone().shell("trace_rtp_dtmf = 1");
+  phone().dial("5");
+  lab.run(300ms);
+  const std::string queued = phone().shell("trace_printf 0");
+  EXPECT_TRUE(std::regex_match(
+      queued, std::regex("\\n\\[00000\\]\\[0\\] mDTMF_Send\\(\\) [^:]+:[0-9]+,dtmf=5,size=1\\n"
+                         "value = 1 = 0x1\\n")))
+      << queued;
+  std::string kinds;
+  for (int entry = 1; entry <= 11; ++entry) {
+    const std::string text = phone().shell("trace_printf " + std::to_string(entry));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(
+        text, match,
+        std::regex("\\n\\[[0-9]{5}\\]\\[([1-5])\\] \\w+\\(\\) [^:]+:[0-9]+, rv=16\\n")))
+        << entry << ": " << text;
+    kinds += match[1].str();
+  }
+  EXPECT_EQ(kinds, "13333333245");
+  EXPECT_EQ(phone().shell("trace_printf 12"), "value = 0 = 0x0\n");
 }
 
 TEST_F(DigitsOnTheWire, GoInBandWhenEventsAreSwitchedOffFromTheShell) {

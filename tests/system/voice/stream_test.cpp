@@ -185,6 +185,9 @@ TEST_F(Stream, AStopFollowedAtOnceByAStartLeavesOneOfEachTaskAndOneReportTimer) 
 
   const std::uint32_t old_ssrc = far_end.rtp.front().be32(8);
   EXPECT_EQ(far_end.rtcp.front().be32(4), old_ssrc);
+  // The BYE is its header alone: version 2, one source, length 1, and that source.
+  EXPECT_THAT(far_end.rtcp.front().bytes, testing::SizeIs(8));
+  EXPECT_EQ(far_end.rtcp.front().be32(0), 0x81CB0001U);
   for (const MediaPacket& packet : other.rtp) ASSERT_NE(packet.be32(8), old_ssrc);
 }
 

@@ -91,6 +91,21 @@ TEST_F(PacketTrace, AFullTraceTakesNoMoreUnlessItMayStartAgain) {
   EXPECT_EQ(shell("trace_printf", {{.number = 1000}}), "") << "written over";
 }
 
+// The trace is full once it has passed 0xFFE00 bytes, however little the next entry needs.
+TEST_F(PacketTrace, IsFullOnlyPast0xFFE00Bytes) {
+  // Entries of 500 bytes, 8 of them the count, and a last one that ends at 0xFFE00 or a byte past.
+  constexpr int kWholeEntries = 2096;
+  const std::string text(492, 'x');
+  for (const auto& [last_text, taken] : {std::pair{56U, true}, std::pair{57U, false}}) {
+    shell("trace_init");
+    for (int entry = 0; entry < kWholeEntries; ++entry) trace(0, "%s", text.c_str());
+    trace(0, "%s", std::string(last_text, 'y').c_str());
+    trace(0, "z");
+    EXPECT_EQ(shell("trace_printf", {{.number = kWholeEntries + 1}}), taken ? "\n[02097]z" : "")
+        << last_text;
+  }
+}
+
 TEST_F(PacketTrace, DumpsBytesInHexadecimalAndAsCharacters) {
   using namespace std::string_view_literals;
   const std::string_view bytes = "RTP\x80\x65\x00\x01 event ~{}\x7f\xff\n end"sv;

@@ -17,6 +17,8 @@ bool trace_rtp_dtmf = false;
 namespace {
 
 constexpr std::size_t kLongestEntry = 510;
+/// Past this many bytes the trace is full, which leaves room for the longest entry.
+constexpr std::size_t kFullAfter = 0xFFE00;
 constexpr std::size_t kLongestDump = 0x4000;
 constexpr std::size_t kWidestLine = 64;
 
@@ -81,7 +83,7 @@ void printIPAddresses(std::uint32_t source, std::uint32_t destination) {
 
 void trace(int level, const char* format, ...) {
   if (level != trace_level) return;
-  if (trace_buf.size() - trace_position < kLongestEntry) {
+  if (trace_position > kFullAfter) {
     if (!trace_opt) return;
     trace_position = 0;
   }

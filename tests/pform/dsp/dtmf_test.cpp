@@ -75,8 +75,10 @@ TEST_F(DigitTones, EachDigitHasItsRowAndColumnFrequencies) {
   with_fifos([&] {
     for (int digit = 0; digit < 12; ++digit) {
       const Digit& expected = kDigits[digit];
-      EXPECT_EQ(call("PlayReceivedDTMF", {0, digit}), 1);
+      EXPECT_EQ(call("PlayReceivedDTMF", {0, digit, 110 + digit}), 1);
       EXPECT_THAT(taken(), ElementsAre(digit_tone(expected, 7770, 0x0001, 0x1314))) << digit;
+      EXPECT_EQ(channel_record(0).rfc2833_payload_type, 110 + digit);
+      EXPECT_EQ(channel_record(1).rfc2833_payload_type, 110 + digit);
 
       EXPECT_EQ(call("gen_dtmf", {0, digit}), 1);
       EXPECT_THAT(taken(), ElementsAre(digit_tone(expected, 2320, 0x1001, 0x131E))) << digit;
@@ -98,7 +100,8 @@ TEST_F(DigitTones, EachDigitHasItsRowAndColumnFrequencies) {
       EXPECT_EQ(channel_record(1).rfc2833_payload_type, 101);
     }
 
-    EXPECT_EQ(call("PlayReceivedDTMF", {0, 12}), 0);
+    EXPECT_EQ(call("PlayReceivedDTMF", {0, 12, 99}), 0);
+    EXPECT_EQ(channel_record(0).rfc2833_payload_type, 101) << "a larger digit sets nothing";
     EXPECT_EQ(call("gen_dtmf", {0, 12}), 0);
     EXPECT_EQ(call("kp_send_dtmf", {0, 12, 101}), 0);
     call("dtmf_type", {0});

@@ -56,7 +56,10 @@ int play_digit(int channel, unsigned digit, ToneDirection direction,
   return 1;
 }
 
-int PlayReceivedDTMF(int channel, unsigned digit) {
+int PlayReceivedDTMF(int channel, unsigned digit, std::uint8_t payload_type) {
+  if (digit >= def_dtmf_tone_table.size()) return 0;
+  channel_record(0).rfc2833_payload_type = payload_type;
+  channel_record(1).rfc2833_payload_type = payload_type;
   return play_digit(channel, digit, TONE_FOLLOWING);
 }
 
@@ -70,7 +73,7 @@ int kp_send_dtmf(int channel, unsigned digit, std::uint8_t payload_type) {
   if (digit >= kDigitKeys.size()) return 0;
   mDTMF_InitPayload(payload_type);
   mDTMF_Send(kDigitKeys.substr(digit, 1));
-  return PlayReceivedDTMF(channel, digit);
+  return PlayReceivedDTMF(channel, digit, payload_type);
 }
 
 int gen_dtmf(int channel, unsigned digit) {

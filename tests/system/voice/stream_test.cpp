@@ -147,6 +147,13 @@ TEST_F(Stream, TheTasksOfACallRunAtTheirPriorities) {
   EXPECT_EQ(priorities["tMVX_DTMF"], "45");
 }
 
+// The protection library is started once, at start-up, before its two locks are made.
+TEST_F(Stream, TheProtectionLibraryStartsOnceAtStartUp) {
+  const std::string console = phone().console();
+  EXPECT_THAT(console, HasSubstr("srtp_init(): Success\nTx/RX semaphore initialization\n"));
+  EXPECT_EQ(occurrences(console, "srtp_init\\(\\)"), 1);
+}
+
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {
   order(lab::order::start_media(lab::Dialect::kp, {}, {base::Ipv4Address::broadcast(), 20000}));
   EXPECT_THAT(phone().shell("taskShow"), Not(HasSubstr("tRTPRX0")));

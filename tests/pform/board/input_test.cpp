@@ -16,6 +16,7 @@
 #include "pform/vxworks/mxp/src/message_ring.h"
 #include "port/chip.h"
 #include "tests/support/in_task.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
@@ -228,6 +229,13 @@ INSTANTIATE_TEST_SUITE_P(Models, KeyMaps,
                                          Layout{"7740K", host::BoardKind::orv7740k, 2, 14, true},
                                          Layout{"7750K", host::BoardKind::orv7750k, 3, 21, true}),
                          [](const auto& test) { return test.param.name; });
+
+TEST(CurrentTime, IsTheCalendarClockInMilliseconds) {
+  tests::in_task([] {
+    port::clock_settime({1798563909, 123'999'999});
+    EXPECT_EQ(tests::call_number("currentTime", {}), 1798563909123);
+  });
+}
 
 }  // namespace
 }  // namespace orv

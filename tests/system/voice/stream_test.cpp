@@ -154,6 +154,19 @@ TEST_F(Stream, TheProtectionLibraryStartsOnceAtStartUp) {
   EXPECT_EQ(occurrences(console, "srtp_init\\(\\)"), 1);
 }
 
+// The shell's uptime counts hours, minutes and seconds, with no days, from the first time the
+// server sets the clock; a later setting starts nothing again.
+TEST_F(Stream, TheUptimeCountsFromTheFirstSettingOfTheClock) {
+  const std::chrono::sys_seconds first = server.setup().epoch;
+  order(lab::order::set_time(first));
+  EXPECT_EQ(phone().shell("uptime"), "uptime - 00:00:00\nvalue = 0 = 0x0\n");
+  lab.run(27h + 5s);
+  EXPECT_EQ(phone().shell("uptime"), "uptime - 27:00:05\nvalue = 0 = 0x0\n");
+  order(lab::order::set_time(first + 12h));
+  lab.run(1h + 4min);
+  EXPECT_EQ(phone().shell("uptime"), "uptime - 28:04:05\nvalue = 0 = 0x0\n");
+}
+
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {
   order(lab::order::start_media(lab::Dialect::kp, {}, {base::Ipv4Address::broadcast(), 20000}));
   EXPECT_THAT(phone().shell("taskShow"), Not(HasSubstr("tRTPRX0")));

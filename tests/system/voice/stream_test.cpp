@@ -2,6 +2,7 @@
 // behind.
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/support/resources.h"
@@ -165,6 +166,28 @@ TEST_F(Stream, TheUptimeCountsFromTheFirstSettingOfTheClock) {
   order(lab::order::set_time(first + 12h));
   lab.run(1h + 4min);
   EXPECT_EQ(phone().shell("uptime"), "uptime - 28:04:05\nvalue = 0 = 0x0\n");
+}
+
+// The voice and its reports carry the type of service that the server last gave, in datagrams
+// from the telephone's two media ports.
+TEST_F(Stream, TheVoiceAndItsReportsCarryTheServersTypeOfService) {
+  const lab::Capture capture(lab.lan());
+  order({lab::order::voice_values(20, 0xB8), start_media(far_end)});
+  lab.run(5500ms);
+
+  std::set<std::uint8_t> rtp_tos;
+  std::set<std::uint8_t> rtcp_tos;
+  for (const lab::SeenFrame& frame : capture.frames()) {
+    const auto datagram = lab::read_udp(frame.bytes);
+    if (!datagram || datagram->from.address != address_of(201) ||
+        datagram->to.address != far_end.endpoint().address) {
+      continue;
+    }
+    if (datagram->to.port == FarEnd::kRtpPort) rtp_tos.insert(datagram->tos);
+    if (datagram->to.port == FarEnd::kRtpPort + 1) rtcp_tos.insert(datagram->tos);
+  }
+  EXPECT_THAT(rtp_tos, ElementsAre(0xB8));
+  EXPECT_THAT(rtcp_tos, ElementsAre(0xB8));
 }
 
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {

@@ -253,5 +253,20 @@ TEST_F(RtpSlots, EachCommandIsTracedWithWhatItCarries) {
   });
 }
 
+// As a stream's report task ends it has the DSP's figures of channel 0 reset, asking for none of
+// them: an answer then could go out as a report to the next call's peer.
+TEST_F(RtpSlots, AStreamThatEndsResetsTheFiguresOfChannel0AndAsksForNone) {
+  with_slots([&] {
+    ASSERT_EQ(start(1, kPeer), 1);
+    port::taskDelay(10);
+    taken();
+    stop(1, RTP_STOP_ALL);
+    port::taskDelay(10);
+    std::vector<Command> requests = taken();
+    std::erase_if(requests, [](const Command& each) { return each.code != 2067; });
+    EXPECT_THAT(requests, ElementsAre(Command{14, 0x0801, 2067, {0, 0, 1}}));
+  });
+}
+
 }  // namespace
 }  // namespace orv

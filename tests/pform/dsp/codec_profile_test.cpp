@@ -11,11 +11,13 @@
 
 #include "host/program/events.h"
 #include "pform/application/core/main_mcb.h"
+#include "pform/application/dsp/dtmf/event_sender.h"
 #include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/on_network.h"
 #include "tests/support/shell_routine.h"
 
 namespace orv {
@@ -186,6 +188,35 @@ TEST_F(Profile, BeforeTheDspTellsItsCodecsOnlyG711AndComfortNoiseAreOffered) {
       EXPECT_EQ(words[10], chosen == 0x08 ? 0x0900 : 0x0808) << chosen;
       EXPECT_EQ(words[12], 0xE00D) << chosen;
     }
+  });
+}
+
+// A first codec with no packet time, as iLBC takes one, gives digit events the step of 20 ms.
+TEST_F(Profile, AFirstCodecWithNoPacketTimeGivesDigitsTheStepOf20Milliseconds) {
+  with_fifos([&] {
+    tests::attach_to_network();
+    const port::ScopedSocket sender(port::SocketType::udp);
+    const port::ScopedSocket peer(port::SocketType::udp);
+    constexpr base::Endpoint kPeer{tests::kOwnAddress, 20000};
+    ASSERT_EQ(port::bind(peer, kPeer), port::OK);
+    port::setsockopt(peer, port::SocketOption::non_blocking, 1);
+
+    iLBC_v = 1;
+    dsp_profile_define(0, 0xCB, 0, 101);
+    mDTMF_QueMake();
+    mDTMF_Flush();
+    mDTMF_Send("5");
+    const std::uint8_t header[12] = {0x80, 0, 0x12, 0x34, 0, 0, 1, 0, 0xAB, 0xCD, 0xEF, 0x01};
+    std::vector<unsigned> durations;
+    for (int packet = 0; packet < 12; ++packet) {
+      if (mDTMF_SendCheck_sRTP(sender, header, kPeer, false) != 0) break;
+      port::taskDelay(1);
+      std::array<std::uint8_t, 64> event{};
+      ASSERT_EQ(port::recvfrom(peer, event), 16);
+      durations.push_back(base::ByteReader(event).skip(14).be16());
+    }
+    EXPECT_THAT(durations,
+                testing::ElementsAre(0, 160, 320, 480, 640, 800, 960, 1120, 1280, 1280, 1280));
   });
 }
 

@@ -359,6 +359,35 @@ TEST_F(DspIndications, TheReceiveAndTransmitCountersFillTheSenderReport) {
   EXPECT_THAT(console_text(), testing::Not(HasSubstr("diff_pkts_lost")));
 }
 
+// The fraction lost is the packets lost since the previous report in 256ths of those expected,
+// lost plus received, cut to 8 bits: one lost packet shows as soon as it is a 256th or more.
+TEST_F(DspIndications, TheFractionLostIsTheShareOfPacketsLostSinceThePreviousReport) {
+  const struct {
+    std::uint16_t lost;
+    std::uint16_t received;
+    int fraction;
+  } reports[] = {
+      // The DSP's counts so far, and the fraction of what was added since the report before.
+      {1, 255, 1},       // 1 lost of 256
+      {2, 256, 128},     // 1 of 2
+      {3, 258, 85},      // 1 of 3
+      {4, 769, 0},       // 1 of 512 is under a 256th
+      {5, 769, 0},       // 1 lost and none received
+      {5, 1000, 0},      // none lost
+      {260, 1001, 255},  // 255 of 256
+      {360, 1301, 64},   // 100 of 400
+  };
+  init_variables_for_qos_monitor();
+  Words payload(52);
+  for (const auto& [lost, received, fraction] : reports) {
+    payload[41] = lost;
+    payload[49] = received;
+    traced(record(67, payload));
+    EXPECT_EQ(int{orv_rtcp.fraction_lost}, fraction)
+        << lost << " lost, " << received << " received";
+  }
+}
+
 // Clearing for voice-quality monitoring forgets every value kept of the peer's reports, and the
 // counts that the fraction lost starts from.
 TEST_F(DspIndications, TheBookkeepingOfThePeersReportsKeepsEachValueUntilCleared) {

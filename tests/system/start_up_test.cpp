@@ -225,6 +225,23 @@ TEST_F(StartUp, TheBootLinePasswordIsNeitherPrintedNorReadAsFields) {
   EXPECT_THAT(phone.console(), Not(HasSubstr("words")));
 }
 
+// The start tells how many symbols it gives the operating system's shell, which lists each of
+// them on a line of its own.
+TEST_F(StartUp, TellsHowManySymbolsTheShellOffers) {
+  lab::Telephone& phone = start_connected({});
+  std::smatch told;
+  ASSERT_TRUE(std::regex_search(phone.console(), told,
+                                std::regex("\r?\nAdding (\\d+) symbols for standalone\\.\r?\n")));
+  const long told_count = std::stol(told[1]);
+  std::istringstream listing(phone.shell("lkup"));
+  long listed = 0;
+  for (std::string line; std::getline(listing, line);) {
+    listed += std::regex_match(line, std::regex("\\S+ +0x[0-9a-f]{8} (routine|variable)"));
+  }
+  EXPECT_GT(listed, 400);
+  EXPECT_EQ(told_count, listed);
+}
+
 TEST_F(StartUp, EachRebootNamesItsCause) {
   lab::Telephone& phone = start();
   for (const auto& [call, cause] : {std::pair{"Reset_by_EXWatchdog", "watchdog"},

@@ -1,5 +1,8 @@
 // The server's orders show on the display and the lamps.
+#include <algorithm>
+#include <array>
 #include <set>
+#include <string>
 
 #include "tests/system/signalling/support.h"
 
@@ -120,6 +123,28 @@ TEST_P(Orders, TheTerminalSetUpSetsTheChannelsSteps) {
        {"show kp     ring_vol       :  6\n", "show kp     ring_freq      :  9\n",
         "show kp     side_vol       :  5\n", "show kp     off_ring_vol   :  2\n"}) {
     EXPECT_THAT(listing, testing::HasSubstr(line));
+  }
+}
+
+// The voice values give each ring step its own volume; a step given 0xFF keeps the one it had.
+TEST_P(Orders, TheVoiceValuesGiveEachRingStepItsVolumeOrKeepIt) {
+  constexpr std::uint8_t kKeep = 0xFF;
+  constexpr std::array<int, 8> kBefore{0, 1, 3, 4, 5, 6, 7, 9};
+  constexpr std::array<std::uint8_t, 8> kGiven{21, 12, 2, kKeep, 40, 8, 17, 30};
+  constexpr std::size_t kRingVolumes = 19;
+  lab::Order values = voice_values(20);
+  std::ranges::copy(kGiven, values.payload.begin() + kRingVolumes);
+  order(values);
+  for (std::size_t step = 0; step < kGiven.size(); ++step) {
+    Octets setup(26);
+    setup[3] = static_cast<std::uint8_t>(step);
+    phone().history().console.clear();
+    order({{lab::kNormal, 25, setup}, ring(1)});
+    const int volume = kGiven[step] == kKeep ? kBefore[step] : kGiven[step];
+    EXPECT_TRUE(phone().has_printed("kp_gen_ring_on... ring_volume = " + std::to_string(step) +
+                                    ", actual_vol = " + std::to_string(volume) + "\n"))
+        << "step " << step;
+    order(ring(0));
   }
 }
 

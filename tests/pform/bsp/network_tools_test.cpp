@@ -45,9 +45,9 @@ TEST(NetworkTools, TheResolverTakesThreeNameServersAndMovesTheLaterOnesUpOnARemo
   on_network([] {
     const auto servers = [] {
       std::vector<std::uint32_t> listed;
-      for (const base::Ipv4Address& server : port::resolvParamsGet()->servers) {
-        listed.push_back(server.value);
-      }
+      const std::optional<port::ResolverParams> params = port::resolvParamsGet();
+      if (!params) return listed;
+      for (const base::Ipv4Address& server : params->servers) listed.push_back(server.value);
       return listed;
     };
     EXPECT_EQ(call_number("nwx_dns_init", {shell_text("lab.test"), shell_text("192.168.100.9")}),

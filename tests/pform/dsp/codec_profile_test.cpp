@@ -17,6 +17,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/console_listener.h"
 #include "tests/support/on_network.h"
 #include "tests/support/shell_routine.h"
 
@@ -25,21 +26,7 @@ namespace {
 
 using testing::ElementsAreArray;
 
-/// What the console shows while it listens.
-class Console : host::Events {
- public:
-  Console() { host::report_events_to(this); }
-  ~Console() override { host::report_events_to(nullptr); }
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-
-  std::string take() { return std::exchange(printed_, {}); }
-
- private:
-  void console(std::string_view text) override { printed_ += text; }
-
-  std::string printed_;
-};
+using tests::Console;
 
 struct Codec {
   std::uint8_t* usable;

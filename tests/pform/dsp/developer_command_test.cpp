@@ -11,6 +11,7 @@
 #include "pform/application/dsp/dsp_command.h"
 #include "port/shell.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/console_listener.h"
 
 namespace orv {
 namespace {
@@ -21,21 +22,7 @@ constexpr std::uint16_t kChannel0 = 0x0801;
 /// A second of tone, at 500 ticks a second.
 constexpr std::uint32_t kSecond = 500;
 
-/// What the developer's console shows while it listens.
-class Console : host::Events {
- public:
-  Console() { host::report_events_to(this); }
-  ~Console() override { host::report_events_to(nullptr); }
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-
-  std::string take() { return std::exchange(printed_, {}); }
-
- private:
-  void console(std::string_view text) override { printed_ += text; }
-
-  std::string printed_;
-};
+using tests::Console;
 
 Command command(std::uint16_t code, const Words& payload) {
   return {static_cast<std::uint16_t>(8 + 2 * payload.size()), kChannel0, code, payload};

@@ -20,6 +20,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/console_listener.h"
 #include "tests/support/new_program.h"
 #include "tests/support/shell_routine.h"
 
@@ -28,21 +29,7 @@ namespace {
 
 using testing::ElementsAreArray;
 
-/// What the console shows while it listens.
-class Console : host::Events {
- public:
-  Console() { host::report_events_to(this); }
-  ~Console() override { host::report_events_to(nullptr); }
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
-
-  std::string take() { return std::exchange(printed_, {}); }
-
- private:
-  void console(std::string_view text) override { printed_ += text; }
-
-  std::string printed_;
-};
+using tests::Console;
 
 constexpr std::uint16_t kSegment = 0x1000;
 constexpr std::uint16_t kForEver = 0x3000;

@@ -37,4 +37,11 @@ inline std::int64_t call_number(std::string_view routine,
   return result ? result->number : 0;
 }
 
+/// Calls the routine with numbers alone, as a developer types them, when only its effect matters.
+inline void call_numbers(std::string_view routine, const std::vector<std::int64_t>& numbers = {}) {
+  std::vector<port::ShellValue> values;
+  for (const std::int64_t number : numbers) values.push_back({.number = number});
+  call_routine(routine, values);
+}
+
 }  // namespace tests

@@ -12,6 +12,7 @@
 #include "port/shell.h"
 #include "tests/pform/dsp/command_log.h"
 #include "tests/support/console_listener.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
@@ -51,12 +52,7 @@ void typed(std::initializer_list<std::string_view> words) {
 
 /// Calls a routine of the shell by its name, as a developer types it.
 void shell(std::string_view name, const std::vector<std::int64_t>& numbers = {}) {
-  const port::ShellSymbol* symbol = port::ShellSymbol::first;
-  while (symbol != nullptr && symbol->name != name) symbol = symbol->next;
-  ASSERT_NE(symbol, nullptr) << name << " is not in the shell";
-  std::vector<port::ShellValue> arguments;
-  for (const std::int64_t number : numbers) arguments.push_back({.number = number});
-  ASSERT_TRUE(symbol->invoke(arguments).has_value()) << name;
+  tests::call_numbers(name, numbers);
 }
 
 class DeveloperTones : public CommandLog {

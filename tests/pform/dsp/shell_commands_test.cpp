@@ -5,6 +5,7 @@
 
 #include "port/shell.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
@@ -13,12 +14,7 @@ using testing::ElementsAre;
 
 /// Calls a routine of the shell by its name, as a developer types it.
 void type(std::string_view name, const std::vector<std::int64_t>& numbers) {
-  const port::ShellSymbol* symbol = port::ShellSymbol::first;
-  while (symbol != nullptr && symbol->name != name) symbol = symbol->next;
-  ASSERT_NE(symbol, nullptr) << name << " is not in the shell";
-  std::vector<port::ShellValue> arguments;
-  for (const std::int64_t number : numbers) arguments.push_back({.number = number});
-  ASSERT_TRUE(symbol->invoke(arguments).has_value()) << name;
+  tests::call_numbers(name, numbers);
 }
 
 // Its one word holds a bit for each of the four flags, the first flag lowest.

@@ -1,4 +1,7 @@
 // What no order from outside can bring about in the voice engine.
+#include <cstdlib>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "host/board/bus.h"
@@ -10,6 +13,7 @@
 #include "pform/application/dsp/rtp/srtp_sessions.h"
 #include "pform/application/dsp/tone/tone_tables.h"
 #include "pform/application/signalling/kp_mcb.h"
+#include "tests/support/console_listener.h"
 #include "tests/support/on_network.h"
 
 namespace orv {
@@ -31,7 +35,8 @@ TEST(VoiceSession, DoesNotStartWhenItsSrtpSessionsCannotBeCreated) {
   });
 }
 
-/// Plain memory in the DSP's place, with a voice FIFO to the host and a command FIFO from it.
+/// Memory in the DSP's place, with a voice FIFO to the host and a command FIFO from it, which
+/// takes each command as soon as the host has written it.
 class VoiceFifo : public testing::Test {
  protected:
   using Words = std::vector<std::uint16_t>;
@@ -44,6 +49,8 @@ class VoiceFifo : public testing::Test {
     rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_START_NORMAL);
   }
 
+  void secure_stream();
+
   void dsp_writes(const Words& words) {
     put(kVoice + in_, words);
     in_ += words.size();
@@ -55,13 +62,28 @@ class VoiceFifo : public testing::Test {
   static constexpr unsigned kHpi = 0x100;
   static constexpr unsigned kVoiceIn = 0x122;
   static constexpr unsigned kVoice = 0x200;
+  static constexpr unsigned kCommandsIn = 0x126;
+  static constexpr unsigned kCommandsOut = 0x128;
+
+  class Dsp : public host::Memory {
+   public:
+    Dsp() : host::Memory(0xA4000000, 0x20000, std::chrono::nanoseconds(100)) {}
+
+    bool write(std::uint32_t offset, host::Width width, std::uint32_t value) override {
+      const bool written = host::Memory::write(offset, width, value);
+      if (offset / 4 == 2 * kCommandsIn / 4) {
+        std::ranges::copy(bytes().subspan(2 * kCommandsIn, 2), bytes().begin() + 2 * kCommandsOut);
+      }
+      return written;
+    }
+  };
 
   void put(unsigned word_address, const Words& words) {
     base::ByteWriter out(memory_.bytes().subspan(2 * word_address));
     for (const std::uint16_t word : words) out.be16(word);
   }
 
-  host::Memory memory_{0xA4000000, 0x20000, std::chrono::nanoseconds(100)};
+  Dsp memory_;
   std::uint16_t in_ = 0;
 };
 
@@ -81,6 +103,72 @@ TEST_F(VoiceFifo, ARecordWithAnImpossibleLengthEndsThatPassAndNoMore) {
     }
   });
   EXPECT_EQ(sent, (Words{0, 3, 4, 200, 0xFFFF}));
+}
+
+/// A voice record of logical channel 1 with a 12-byte RTP header and 8 bytes of voice.
+std::vector<std::uint16_t> voice_record(std::uint16_t sequence) {
+  return {24, 1, 0x8000, sequence, 0, 160, 0x1234, 0x5678, 0x0102, 0x0304, 0x0506, 0x0708};
+}
+
+// The library refuses a sequence number that it has protected before; the telephone then says so
+// once a stream, and drops the packet. Without its session a secure stream falls silent, saying
+// so for every packet, and never sends in the clear.
+TEST_F(VoiceFifo, ASecureStreamSendsEachSequenceNumberOnceAndNothingWithoutItsSession) {
+  // The media sockets and the transmit task are made once and kept for the life of the program,
+  // so the stream runs in a program of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        secure_stream();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+void VoiceFifo::secure_stream() {
+  std::vector<std::uint16_t> sent;
+  std::vector<std::string> said;
+  tests::on_network([&] {
+    tests::Console console;
+    const port::ScopedSocket peer(port::SocketType::udp);
+    ASSERT_EQ(port::bind(peer, kPeer), port::OK);
+    std::array<std::uint8_t, 30> key{};
+    std::iota(key.begin(), key.end(), std::uint8_t{1});
+    initRTPTask();
+    ASSERT_TRUE(srtp_open(SrtpSuite::tag_80_bits, key, key));
+    start_stream();
+    const auto receive = [&] {
+      for (SrtpBuffer<64> packet{}; port::select(peer, port::NO_WAIT) == 1;) {
+        const int length = port::recvfrom(peer, packet);
+        ASSERT_EQ(length, 12 + 8 + 10) << "the tag of 80 bits";
+        const SrtpResult clear = unprotect_packet(std::span(packet).first(length));
+        ASSERT_EQ(clear.status, 0);
+        ASSERT_EQ(clear.packet.size(), 20U);
+        sent.push_back(base::ByteReader(clear.packet).seek(2).be16());
+      }
+      said.push_back(console.take());
+    };
+    console.take();
+    for (const std::uint16_t sequence : {7, 7, 8, 7}) dsp_writes(voice_record(sequence));
+    receive();
+
+    rtp_manager_control(RtpCommand::stop, 0, {{}, 9000}, kPeer, 20, 0, RTP_STOP_ALL);
+    rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_START_NORMAL);
+    console.take();
+    for (const std::uint16_t sequence : {8, 9}) dsp_writes(voice_record(sequence));
+    receive();
+
+    srtp_close();
+    console.take();
+    for (const std::uint16_t sequence : {10, 11}) dsp_writes(voice_record(sequence));
+    receive();
+  });
+  EXPECT_EQ(sent, (Words{7, 8, 9}));
+  ASSERT_EQ(said.size(), 3U);
+  EXPECT_EQ(said[0], "##rtp_manager_tx_polling - srtp_protect err status:9\n");
+  EXPECT_EQ(said[1], "##rtp_manager_tx_polling - srtp_protect err status:9\n");
+  EXPECT_EQ(said[2],
+            "tx_polling->srtp_protect err status:13\ntx_polling->srtp_protect err status:13\n");
 }
 
 TEST(ToneLevels, FollowTheDecibelScaleAndStopAtItsEnds) {

@@ -1,6 +1,7 @@
 // The DSP commands that only a developer sends, from the operating system's shell, word by word.
 #include <gmock/gmock.h>
 
+#include <string>
 #include <string_view>
 
 #include "port/shell.h"
@@ -79,6 +80,92 @@ TEST_F(CommandLog, EachShellCommandSendsTheWordsOfItsRow) {
       ASSERT_EQ(sent.size(), 1U) << routine;
       EXPECT_EQ(sent[0].code, code) << routine;
       EXPECT_EQ(sent[0].payload, payload) << routine;
+    }
+  });
+}
+
+/// Bytes packed two to a word, the first in the high half; an odd last byte has a zero beside it.
+Words packed(std::string_view bytes) {
+  Words words;
+  for (std::size_t at = 0; at < bytes.size(); at += 2) {
+    const auto high = static_cast<std::uint8_t>(bytes[at]);
+    const auto low = at + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[at + 1]) : 0;
+    words.push_back(static_cast<std::uint16_t>(high << 8 | low));
+  }
+  return words;
+}
+
+std::string item(char type, std::string_view text) {
+  return std::string{type, static_cast<char>(text.size())} + std::string(text);
+}
+
+// The caller-id block holds the date and time, the number and the name, each with its type and
+// length; a missing date and name have their defaults, a missing number is left out, and a number
+// and name of more than 86 characters together are refused.
+TEST_F(CommandLog, TheCallerIdCommandCarriesTheDateTheNumberAndTheName) {
+  with_fifos([&] {
+    using tests::shell_text;
+    const std::string longest_name(86 - 4, 'n');
+    const struct {
+      std::vector<port::ShellValue> arguments;
+      std::string block;
+      std::uint16_t mode;
+    } cases[] = {
+        {{{1}, {}, {}, {}, {3}}, item(1, "01020304") + item(7, "unknown"), 3},
+        {{{1}, shell_text(""), shell_text(""), shell_text(""), {0}},
+         item(1, "01020304") + item(7, "unknown"),
+         0},
+        {{{1}, shell_text("12291405"), shell_text("5551234"), shell_text("Ann Lee"), {1}},
+         item(1, "12291405") + item(2, "5551234") + item(7, "Ann Lee"),
+         1},
+        {{{1}, {}, shell_text("1234"), shell_text(longest_name), {2}},
+         item(1, "01020304") + item(2, "1234") + item(7, longest_name),
+         2},
+    };
+    for (const auto& [arguments, block, mode] : cases) {
+      EXPECT_EQ(tests::call_number("dsp_caller_id_ctrl", arguments), 0) << block;
+      Words payload{1, mode, 0, 0x80, static_cast<std::uint16_t>(block.size())};
+      for (const std::uint16_t word : packed(block)) payload.push_back(word);
+      EXPECT_THAT(taken(), ElementsAre(Command{static_cast<std::uint16_t>(8 + 10 + block.size()),
+                                               0x0802, 47, payload}))
+          << block;
+    }
+    EXPECT_EQ(tests::call_number("dsp_caller_id_ctrl",
+                                 {{0}, {}, shell_text("12345"), shell_text(longest_name), {0}}),
+              0xFF);
+    EXPECT_THAT(taken(), testing::IsEmpty()) << "87 characters";
+  });
+}
+
+// The count of three-byte entries comes first; more than 16, or more than are given, are refused.
+TEST_F(CommandLog, TheConnectionRequestCarriesItsCountAndEachThreeByteEntry) {
+  with_fifos([&] {
+    using tests::shell_text;
+    const std::string sixteen(3 * 16, 'e');
+    const struct {
+      std::int64_t count;
+      std::string entries;
+      std::string sent;
+    } cases[] = {
+        {0, "", ""},
+        {1, "abc", "abc"},
+        {2, "abcdefgh", "abcdef"},
+        {16, sixteen, sixteen},
+    };
+    for (const auto& [count, entries, sent] : cases) {
+      EXPECT_EQ(tests::call_number("dsp_conn_req", {{0}, {count}, shell_text(entries)}), 0)
+          << count;
+      Words payload{static_cast<std::uint16_t>(count)};
+      for (const std::uint16_t word : packed(sent)) payload.push_back(word);
+      EXPECT_THAT(taken(), ElementsAre(Command{static_cast<std::uint16_t>(8 + 2 + sent.size()),
+                                               0x0801, 2085, payload}))
+          << count;
+    }
+    for (const auto& [count, entries] :
+         {std::pair<std::int64_t, std::string>{17, sixteen + "eee"}, {2, "abcde"}}) {
+      EXPECT_EQ(tests::call_number("dsp_conn_req", {{0}, {count}, shell_text(entries)}), 0xFF)
+          << count;
+      EXPECT_THAT(taken(), testing::IsEmpty()) << count;
     }
   });
 }

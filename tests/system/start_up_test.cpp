@@ -96,6 +96,17 @@ TEST_F(StartUp, EachModelShowsItsNameOnEitherDisplay) {
   }
 }
 
+// The board hands over to the application half a second after it is ready, so that the
+// operating system's own tasks have settled first.
+TEST_F(StartUp, TheApplicationStartsHalfASecondAfterTheBoard) {
+  const lab::Telephone& phone = start({});
+  ASSERT_TRUE(comes_to_print(phone, "USER_APPLICATION... run"));
+  const lab::Time ready = lab.now();
+  ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] MXP environment is created."));
+  EXPECT_GE(lab.now() - ready, 500ms);
+  EXPECT_LE(lab.now() - ready, 510ms);
+}
+
 TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {
   lab::Telephone& phone = start_connected({.settings = {{"NETWORK_MODE", "dhcp"},
                                                         {"NET_NAT_MODE", "yes"},

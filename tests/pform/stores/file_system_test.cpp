@@ -36,6 +36,42 @@ TEST_F(Files, FormatsWhatIsNoFileSystemAndAppendsEntriesByteForByte) {
   });
 }
 
+// The size is found by comparing the first 16 KB of the flash with those at 2 MB and then at 1 MB,
+// so a byte that differs decides it only inside those 16 KB.
+TEST_F(Files, FormattingUnmountsTellsTheSizeOfTheFlashAndMountsAnEmptyImage) {
+  constexpr std::size_t k16KB = 16 * 1024;
+  constexpr std::size_t kMB = 1024 * 1024;
+  const struct {
+    std::size_t differs_at;
+    int megabytes;
+  } cases[] = {
+      {0, 0},                    // nothing differs
+      {2 * kMB, 4},              // the first byte compared with 2 MB on
+      {2 * kMB + k16KB - 1, 4},  // the last
+      {2 * kMB + k16KB, 0},      // one past it
+      {kMB + k16KB - 1, 2},      // the last compared with 1 MB on
+      {kMB + k16KB, 0},          // one past it
+  };
+  mounted([&] {
+    for (const auto& [differs_at, megabytes] : cases) {
+      SCOPED_TRACE(differs_at);
+      if (differs_at != 0) poke(differs_at, "\x5A");
+      ASSERT_TRUE(write("/etc/f", "data"));
+      EXPECT_EQ(shell("_ffs_FormatRootFlashDisk"),
+                "\nFormating Flash Disk...\nFlash Disk Unmounted\nCalculated Flash size: " +
+                    std::to_string(megabytes) +
+                    " MB\nFlashEraseBlock(b03e0000,b03fffff);\n..\nFlash Disk Mounted");
+      EXPECT_TRUE(peek(kFfs, kEnd - kFfs) == kEmptyImage + erased(kEnd - kFfs - 69));
+      EXPECT_EQ(read("/etc/f"), std::nullopt);
+      poke(differs_at, "\xFF");
+    }
+    // With nothing mounted, nothing is unmounted.
+    shell("ffs_RemoveSlotMount", {{0}});
+    EXPECT_THAT(shell("_ffs_FormatRootFlashDisk"), HasSubstr("...\nCalculated Flash size: "));
+    EXPECT_TRUE(write("/etc/g", "data"));
+  });
+}
+
 TEST_F(Files, OpensOnlyWhatThePathAndTheModeAllow) {
   mounted([&] {
     ASSERT_TRUE(write("/etc/f", "data"));

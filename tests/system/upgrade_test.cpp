@@ -1,4 +1,5 @@
 // The software upgrade: ordered by the call server or the developer, with good and bad files.
+#include <regex>
 #include <thread>
 
 #include "lab/process.h"
@@ -370,6 +371,80 @@ TEST_F(Upgrade, TheDownloadScreenStopsAtAHundredPercent) {
     downloading.push_back(std::stoi(console.substr(at + shown.size())));
   }
   EXPECT_THAT(downloading, ElementsAre(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100));
+}
+
+// Each image goes through the download, erase and write screens, each from 0 % to 100 %, the
+// erase raising its own progress by ten after every third block of the section. An image records
+// its own settings alone, and only an application changes the bank that starts.
+TEST_F(Upgrade, EachImageShowsEveryStageAndRecordsItselfAlone) {
+  lab::Telephone& phone = start_registered(201, {.settings = {{"IMAGE_INDEX", "2"}}});
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy LCD 0")");
+  const std::string code = random_code(19 * 512);  // ten reads and more: a step of one read
+  tftp.put("desk/k5/dsp.img", Image::dsp(code).file());
+  tftp.put("desk/k5/boot.img", Image::boot(code).file());
+  tftp.put("desk/k5/app.img", Image{code}.file());
+  const std::string boot_size = phone.setting("BOOT_SIZE").value_or("");
+  const struct {
+    const char* programs;
+    int blocks;  ///< In the section: the first 64 KiB of the flash are eight blocks of 8 KiB.
+    std::vector<std::string> printed;
+    lab::Settings settings;
+  } cases[] = {
+      {"DSP",
+       5,
+       {"Image type : UPGRADE_TYPE_DSP\n", "DSP image upgrade done.\n"},
+       {{"DSP_NAME", "dsp.img"},
+        {"DSP_VER", "0207"},
+        {"DSP_SIZE", "9728"},
+        {"DSP_DATE", "2009-06-30"},
+        {"IMAGE_INDEX", "2"}}},
+      {"BOOTROM",
+       9,
+       {"Image type : UPGRADE_TYPE_PSP\n", "PSP Bootloader upgrade done.\n"},
+       {{"BOOT_NAME", "boot.img"},
+        {"BOOT_VER", "0207"},
+        {"BOOT_SIZE", boot_size},
+        {"BOOT_DATE", "2009-06-30"},
+        {"IMAGE_INDEX", "2"}}},
+      {"MAINAPP",
+       27,
+       {"Image type : UPGRADE_TYPE_IMAGE\nimage index : 1\n",
+        "Application(IMAGE 1) image upgrade done.\n"},
+       {{"IMAGE1_NAME", "app.img"},
+        {"IMAGE1_VER", "0207"},
+        {"IMAGE1_SIZE", "9728"},
+        {"IMAGE1_DATE", "2009-06-30"},
+        {"IMAGE_INDEX", "1"}}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.programs);
+    list(each.programs);
+    phone.history().console.clear();
+    EXPECT_TRUE(upgrades(phone));
+    std::string console = phone.console();
+    std::erase(console, '\r');
+
+    std::vector<std::pair<int, int>> shown;
+    const std::regex trace(R"(LCD: LCD_UPGRADE. index\((\d+)\) progress\((\d+)\))");
+    for (auto found = std::sregex_iterator(console.begin(), console.end(), trace);
+         found != std::sregex_iterator(); ++found) {
+      shown.emplace_back(std::stoi((*found)[1]), std::stoi((*found)[2]));
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (int percent = 0; percent <= 100; percent += 10) expected.emplace_back(2, percent);
+    expected.emplace_back(3, 0);
+    for (int block = 0; block < each.blocks; ++block) expected.emplace_back(3, 10 + block / 3 * 10);
+    expected.emplace_back(3, 100);
+    for (int percent = 0; percent <= 100; percent += 10) expected.emplace_back(4, percent);
+    expected.emplace_back(4, 100);
+    expected.emplace_back(7, 0);
+    EXPECT_EQ(shown, expected);
+
+    for (const std::string& line : each.printed) EXPECT_THAT(console, HasSubstr(line));
+    EXPECT_EQ(console.find("image index"), console.find("image index : 1\n"));
+    for (const auto& [key, value] : each.settings) EXPECT_EQ(phone.setting(key), value) << key;
+  }
 }
 
 class ImageTool : public Upgrade {

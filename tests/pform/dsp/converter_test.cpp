@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,23 @@ class Converter : public testing::Test, host::Events {
   static Octets with(Octets bytes, std::size_t offset, std::uint32_t value) {
     base::ByteWriter(std::span(bytes).subspan(offset)).be32(value);
     return bytes;
+  }
+
+  /// The image of `chain(1)` with words of its capability page set.
+  static Octets with_page(std::initializer_list<std::pair<std::size_t, std::uint16_t>> words) {
+    Octets bytes = chain(1);
+    for (const auto& [word, value] : words) {
+      base::ByteWriter(std::span(bytes).subspan(kPage + 2 * word)).be16(value);
+    }
+    return bytes;
+  }
+
+  /// What level 2 shows of the only image of `bytes`.
+  std::string shown(Octets bytes, int level = 2) {
+    EXPECT_EQ(convert(std::move(bytes)), 1);
+    printed.clear();
+    if (!list.items().empty()) dspi_display_image(list.items()[0], level);
+    return printed;
   }
 
   static Octets behind_header(std::uint32_t offset, std::uint32_t options) {
@@ -105,6 +123,115 @@ TEST_F(Converter, ShowsEachEchoRemoverInstanceThatTheImageHas) {
   printed.clear();
   dspi_display_image(list.items()[0], 1);
   EXPECT_THAT(printed, testing::Not(HasSubstr("AER inst")));
+}
+
+// Each feature is shown by the bit of the capability page that announces it, and each number
+// by its word.
+TEST_F(Converter, ShowsEachFeatureAndNumberOfTheCapabilityPage) {
+  enum Word : std::size_t { Features = 10, Codecs2 = 11, Cap7 = 19 };
+  const struct {
+    std::size_t word;
+    unsigned bit;
+    const char* label;
+  } features[] = {
+      {Features, 9, "tone_detect:"},    {Features, 10, "digit_relay:"},
+      {Features, 13, "ecu:"},           {Features, 14, "aer:"},
+      {Features, 7, "conf:"},           {Features, 4, "ADPCM:"},
+      {Features, 8, "Long Tail EC:"},   {Features, 11, "AAL2:"},
+      {Codecs2, 11, "HDLC mode:"},      {Cap7, 0, "Proprietary fax relay:"},
+      {Cap7, 1, "FRF11 fax relay:"},    {Cap7, 2, "AAL2 fax relay:"},
+      {Cap7, 3, "T.38 fax relay:"},     {Features, 3, "VQMON stat:"},
+      {Cap7, 6, "PLC (G.711 App. I):"}, {Cap7, 7, "NMU (G.711 App. II):"},
+      {Cap7, 8, "Mips Agent:"},
+  };
+  const auto line = [](std::string label, const char* value) {
+    label.resize(23, ' ');
+    return "\n  " + label + value + "\n";
+  };
+  for (const auto& set : features) {
+    const std::string text =
+        shown(with_page({{Features, 0}, {Cap7, 0}, {set.word, std::uint16_t(1U << set.bit)}}));
+    for (const auto& each : features) {
+      EXPECT_THAT(text, HasSubstr(line(each.label, &each == &set ? "Supported" : "Not Supported")))
+          << set.label;
+    }
+  }
+
+  const std::string numbers =
+      shown(with_page({{1, 9}, {12, 3}, {13, 7}, {14, 5}, {15, 0x0008}, {17, 0x15}}));
+  for (const std::string& expected :
+       {line("num_channels:", "3"), line("num_pcm_only_channels:", "5"), line("ec_tail:", "7"),
+        line("aer_tail:", "9"), line("PCM/LBRC config:", "OVERLAY"),
+        line("caller id:", "US Gen;NTT Gen;ETSI Gen;")}) {
+    EXPECT_THAT(numbers, HasSubstr(expected));
+  }
+  const std::string others = shown(with_page({{15, 0xFFF7}, {17, 0x2A}}));
+  EXPECT_THAT(others, HasSubstr(line("PCM/LBRC config:", "standard")));
+  EXPECT_THAT(others, HasSubstr(line("caller id:", "US Det;NTT Det;ETSI Det;")));
+
+  // The frame size is the highest of its three bits; the low byte counts the playout segments.
+  const struct {
+    std::uint16_t word;
+    const char* size;
+    const char* segments;
+  } frames[] = {{0xE00C, "5 ms", "12"},
+                {0x6003, "5.5 ms", "3"},
+                {0x20FF, "10 ms", "255"},
+                {0x1F00, "unknown", "0"}};
+  for (const auto& [word, size, segments] : frames) {
+    const std::string text = shown(with_page({{20, word}}));
+    EXPECT_THAT(text, HasSubstr(line("frame size:", size))) << size;
+    EXPECT_THAT(text, HasSubstr(line("Max playout segments:", segments))) << size;
+  }
+}
+
+// The first line names the build, the release, the platform and the processor, and from level 2
+// on the codec words; it is cut into pieces of 58 characters, each further piece indented.
+TEST_F(Converter, SummarisesEachImageOnItsFirstLines) {
+  const auto wrapped = [](std::string_view summary) {
+    std::string text = "Image ID=0x00000001 ";
+    for (const char* indent = ""; !summary.empty(); indent = "                    ") {
+      text += indent + std::string(summary.substr(0, 58)) + "\n";
+      summary.remove_prefix(std::min<std::size_t>(58, summary.size()));
+    }
+    return text;
+  };
+  const struct {
+    std::uint16_t processor;
+    std::uint16_t platform;
+    const char* names;
+  } chips[] = {
+      {0, 0, "KV2E, C542"},
+      {1, 1, "VPBX, C548F/C549F"},
+      {9, 2, "TNET501, C549/5409"},
+      {16, 3, "TNET1050, C6416"},
+      {17, 4, "Unknown Platform!, Unknown Processor!"},
+  };
+  for (const auto& [processor, platform, names] : chips) {
+    const Octets image = with_page({{2, 1},
+                                    {3, 22},
+                                    {4, 333},
+                                    {5, 4444},
+                                    {6, 0x4142},
+                                    {7, 0x3132},
+                                    {8, processor},
+                                    {9, platform}});
+    EXPECT_EQ(shown(image, 1), wrapped(std::string("a Build:AB12 Rel:1.22.333.4444, ") + names));
+  }
+  EXPECT_EQ(shown(chain(1), 0), "");
+
+  const std::string expected =
+      wrapped(
+          "a Build:? Rel:0.0.0.0, KV2E, C542, Codecs 0x8001, Codecs2 0x0203, Features "
+          "0x0002, Cap4 0x0405, Cap5 0x0607, Cap6 0x0809, Cap7 0x0A0B") +
+      "  Input File:       b\n  Command Line:     c\n";
+  const std::string text = shown(with_page(
+      {{0, 0x8001}, {11, 0x0203}, {15, 0x0405}, {16, 0x0607}, {17, 0x0809}, {19, 0x0A0B}}));
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_THAT(text, HasSubstr("\n  Codecs:           G711 mu-law       RTP         vif=0\n"
+                              "                    Clear Channel     RTP         vif=0\n"));
+  EXPECT_THAT(text, HasSubstr("\n  Overlays:         ID=0x00000007 p_data=0x0000008C  "
+                              "size=0x00000004\n"));
 }
 
 // From level 3 on the sections and the checksum of each block are listed, and level 4 adds the

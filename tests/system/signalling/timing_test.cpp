@@ -89,5 +89,51 @@ TEST_P(LinkTestTimes, EachLinkTestLeavesTheServersPeriodAfterTheLastWithFiveSeco
   }
 }
 
+using ReceiveTimes = In<Registered, Dialect::kp>;
+
+// The receive task takes one datagram and then waits 2 ticks; each message that it sends on the
+// way is followed by a tick of its own. So the answers to orders that wait together leave 3 ticks
+// (6 ms) apart, once the first has brought the task onto the ticks.
+TEST_F(ReceiveTimes, OrdersThatWaitTogetherAreAnsweredThreeTicksApart) {
+  constexpr std::uint8_t kEcho = 114;
+  server.forget_reports();
+  server.send(address_of(201), std::vector<lab::Order>(8, large(kEcho, "")));
+  lab.run(500ms);
+  const std::vector<lab::Time> between = gaps(server.reports(kEcho));
+  ASSERT_EQ(between.size(), 7U);
+  EXPECT_THAT(between.front(), testing::AllOf(testing::Gt(4ms), testing::Le(6ms)));
+  EXPECT_THAT(std::vector(between.begin() + 1, between.end()), testing::Each(6ms));
+}
+
+// The link monitor sees a cable that is back within half a second. Until the signalling client
+// hears of it, the receive task leaves what arrives in the socket and looks again every 50 ticks
+// (100 ms); so an order that arrives meanwhile is carried out a whole number of those rounds later,
+// and a later one at once.
+TEST_F(ReceiveTimes, AnOrderThatComesWithTheCableWaitsForTheRoundInWhichTheLinkIsSeen) {
+  constexpr std::uint8_t kEcho = 114;
+  for (const lab::Time after_plug : {0ms, 50ms, 100ms, 200ms, 1000ms}) {
+    phone().set_link(lab::Port::lan, false);
+    lab.run(2s);
+    phone().set_link(lab::Port::lan, true);
+    lab.run(after_plug);
+    server.forget_reports();
+    const lab::Time sent = lab.now();
+    server.send(address_of(201), large(kEcho, ""));
+    lab.run(1s);
+    const auto answers = server.reports(kEcho);
+    ASSERT_EQ(answers.size(), 1U) << after_plug.count();
+    // The task wakes on a tick, up to a tick before a whole millisecond.
+    const lab::Time waited = answers[0].at - sent + 1ms;
+    if (after_plug >= 1000ms) {
+      EXPECT_LE(waited, 10ms);
+    } else {
+      EXPECT_LE(waited % 100ms, 1ms) << after_plug.count() << " " << waited.count();
+      EXPECT_THAT(waited / 100ms, testing::AllOf(testing::Ge(1), testing::Le(6)))
+          << after_plug.count();
+    }
+    lab.run(3s);
+  }
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -107,6 +107,54 @@ TEST_F(StartUp, TheApplicationStartsHalfASecondAfterTheBoard) {
   EXPECT_LE(lab.now() - ready, 510ms);
 }
 
+// The shell tells the facts that the start settled: the interfaces of the network type, the
+// display, the board and the clocks, the bus running at half the processor's rate.
+TEST_F(StartUp, TheShellTellsTheFactsOfTheBoard) {
+  const struct {
+    const char* image;
+    const char* nat;
+    const char* lcd;
+    const char* board;
+    const char* interfaces;
+    const char* network_type;
+    const char* board_type;
+  } boards[] = {
+      {"orv7750k", "FALSE", "KOR", "7750K", "\t\t- Ethernet Switch Driver\n", "0", "1"},
+      {"orv7750k", "TRUE", "ENG", "7740K", "\t\t- CPMAC(Unit 0)\n\t\t- CPMAC(Unit 1)\n", "1", "0"},
+      {"orv7730m", "TRUE", "KOR", "7750K", "\t\t- CPMAC(Unit 0)\n", "1", "0"},
+  };
+  for (const auto& [image, nat, lcd, board, interfaces, network_type, board_type] : boards) {
+    lab::Telephone& phone =
+        start({.image = image,
+               .settings = {{"NET_NAT_MODE", nat}, {"LCD_TYPE", lcd}, {"BOARD_TYPE", board}}});
+    ASSERT_TRUE(comes_to_print(phone, "USER_APPLICATION... run")) << image << ' ' << nat;
+    const std::string info = phone.shell("psp_build_info");
+    std::smatch clocks;
+    ASSERT_TRUE(std::regex_search(info, clocks,
+                                  std::regex("^\n\tPSP4\\.1V running on Unknown Board\\.\n"
+                                             "\tMIPS Running at ([0-9]+\\.[0-9]) MHz\\.\n"
+                                             "\tVBUS Running at ([0-9]+\\.[0-9]) MHz\\.\n")))
+        << info;
+    EXPECT_GT(std::stod(clocks[1]), 0.0);
+    EXPECT_NEAR(std::stod(clocks[2]) * 2, std::stod(clocks[1]), 0.1);
+    EXPECT_THAT(info, HasSubstr(std::string("\tThe following modules are included in this build "
+                                            ": \n") +
+                                interfaces +
+                                "\t\t- Keypad Driver\n\t\t- LCD Driver\n"
+                                "\n\tPSP VxWorks image built with bootloader env support\n"))
+        << image << ' ' << nat;
+    EXPECT_THAT(phone.shell("print_lcd_type"),
+                HasSubstr(std::string("\n##BOARD_LCD_TYPE = ") + lcd + "##\n"));
+    EXPECT_THAT(phone.shell("ORV77XX_get_network_type"),
+                HasSubstr(std::string("value = ") + network_type + " "));
+    EXPECT_THAT(phone.shell("sysBoard_Type_Get"),
+                HasSubstr(std::string("value = ") + board_type + " "));
+    EXPECT_THAT(phone.shell("sysLCD_Type_Get"),
+                HasSubstr(std::string("value = ") + (lcd == std::string("KOR") ? "1" : "0") + " "));
+    phone.switch_off();
+  }
+}
+
 TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {
   lab::Telephone& phone = start_connected({.settings = {{"NETWORK_MODE", "dhcp"},
                                                         {"NET_NAT_MODE", "yes"},

@@ -1,5 +1,8 @@
 // What no order from outside can bring about in the voice engine.
+#include <gmock/gmock.h>
+
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@
 namespace orv {
 namespace {
 
+using testing::ElementsAre;
+
 TEST(VoiceSession, DoesNotStartWhenItsSrtpSessionsCannotBeCreated) {
   tests::in_task([] {
     // The library has not been started, so it refuses every session.
@@ -35,21 +40,37 @@ TEST(VoiceSession, DoesNotStartWhenItsSrtpSessionsCannotBeCreated) {
   });
 }
 
-/// Memory in the DSP's place, with a voice FIFO to the host and a command FIFO from it, which
-/// takes each command as soon as the host has written it.
+/// Memory in the DSP's place, with a voice FIFO to the host, and a command FIFO and a voice FIFO
+/// from it, which take each command and each record as soon as the host has written it.
 class VoiceFifo : public testing::Test {
  protected:
   using Words = std::vector<std::uint16_t>;
   static constexpr base::Endpoint kPeer{tests::kOwnAddress, 20000};
 
-  void start_stream() {
-    put(kHpi, {19, 0x0100, 1, 1, 0, 0x20, 2, 0, 0x8000, 0, 0x100, 200, 0, 0, 4, 0, 0x200, 200, 0});
+  void start_stream(std::uint32_t direction = RTP_SEND) {
+    put(kHpi, {19, 0x0100, 1, 2,     0,     0x20, 2,  //
+               0,  0x8000, 0, 0x100, 200,   0,        //
+               0,  4,      0, 0x200, 200,   0,        //
+               0,  0x8000, 0, 0x300, kSize, 0});
     ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
     initRTPTask();
-    rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_START_NORMAL);
+    rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, direction, RTP_START_NORMAL);
   }
 
-  void secure_stream();
+  /// Runs `body` in a program of its own: the media sockets and the transmit task are made once
+  /// and kept for the life of the program.
+  static void in_own_program(const std::function<void()>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          body();
+          std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+
+  /// The records that the host has written into the DSP's voice FIFO since the last call.
+  std::vector<Words> records_taken() { return std::exchange(memory_.records, {}); }
 
   void dsp_writes(const Words& words) {
     put(kVoice + in_, words);
@@ -64,6 +85,10 @@ class VoiceFifo : public testing::Test {
   static constexpr unsigned kVoice = 0x200;
   static constexpr unsigned kCommandsIn = 0x126;
   static constexpr unsigned kCommandsOut = 0x128;
+  static constexpr unsigned kToDspIn = 0x12A;
+  static constexpr unsigned kToDspOut = 0x12C;
+  static constexpr unsigned kToDsp = 0x400;
+  static constexpr std::uint16_t kSize = 16;
 
   class Dsp : public host::Memory {
    public:
@@ -74,7 +99,25 @@ class VoiceFifo : public testing::Test {
       if (offset / 4 == 2 * kCommandsIn / 4) {
         std::ranges::copy(bytes().subspan(2 * kCommandsIn, 2), bytes().begin() + 2 * kCommandsOut);
       }
+      if (offset / 4 == 2 * kToDspIn / 4) take_record();
       return written;
+    }
+
+    std::vector<Words> records;
+
+   private:
+    std::uint16_t at(unsigned word_address) {
+      return base::ByteReader(bytes()).seek(2 * word_address).be16();
+    }
+
+    void take_record() {
+      Words words;
+      const unsigned in = at(kToDspIn);
+      for (unsigned out = at(kToDspOut); out != in; out = (out + 1) % kSize) {
+        words.push_back(at(kToDsp + out));
+      }
+      base::ByteWriter(bytes().subspan(2 * kToDspOut)).be16(in);
+      records.push_back(words);
     }
   };
 
@@ -114,61 +157,107 @@ std::vector<std::uint16_t> voice_record(std::uint16_t sequence) {
 // once a stream, and drops the packet. Without its session a secure stream falls silent, saying
 // so for every packet, and never sends in the clear.
 TEST_F(VoiceFifo, ASecureStreamSendsEachSequenceNumberOnceAndNothingWithoutItsSession) {
-  // The media sockets and the transmit task are made once and kept for the life of the program,
-  // so the stream runs in a program of its own.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        secure_stream();
-        std::exit(testing::Test::HasFailure() ? 1 : 0);
-      },
-      testing::ExitedWithCode(0), "");
+  in_own_program([&] {
+    std::vector<std::uint16_t> sent;
+    std::vector<std::string> said;
+    tests::on_network([&] {
+      tests::Console console;
+      const port::ScopedSocket peer(port::SocketType::udp);
+      ASSERT_EQ(port::bind(peer, kPeer), port::OK);
+      std::array<std::uint8_t, 30> key{};
+      std::iota(key.begin(), key.end(), std::uint8_t{1});
+      initRTPTask();
+      ASSERT_TRUE(srtp_open(SrtpSuite::tag_80_bits, key, key));
+      start_stream();
+      const auto receive = [&] {
+        for (SrtpBuffer<64> packet{}; port::select(peer, port::NO_WAIT) == 1;) {
+          const int length = port::recvfrom(peer, packet);
+          ASSERT_EQ(length, 12 + 8 + 10) << "the tag of 80 bits";
+          const SrtpResult clear = unprotect_packet(std::span(packet).first(length));
+          ASSERT_EQ(clear.status, 0);
+          ASSERT_EQ(clear.packet.size(), 20U);
+          sent.push_back(base::ByteReader(clear.packet).seek(2).be16());
+        }
+        said.push_back(console.take());
+      };
+      console.take();
+      for (const std::uint16_t sequence : {7, 7, 8, 7}) dsp_writes(voice_record(sequence));
+      receive();
+
+      rtp_manager_control(RtpCommand::stop, 0, {{}, 9000}, kPeer, 20, 0, RTP_STOP_ALL);
+      rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_START_NORMAL);
+      console.take();
+      for (const std::uint16_t sequence : {8, 9}) dsp_writes(voice_record(sequence));
+      receive();
+
+      srtp_close();
+      console.take();
+      for (const std::uint16_t sequence : {10, 11}) dsp_writes(voice_record(sequence));
+      receive();
+    });
+    EXPECT_EQ(sent, (Words{7, 8, 9}));
+    ASSERT_EQ(said.size(), 3U);
+    EXPECT_EQ(said[0], "##rtp_manager_tx_polling - srtp_protect err status:9\n");
+    EXPECT_EQ(said[1], "##rtp_manager_tx_polling - srtp_protect err status:9\n");
+    EXPECT_EQ(said[2],
+              "tx_polling->srtp_protect err status:13\ntx_polling->srtp_protect err status:13\n");
+  });
 }
 
-void VoiceFifo::secure_stream() {
-  std::vector<std::uint16_t> sent;
-  std::vector<std::string> said;
-  tests::on_network([&] {
-    tests::Console console;
-    const port::ScopedSocket peer(port::SocketType::udp);
-    ASSERT_EQ(port::bind(peer, kPeer), port::OK);
-    std::array<std::uint8_t, 30> key{};
-    std::iota(key.begin(), key.end(), std::uint8_t{1});
-    initRTPTask();
-    ASSERT_TRUE(srtp_open(SrtpSuite::tag_80_bits, key, key));
-    start_stream();
-    const auto receive = [&] {
-      for (SrtpBuffer<64> packet{}; port::select(peer, port::NO_WAIT) == 1;) {
-        const int length = port::recvfrom(peer, packet);
-        ASSERT_EQ(length, 12 + 8 + 10) << "the tag of 80 bits";
-        const SrtpResult clear = unprotect_packet(std::span(packet).first(length));
-        ASSERT_EQ(clear.status, 0);
-        ASSERT_EQ(clear.packet.size(), 20U);
-        sent.push_back(base::ByteReader(clear.packet).seek(2).be16());
-      }
-      said.push_back(console.take());
-    };
-    console.take();
-    for (const std::uint16_t sequence : {7, 7, 8, 7}) dsp_writes(voice_record(sequence));
-    receive();
+// Each of the peer's packets becomes a record of the stream's logical channel, padded to whole
+// words. A packet from another address and an empty one are dropped; while the stream does not
+// receive or the network is down, the packets wait.
+TEST_F(VoiceFifo, ThePeersPacketsReachTheDspAsRecordsOfTheStreamsLogicalChannel) {
+  in_own_program([&] {
+    tests::on_network([&] {
+      const port::ScopedSocket peer(port::SocketType::udp);
+      ASSERT_EQ(port::bind(peer, kPeer), port::OK);
+      kp_mcb.wan_link = true;
+      start_stream(RTP_SEND_RECEIVE);
+      const auto peer_sends = [&](base::Bytes packet) {
+        ASSERT_EQ(port::sendto(peer, packet, {tests::kOwnAddress, 9000}),
+                  static_cast<int>(packet.size()));
+        port::taskDelay(10);
+      };
+      const std::array<std::uint8_t, 13> odd{0x80, 0, 0, 7, 1, 2, 3, 4, 5, 6, 7, 8, 0xAB};
+      const std::array<std::uint8_t, 16> even{0x80, 8, 0, 9, 1,  2,  3,  4,
+                                              5,    6, 7, 8, 11, 12, 13, 14};
+      peer_sends(odd);
+      peer_sends(even);
+      EXPECT_THAT(
+          records_taken(),
+          ElementsAre(
+              Words{17, 0x7801, 0x8000, 7, 0x0102, 0x0304, 0x0506, 0x0708, 0xAB00, 0},
+              Words{20, 0x7801, 0x8008, 9, 0x0102, 0x0304, 0x0506, 0x0708, 0x0B0C, 0x0D0E}));
 
-    rtp_manager_control(RtpCommand::stop, 0, {{}, 9000}, kPeer, 20, 0, RTP_STOP_ALL);
-    rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_START_NORMAL);
-    console.take();
-    for (const std::uint16_t sequence : {8, 9}) dsp_writes(voice_record(sequence));
-    receive();
+      peer_sends({});
+      rtp_manager_control(RtpCommand::change, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_STOP_ALL);
+      peer_sends(even);
+      rtp_manager_control(RtpCommand::change, 0, {{}, 9000}, kPeer, 20, RTP_RECEIVE, RTP_STOP_ALL);
+      kp_mcb.wan_link = false;
+      peer_sends(odd);
+      port::taskDelay(30);
+      EXPECT_THAT(records_taken(), testing::IsEmpty());
+      kp_mcb.wan_link = true;
+      port::taskDelay(50);
+      const std::vector<Words> waited = records_taken();
+      ASSERT_THAT(waited, testing::SizeIs(2)) << "what waited, once the stream takes it again";
+      EXPECT_EQ(waited[0].at(0), 20);
+      EXPECT_EQ(waited[1].at(0), 17);
 
-    srtp_close();
-    console.take();
-    for (const std::uint16_t sequence : {10, 11}) dsp_writes(voice_record(sequence));
-    receive();
+      // Another stream, of channel 1 and to another port of the peer: logical channel 2.
+      rtp_manager_control(RtpCommand::start, 1, {{}, 9000}, {tests::kOwnAddress, 20002}, 20,
+                          RTP_SEND_RECEIVE, RTP_START_NORMAL);
+      peer_sends(even);
+      const std::vector<Words> other = records_taken();
+      ASSERT_THAT(other, testing::SizeIs(1));
+      EXPECT_EQ(other[0].at(1), 0x7802);
+      rtp_manager_control(RtpCommand::start, 1, {{}, 9000}, {{10, 0, 0, 9}, 20000}, 20,
+                          RTP_SEND_RECEIVE, RTP_START_NORMAL);
+      peer_sends(even);
+      EXPECT_THAT(records_taken(), testing::IsEmpty()) << "from another address";
+    });
   });
-  EXPECT_EQ(sent, (Words{7, 8, 9}));
-  ASSERT_EQ(said.size(), 3U);
-  EXPECT_EQ(said[0], "##rtp_manager_tx_polling - srtp_protect err status:9\n");
-  EXPECT_EQ(said[1], "##rtp_manager_tx_polling - srtp_protect err status:9\n");
-  EXPECT_EQ(said[2],
-            "tx_polling->srtp_protect err status:13\ntx_polling->srtp_protect err status:13\n");
 }
 
 TEST(ToneLevels, FollowTheDecibelScaleAndStopAtItsEnds) {

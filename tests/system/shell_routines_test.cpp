@@ -227,11 +227,14 @@ int priority_of(lab::Telephone& phone, const std::string& task) {
   return -1;
 }
 
-// The shell starts low once the network is up; a developer moves it and the log task up or down.
+// The start puts the network task first and the log task low; the shell starts low once the
+// network is up; a developer moves it and the log task up or down.
 TEST_F(DeveloperRoutines, PrioritySettersMoveTheShellAndTheLogTask) {
   EXPECT_TRUE(phone().has_printed("[BOOTMSG] Shell priority set to low !!!\n"));
   EXPECT_EQ(priority_of(phone(), "tShell"), 22);
   EXPECT_EQ(priority_of(phone(), "tMVX_LCD"), 20);
+  EXPECT_EQ(priority_of(phone(), "tNetTask"), 1);
+  EXPECT_EQ(priority_of(phone(), "tLogTask"), 70);
   const struct {
     const char* routine;
     const char* task;

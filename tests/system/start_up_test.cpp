@@ -299,6 +299,9 @@ TEST_F(StartUp, TellsHowManySymbolsTheShellOffers) {
   }
   EXPECT_GT(listed, 400);
   EXPECT_EQ(told_count, listed);
+  EXPECT_TRUE(std::regex_search(
+      phone.console(), std::regex("\nORV7750K\r?\nCPU: TNETV1050\\.  Processor #0\\.\r?\n"
+                                  "Memory Size: 0x[0-9a-f]+\\.  BSP version 4\\.1/0\\.3\\.\r?\n")));
 }
 
 TEST_F(StartUp, EachRebootNamesItsCause) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/hex.h"
 #include "lab/call_server/call_server.h"
 #include "lab/concentrator/concentrator.h"
 #include "lab/dhcp_message.h"
@@ -136,6 +137,36 @@ TEST_F(Nat, AnswersAsLongAsTheDiscoverButInFullAndOnlyOnThePcPort) {
   const lab::Station pc(phone->pc());
   EXPECT_TRUE(ask(lab.lan(), message(Type::discover, 2).bytes(), station(2)).empty());
   EXPECT_TRUE(pc.frames().empty());
+}
+
+// The reply goes out on the PC side as a broadcast from the telephone's PC-side MAC and the
+// server's address, as long as the request, an odd length too: the lab checks both checksums.
+TEST_F(Nat, RepliesInABroadcastFrameFromThePcSideOfTheTelephone) {
+  power_on();
+  for (const std::size_t length : {300U, 301U}) {
+    auto discover = message(Type::discover, 1).bytes();
+    discover.resize(length);
+    const lab::Station client(phone->pc());
+    ASSERT_EQ(ask(phone->pc(), discover, station(1)).size(), length);
+    std::vector<std::string> headers;
+    for (const lab::SeenFrame& frame : client.frames()) {
+      const auto datagram = lab::read_udp(frame.bytes);
+      if (!datagram || datagram->to.port != 68) continue;
+      std::string digits(84, ' ');
+      base::to_hex(base::Bytes(frame.bytes).first(42), digits);
+      headers.push_back(digits.substr(0, 48) + digits.substr(52, 28));  // all but the checksums
+    }
+    const auto hex16 = [](std::size_t value) {
+      char digits[5];
+      std::snprintf(digits, sizeof digits, "%04zx", value);
+      return std::string(digits);
+    };
+    EXPECT_THAT(headers, testing::ElementsAre("ffffffffffff0200000000110800"
+                                              "4500" +
+                                              hex16(length + 28) + "000000008011" +
+                                              "c0a86401ffffffff00430044" + hex16(length + 8)))
+        << length;
+  }
 }
 
 TEST_F(Nat, HoldsAnAcknowledgedAddressForItsLeaseAndAnOfferForAMinute) {

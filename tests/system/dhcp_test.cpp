@@ -215,13 +215,27 @@ TEST_F(Dhcp, SurvivesRandomOptions) {
 
 TEST_F(Dhcp, TakesTheMaskOfTheAddressClassWhenNoneIsOffered) {
   amend([](DhcpMessage& reply) { reply.remove(1); });
-  const std::pair<Ipv4Address, std::string> classes[] = {{{10, 1, 2, 3}, "255.0.0.0"},
-                                                         {{172, 16, 5, 9}, "255.255.0.0"},
-                                                         {{192, 168, 1, 20}, "255.255.255.0"}};
-  for (const auto& [address, mask] : classes) {
+  // Beyond the three classes, the mask covers the leading bits in which the address and the first
+  // router agree, and all 32 without a router.
+  const struct {
+    Ipv4Address address;
+    std::vector<Ipv4Address> routers;
+    const char* mask;
+  } classes[] = {
+      {{10, 1, 2, 3}, {kRouter}, "255.0.0.0"},
+      {{172, 16, 5, 9}, {kRouter}, "255.255.0.0"},
+      {{192, 168, 1, 20}, {kRouter}, "255.255.255.0"},
+      {{240, 1, 2, 3}, {{240, 1, 2, 1}, {240, 1, 2, 2}}, "255.255.255.252"},
+      {{240, 1, 2, 3}, {{240, 1, 2, 3}}, "255.255.255.255"},
+      {{224, 1, 2, 3}, {kRouter}, "192.0.0.0"},
+      {{240, 1, 2, 3}, {{128, 0, 0, 1}}, "128.0.0.0"},
+      {{240, 1, 2, 3}, {}, "255.255.255.255"},
+  };
+  for (const auto& [address, routers, mask] : classes) {
     dhcp.setup().first = address;
+    dhcp.setup().routers = routers;
     lab::Telephone& phone = start_bound();
-    EXPECT_EQ(phone.setting("SUBNET_MASK"), mask);
+    EXPECT_EQ(phone.setting("SUBNET_MASK"), mask) << address.text().c_str();
     phone.switch_off();
   }
 }

@@ -178,6 +178,11 @@ TEST_F(Dot1x, ChecksEachKeyFrameAndHasNoSlotForItsKey) {
       {"01030033010007", "008c1a5c8445b623964b7f016f4af54111cccccccccccccc",
        "dot1xSuppKeySet: Invalid WEP key length of 56 bits",
        "Failed to put WEP Key of length 7 in slot 0 as a multicast key"},
+      {"01030031010005", "0425d61e80253e571430f262a117062f1daaaaaaaaaa",
+       "dot1xSuppValidate: Invalid key index 4.  Only 4 key slots in 802.11 driver", "key invalid"},
+      {"01030031010005", "8360c5fcc912fe1f112ca08c2417188d27aaaaaaaaaa",
+       "dot1xSuppKeySet: Failed to set esw3 40/64-bit WEP",
+       "Failed to put WEP Key of length 5 in slot 3 as a unicast key"},
   };
   for (const Case& each : cases) {
     phone->history().console.clear();
@@ -212,6 +217,16 @@ TEST_F(Dot1x, DropsWhatIsMalformedAndOutlivesRubbish) {
   }
   lab.run(2s);
   EXPECT_THAT(answer_to(kAskIdentity), ElementsAre(kIdentity));
+}
+
+// A frame of the least size carries a short body and padding: data of up to 46 bytes after the
+// EAPOL header may run beyond the body, but no more.
+TEST_F(Dot1x, TakesAShortBodyInAPaddedFrameOnly) {
+  for (const auto& [data, answered] : {std::pair{46U, true}, {47U, false}}) {
+    std::string request = kAskIdentity;
+    request.resize(8 + 2 * data, '0');
+    EXPECT_EQ(answer_to(request).size(), answered ? 1U : 0U) << data;
+  }
 }
 
 // A response, such as another supplicant's, is looked at only once the port is authenticated: by

@@ -155,6 +155,81 @@ TEST_F(StartUp, TheShellTellsTheFactsOfTheBoard) {
   }
 }
 
+// The board loads the drivers of the network type and attaches each interface from its boot line,
+// or from the built-in line of the PC side; a model without a PC port loads its driver and
+// attaches nothing to it. Only a static address is set on the interface; a
+// line that names no loaded device attaches nothing, and the start goes on.
+TEST_F(StartUp, AttachesEachInterfaceOfTheNetworkTypeFromItsBootLine) {
+  const std::string lan_line = "cpmac(0,0)host:file e=10.0.0.5:ffffff00 g=10.0.0.1";
+  const std::string lan_attached =
+      "[BOOTMSG] CPMAC0 Bootline found\n"
+      "[BOOTMSG] Found cpmac0 interface. Attaching IP stack to it.\n"
+      "[BOOTMSG] Setting IP address 10.0.0.5 for cpmac0 interface.\n";
+  const std::string pc_attached =
+      "CPMAC1 Bootline is NULL\n"
+      "[BOOTMSG] Found cpmac1 interface. Attaching IP stack to it.\n"
+      "[BOOTMSG] Setting IP address 192.168.100.1 for cpmac1 interface.\n";
+  const struct {
+    const char* what;
+    const char* image;
+    lab::Settings settings;
+    std::string printed;
+  } cases[] = {
+      {"the switch",
+       "orv7750k",
+       {{"NETWORK_MODE", "STATIC"},
+        {"BLINE_ESWITCH", "esw(3,0)host:file e=10.0.0.5:ffffff00 g=10.0.0.1"}},
+       "ESWITCH\n"
+       "[BOOTMSG] ESWITCH Bootline found\n"
+       "[BOOTMSG] Found esw3 interface. Attaching IP stack to it.\n"
+       "[BOOTMSG] Setting IP address 10.0.0.5 for esw3 interface.\n"
+       "bring esw3 inet add 10.0.0.5 netmask 0xffffff00 up.\n"
+       "[BOOTMSG] Attached TCP/IP interface to esw unit 3\n"},
+      {"both MACs",
+       "orv7750k",
+       {{"NET_NAT_MODE", "TRUE"}, {"NETWORK_MODE", "STATIC"}, {"BLINE_MAC0", lan_line}},
+       "CPMAC0\nCPMAC1\n" + lan_attached +
+           "bring cpmac0 inet add 10.0.0.5 netmask 0xffffff00 up.\n"
+           "[BOOTMSG] Attached TCP/IP interface to cpmac unit 0\n" +
+           pc_attached +
+           "bring cpmac1 inet add 192.168.100.1 netmask 0xffffff00 up.\n"
+           "[BOOTMSG] Attached TCP/IP interface to cpmac unit 1\n"},
+      {"a line for a device that is not loaded",
+       "orv7750k",
+       {{"NET_NAT_MODE", "TRUE"},
+        {"NETWORK_MODE", "STATIC"},
+        {"BLINE_MAC0", "esw(3,0)host:file e=10.0.0.5:ffffff00"},
+        {"BLINE_MAC1", "cpmac(1,0)host:file e=172.16.0.1:ffff0000"}},
+       "CPMAC0\nCPMAC1\n"
+       "[BOOTMSG] CPMAC0 Bootline found\n"
+       "Interface esw3 Not Found. Could not attach to IP stack.\n"
+       "[BOOTMSG] CPMAC1 Bootline found\n"
+       "[BOOTMSG] Found cpmac1 interface. Attaching IP stack to it.\n"
+       "[BOOTMSG] Setting IP address 172.16.0.1 for cpmac1 interface.\n"
+       "bring cpmac1 inet add 172.16.0.1 netmask 0xffff0000 up.\n"
+       "[BOOTMSG] Attached TCP/IP interface to cpmac unit 1\n"},
+      {"DHCP",
+       "orv7750k",
+       {{"NET_NAT_MODE", "TRUE"}, {"NETWORK_MODE", "DHCP"}, {"BLINE_MAC0", lan_line}},
+       "CPMAC0\nCPMAC1\n" + lan_attached + "[BOOTMSG] Attached TCP/IP interface to cpmac unit 0\n" +
+           pc_attached + "[BOOTMSG] Attached TCP/IP interface to cpmac unit 1\n"},
+      {"PPPoE on the model without a PC port",
+       "orv7730m",
+       {{"NET_NAT_MODE", "TRUE"}, {"NETWORK_MODE", "PPPD"}, {"BLINE_MAC0", lan_line}},
+       "CPMAC0\nCPMAC1\n" + lan_attached + "[BOOTMSG] Attached TCP/IP interface to cpmac unit 0\n"},
+  };
+  for (const auto& [what, image, settings, printed] : cases) {
+    lab::Telephone& phone = start({.image = image, .settings = settings});
+    ASSERT_TRUE(comes_to_print(phone, "USER_APPLICATION... run")) << what;
+    const std::string& console = phone.console();
+    const std::size_t begin = console.find("APPCONFIG: default setting.\n");
+    const std::size_t end = console.find("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\n");
+    ASSERT_LT(begin, end) << what;
+    EXPECT_EQ(console.substr(begin + 28, end - begin - 28), printed) << what;
+    phone.switch_off();
+  }
+}
+
 TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {
   lab::Telephone& phone = start_connected({.settings = {{"NETWORK_MODE", "dhcp"},
                                                         {"NET_NAT_MODE", "yes"},

@@ -121,5 +121,102 @@ TEST_P(Lamps, AColourThatDoesNotExistIsDark) {
 
 INSTANTIATE_TEST_SUITE_P(Every, Lamps, kEveryModel, testing::PrintToStringParamName());
 
+// Without the task, a key's lamp is named by the key's number (1 to 21 the function keys, then the
+// ring lamp, transfer, hold and speaker) or by its key code. The 7740K raises the numbers below 15
+// by 7, onto the places of its two columns; its key codes are those of the 7750K's same columns.
+class KeyLamps : public Lamps {};
+
+TEST_P(KeyLamps, AreSetAtOnceByKeyNumberOrKeyCode) {
+  const bool is_7740k = GetParam().model == "7740K";
+  std::vector<std::pair<int, std::string>> keys;
+  for (int number = 1; number <= 21; ++number) {
+    keys.emplace_back(number, function_key(is_7740k && number >= 15 ? number - 7 : number));
+  }
+  keys.insert(keys.end(), {{22, "RING"},
+                           {23, "TRANSFER"},
+                           {24, "HOLD"},
+                           {25, "SPEAKER"},
+                           {48, "TRANSFER"},
+                           {49, "HOLD"},
+                           {50, "SPEAKER"}});
+  for (int code = 64; code <= 84; ++code) {
+    if (!is_7740k) keys.emplace_back(code, function_key(code - 63));
+    if (is_7740k && code >= 71) keys.emplace_back(code, function_key(code - 70));
+  }
+  for (const auto& [key, name] : keys) {
+    const bool one_colour = name == "TRANSFER" || name == "HOLD" || name == "SPEAKER";
+    for (const int colour : {1, 2, 3}) {
+      phone().shell("key_led_control " + std::to_string(key) + ", " + std::to_string(colour));
+      lab.run(10ms);
+      if (one_colour && colour == 2) {
+        EXPECT_THAT(lit(), ElementsAre()) << key;
+      } else {
+        EXPECT_THAT(lit(), ElementsAre(Pair(name, one_colour ? 1 : colour))) << key;
+      }
+    }
+    // Any other colour is dark.
+    phone().shell("key_led_control " + std::to_string(key) + ", 4");
+    lab.run(10ms);
+    EXPECT_THAT(lit(), ElementsAre()) << key;
+  }
+  // Numbers and codes that name no lamp light nothing.
+  for (const int key : {0, 26, 47, 51, 63, 85, is_7740k ? 64 : 127, is_7740k ? 70 : 128}) {
+    phone().shell("key_led_control " + std::to_string(key) + ", 3");
+    lab.run(10ms);
+    EXPECT_THAT(lit(), ElementsAre()) << key;
+  }
+}
+
+// Through the task, every lamp at once: the function keys', speaker, hold, transfer and the ring
+// lamp, with a line on the console for each of the first 24.
+TEST_P(KeyLamps, AreAllSetThroughTheTask) {
+  phone().history().console.clear();
+  phone().shell("key_led_all_modify 3");
+  lab.run(100ms);
+  std::map<std::string, int> all{{"SPEAKER", 1}, {"HOLD", 1}, {"TRANSFER", 1}, {"RING", 3}};
+  for (int key = 1; key <= GetParam().function_keys(); ++key) all[function_key(key)] = 3;
+  EXPECT_EQ(lit(), all);
+  constexpr std::string_view kLine = "key_led_all...................\n";
+  const std::string& console = phone().console();
+  std::size_t lines = 0;
+  for (auto at = console.find(kLine); at != std::string::npos; at = console.find(kLine, at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 24);
+
+  phone().shell("key_led_all_modify 2");
+  lab.run(100ms);
+  all = {{"RING", 2}};
+  for (int key = 1; key <= GetParam().function_keys(); ++key) all[function_key(key)] = 2;
+  EXPECT_EQ(lit(), all);
+
+  phone().shell("key_led_all_modify 0");
+  lab.run(100ms);
+  EXPECT_THAT(lit(), ElementsAre());
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, KeyLamps, testing::Values(Variant{"7750K"}, Variant{"7740K"}),
+                         testing::PrintToStringParamName());
+
+// While the task is held its queue takes forty requests and refuses the next, which touches none of
+// those waiting; once free, the task carries them out in turn.
+using LampQueue = Registered;
+
+TEST_F(LampQueue, HoldsFortyRequestsWhileTheTaskIsHeldAndRefusesTheNext) {
+  phone().shell(R"(taskSuspend "tMVX_LED")");
+  EXPECT_THAT(phone().shell("led_report_message 1, 38, 1"), testing::HasSubstr("value = 1 "));
+  for (int sent = 1; sent < 40; ++sent) {
+    ASSERT_THAT(phone().shell("led_report_message 1, 0, " + std::to_string(sent % 3 + 1)),
+                testing::HasSubstr("value = 1 "))
+        << sent;
+  }
+  EXPECT_THAT(phone().shell("led_report_message 3, 38"), testing::HasSubstr("value = 0 "));
+  EXPECT_TRUE(phone().has_printed("[led_report_message]Queue error(rc=0, count=40)\n"));
+  phone().shell(R"(taskResume "tMVX_LED")");
+  lab.run(100ms);
+  EXPECT_EQ(phone().lamp("SPEAKER"), 1);
+  EXPECT_EQ(phone().lamp("F01"), 39 % 3 + 1);
+}
+
 }  // namespace
 }  // namespace tests

@@ -158,8 +158,29 @@ TEST_P(Developer, TheStatusRoutinesShowTheClientAsItStands) {
   EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
 }
 
-// Told that the media path has failed, the client opens its signalling socket again, once.
+// While the client takes the WAN link for down, each sender says that it sent nothing; once the
+// link is seen again each says that it sent its message.
+TEST_P(Developer, EachSenderSaysWhetherTheLinkLetItSend) {
+  // One goes to the server in use, the other in HXR to the address that the answer named.
+  const char* const senders[] = {"kp_fn_wide_initial_req", "kp_fn_wide_program_busy 1"};
+  phone().set_link(lab::Port::lan, false);
+  ASSERT_TRUE(comes_to_show(phone(), "WAN DISCONNECT", 1s));
+  for (const char* line : senders) EXPECT_EQ(returned(phone(), line), "0") << line;
+
+  phone().set_link(lab::Port::lan, true);
+  ASSERT_TRUE(lab.run_until([&] { return !phone().shows("WAN DISCONNECT"); }, 1s));
+  lab.run(100ms);
+  server.forget_reports();
+  for (const char* line : senders) EXPECT_EQ(returned(phone(), line), "1") << line;
+  lab.run(200ms);
+  EXPECT_EQ(server.reports(2).size(), 1U);
+  EXPECT_EQ(server.reports(4).size(), 1U);
+}
+
+// Told that the media path has failed, the client opens its signalling socket again, once; the new
+// socket keeps the type of service that the server gave.
 TEST_P(Developer, TheSignallingSocketIsOpenedAgainAfterAMediaFailure) {
+  order(lab::order::voice_values(20, 0xB8));
   EXPECT_EQ(phone().shell("kp_check_signal"), "value = 0 = 0x0\n");
   phone().shell("rtp_set_media_signal 1");
   EXPECT_THAT(phone().shell("kp_check_signal"),
@@ -175,6 +196,8 @@ TEST_P(Developer, TheSignallingSocketIsOpenedAgainAfterAMediaFailure) {
   phone().press("5");
   lab.run(500ms);
   EXPECT_FALSE(server.reports().empty());
+  ASSERT_EQ(server.reports(lab::kEventReport).size(), 1U);
+  EXPECT_EQ(server.reports(lab::kEventReport)[0].tos, 0xB8);
 }
 
 // A developer restarts the receive task; the new one hears the server as the old one did.

@@ -91,6 +91,40 @@ TEST_F(Web, AFormMaySeparateItsFieldsByBlanksTabsAndLineFeeds) {
                     has_field("hf_rx_dg", 3), has_field("hs_tx_dg", 4)));
 }
 
+// What the last form gave each field, as the shell reads it back: a plus is a blank, the blanks
+// around a value go, an empty value is "_void_", and only the escapes of punctuation in upper-case
+// digits are decoded. The last field of a name counts, whatever the case of its name.
+TEST_F(Web, TheShellReadsEachFieldOfTheLastFormDecoded) {
+  constexpr std::string_view kPunctuation = "~`!#$%^&()+=|\\{}[]:;\"'<,>?/-";
+  std::string escaped;
+  for (const char c : kPunctuation) {
+    char code[4];
+    std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned>(c));
+    escaped += code;
+  }
+  const std::string form =
+      "network_mode=%2D%3F&network_ip_address=%41%2d%2F&NETWORK_SUBNET_MASK=" + escaped +
+      "&network_gateway_address=++a+b++&network_pridns_address=" +
+      "&network_secdns_address=+++&network_pppoe_id=1&network_pppoe_id=2";
+  ask("POST / HTTP/1.1\r\nContent-Length: " + std::to_string(form.size()) + "\r\n" + kAdmin +
+      "Referer: http://phone/index.html\r\n\r\n" + form);
+  const std::pair<const char*, std::string> fields[] = {
+      {"network_mode", "-?"},
+      {"network_ip_address", "%41%2d/"},
+      {"network_subnet_mask", std::string(kPunctuation)},
+      {"network_gateway_address", "a b"},
+      {"network_pridns_address", "_void_"},
+      {"network_secdns_address", "_void_"},
+      {"network_pppoe_id", "2"},
+  };
+  for (const auto& [name, value] : fields) {
+    EXPECT_THAT(phone().shell(std::string("vhttpGetDataWithName \"") + name + '"'),
+                StartsWith("value = \"" + value + "\"\n"))
+        << name;
+  }
+  EXPECT_THAT(phone().shell(R"(vhttpGetDataWithName "network_mod")"), StartsWith("value = 0 "));
+}
+
 TEST_F(Web, AWrongLoginIsAnsweredASecondLateWhileOthersAreServed) {
   lab::TcpClient guesser(host, kWebServer);
   guesser.send("GET / HTTP/1.0\r\nAuthorization: Basic YWRtaW46dG92ZQ==\r\n\r\n");  // admin:tove

@@ -245,6 +245,20 @@ TEST_F(VlanByHand, ACommandOfMoreThanSevenWordsEndsTheFile) {
   EXPECT_THAT(table, Not(HasSubstr("VLAN 200:")));
 }
 
+// A word of the file runs from its first letter or digit to its last, and is cut after 29
+// characters.
+TEST_F(VlanByHand, AFileWordRunsFromItsFirstToItsLastLetterOrDigitForTwentyNineCharacters) {
+  lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
+  lab::TftpServer tftp(file_host);
+  tftp.put("site/vlan.cnf",
+           "cfg (VIRT) \"pvid\" 000000000000000000000000000300;\n"
+           "cfg VIRT pvidz 200\n");
+  phone.shell("hwu_vlan_read_file");
+  EXPECT_THAT(phone.shell("hwu_vlan_parse_file"),
+              testing::StartsWith("Vlan configuration: unrecognized option on line 2\nvalue = "));
+  EXPECT_THAT(phone.shell("eswitchCamDump"), HasSubstr("port host: VLAN 30,"));
+}
+
 // The set-ups that a developer may call from the shell, one after another, each as the switch shows
 // it: the port lines give each port's VLAN and the priority of its untagged frames.
 TEST_F(VlanByHand, EachShellSetUpLeavesTheSwitchAsItSays) {

@@ -2,7 +2,9 @@
 // refused, unless it is the second ring of a call that waits.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/program/events.h"
 #include "pform/application/core/main_mcb.h"
@@ -11,6 +13,7 @@
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/new_program.h"
 
 namespace orv {
 namespace {
@@ -22,15 +25,18 @@ class RingTask : public CommandLog, host::Events {
   RingTask() { host::report_events_to(this); }
   ~RingTask() override { host::report_events_to(nullptr); }
 
-  /// Runs `body` with the tone task and both channels open.
+  /// Runs `body` with the tone task and both channels open, in a program of its own: the task and
+  /// its queue are made once for the life of the program.
   void with_task(const std::function<void()>& body) {
-    with_fifos([&] {
-      mvxCreate();
-      dsptone_task_create();
-      for (const int channel : {0, 1}) app_set_dsp_status(channel, ChannelState::IDLE);
-      body();
-      for (const int channel : {0, 1}) kp_ring_off(channel);
-      port::taskDelay(5);
+    tests::in_a_new_program([&] {
+      with_fifos([&] {
+        mvxCreate();
+        dsptone_task_create();
+        for (const int channel : {0, 1}) app_set_dsp_status(channel, ChannelState::IDLE);
+        body();
+        for (const int channel : {0, 1}) kp_ring_off(channel);
+        port::taskDelay(5);
+      });
     });
   }
 
@@ -73,6 +79,50 @@ TEST_F(RingTask, ARingWhileOneSoundsIsRefusedWithTheHandsetLiftedUnlessItIsTheSe
     kp_ring_on(1, 2, 0);
     EXPECT_THAT(rings_sent(), testing::Contains(0x0802));
     EXPECT_THAT(printed(), testing::Not(testing::HasSubstr("Hook Off state")));
+  });
+}
+
+// A sound is for an open channel of the two: for any other, no request reaches the tone task. Beeps
+// and clicks, which play on channel 1, are refused for a closed channel 0 as well.
+TEST_F(RingTask, NoRequestForAClosedOrUnknownChannelSendsAnything) {
+  const std::function<void(int)> requests[] = {
+      [](int channel) { kp_tone_on(channel, 3, 1); },
+      [](int channel) { kp_tone_off(channel); },
+      [](int channel) { kp_ring_on(channel, 0, 1); },
+      [](int channel) { kp_offhook_ring_on(channel, 0, 1); },
+      [](int channel) { kp_ring_off(channel); },
+      [](int channel) { kp_beep_on(channel, 1); },
+      [](int channel) { kp_tone_dtmf(channel, true); },
+      [](int channel) { kp_tone_dtmf(channel, false); },
+  };
+  with_task([&] {
+    for (const int channel : {2, -1, 0}) {
+      if (channel == 0) app_set_dsp_status(0, ChannelState::CLOSE);
+      for (std::size_t each = 0; each < std::size(requests); ++each) {
+        requests[each](channel);
+        port::taskDelay(5);
+        EXPECT_THAT(taken(), testing::IsEmpty()) << "channel " << channel << ", request " << each;
+      }
+    }
+    kp_beep_on(1, 1);
+    EXPECT_THAT(rings_sent(), testing::ElementsAre(0x0802)) << "channel 1 is open";
+  });
+}
+
+// At most thirty requests wait for the tone task; the next is dropped, and the console says so.
+TEST_F(RingTask, ThirtyRequestsMayWaitAndTheNextIsDropped) {
+  with_task([&] {
+    taken();
+    printed();
+    const std::function<void()> burst = [] {
+      for (int request = 0; request < 31; ++request) kp_beep_on(0, 1);
+    };
+    port::taskSpawn(
+        "burst", 1, 0x10000,
+        [](std::uintptr_t body) { (*reinterpret_cast<const std::function<void()>*>(body))(); },
+        reinterpret_cast<std::uintptr_t>(&burst));
+    EXPECT_THAT(rings_sent(), testing::ElementsAreArray(std::vector<std::uint16_t>(30, 0x0802)));
+    EXPECT_EQ(printed(), "[dsptone_event_report]Queue error(rc=0, count=30)\n");
   });
 }
 

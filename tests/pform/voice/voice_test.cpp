@@ -1,8 +1,6 @@
 // What no order from outside can bring about in the voice engine.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "pform/application/dsp/tone/tone_tables.h"
 #include "pform/application/signalling/kp_mcb.h"
 #include "tests/support/console_listener.h"
+#include "tests/support/new_program.h"
 #include "tests/support/on_network.h"
 
 namespace orv {
@@ -55,18 +54,6 @@ class VoiceFifo : public testing::Test {
     ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
     initRTPTask();
     rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, direction, RTP_START_NORMAL);
-  }
-
-  /// Runs `body` in a program of its own: the media sockets and the transmit task are made once
-  /// and kept for the life of the program.
-  static void in_own_program(const std::function<void()>& body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          body();
-          std::exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "");
   }
 
   /// The records that the host has written into the DSP's voice FIFO since the last call.
@@ -157,7 +144,8 @@ std::vector<std::uint16_t> voice_record(std::uint16_t sequence) {
 // once a stream, and drops the packet. Without its session a secure stream falls silent, saying
 // so for every packet, and never sends in the clear.
 TEST_F(VoiceFifo, ASecureStreamSendsEachSequenceNumberOnceAndNothingWithoutItsSession) {
-  in_own_program([&] {
+  // The media sockets and the transmit task are made once for the life of the program.
+  tests::in_a_new_program([&] {
     std::vector<std::uint16_t> sent;
     std::vector<std::string> said;
     tests::on_network([&] {
@@ -208,7 +196,8 @@ TEST_F(VoiceFifo, ASecureStreamSendsEachSequenceNumberOnceAndNothingWithoutItsSe
 // words. A packet from another address and an empty one are dropped; while the stream does not
 // receive or the network is down, the packets wait.
 TEST_F(VoiceFifo, ThePeersPacketsReachTheDspAsRecordsOfTheStreamsLogicalChannel) {
-  in_own_program([&] {
+  // The media sockets and the transmit task are made once for the life of the program.
+  tests::in_a_new_program([&] {
     tests::on_network([&] {
       const port::ScopedSocket peer(port::SocketType::udp);
       ASSERT_EQ(port::bind(peer, kPeer), port::OK);

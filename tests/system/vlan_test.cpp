@@ -259,6 +259,42 @@ TEST_F(VlanByHand, AFileWordRunsFromItsFirstToItsLastLetterOrDigitForTwentyNineC
   EXPECT_THAT(phone.shell("eswitchCamDump"), HasSubstr("port host: VLAN 30,"));
 }
 
+// A file is fetched from the server of IPA_SVR whole, in blocks of 512 bytes, or not at all: a
+// transfer that the server breaks off, an empty file and a missing one give nothing. A name with
+// no directory in it is asked for only when a server directory is set.
+TEST_F(VlanByHand, AFileComesFromTheServerWholeOrNotAtAll) {
+  lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
+  lab::TftpServer tftp(file_host);
+  const std::vector<std::uint8_t> bytes(1300, 0x5A);
+  tftp.put("site/a.bin", std::span(bytes));
+  tftp.put("site\\b.bin", std::span(bytes).first(1024));
+  tftp.put("c.bin", std::span(bytes).first(512));
+  tftp.put("site/empty.bin", "");
+  const auto fetched = [&](const std::string& name) {
+    return phone.shell("hwu_retrieve_tftp_image \"" + name + '"');
+  };
+  EXPECT_THAT(fetched("site/a.bin"), HasSubstr("value = 1300 "));
+  EXPECT_THAT(fetched("site\\\\b.bin"), HasSubstr("value = 1024 "));
+  EXPECT_THAT(fetched("c.bin"), HasSubstr("value = 0 "));
+  EXPECT_THAT(tftp.requests(), ElementsAre("site/a.bin", "site\\b.bin")) << "no directory set";
+  phone.shell(R"(sys_setenv "FTP_SERVER_DIR", "elsewhere")");
+  EXPECT_THAT(fetched("c.bin"), HasSubstr("value = 512 "));
+  ASSERT_FALSE(tftp.requests().empty());
+  EXPECT_EQ(tftp.requests().back(), "c.bin") << "asked for as it is named";
+  EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "site/empty.bin")"),
+              HasSubstr("Warning: failed to retrieve/read file"));
+  EXPECT_THAT(fetched("site/missing.bin"), HasSubstr("value = 0 "));
+  tftp.break_off_at(2);
+  EXPECT_THAT(fetched("site/a.bin"), HasSubstr("value = 0 "));
+  tftp.break_off_at(std::nullopt);
+  EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "site/a.bin")"),
+              HasSubstr("Source: TFTP server, file: site/a.bin\n"));
+  phone.shell(R"(sys_unsetenv "IPA_SVR")");
+  const std::size_t asked = tftp.requests().size();
+  EXPECT_THAT(fetched("site/a.bin"), HasSubstr("value = 0 "));
+  EXPECT_EQ(tftp.requests().size(), asked) << "no server";
+}
+
 // The set-ups that a developer may call from the shell, one after another, each as the switch shows
 // it: the port lines give each port's VLAN and the priority of its untagged frames.
 TEST_F(VlanByHand, EachShellSetUpLeavesTheSwitchAsItSays) {

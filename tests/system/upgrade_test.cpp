@@ -447,6 +447,43 @@ TEST_F(Upgrade, EachImageShowsEveryStageAndRecordsItselfAlone) {
   }
 }
 
+// With a step of one read, the download screen reaches 80 % at the ninth read, and a download that
+// stops short of that is refused. The console shows a dot every 80 reads, and the call server hears
+// the upgrade lock released after a written image or a wrong vendor's file, and after nothing else.
+TEST_F(Upgrade, ASmallImageNeedsNineReadsAndTheServerHearsWhenTheUpgradeLetsGo) {
+  lab::Telephone& phone = start_registered(201);
+  const struct {
+    std::string file;
+    bool written;
+    std::size_t dots;
+    std::size_t releases;
+  } cases[] = {
+      {Image{random_code(8 * 512 - 61)}.file(), false, 1, 0},
+      {Image{random_code(8 * 512 - 60)}.file(), true, 1, 1},
+      {Image{random_code(80 * 512 - 61)}.file(), true, 1, 1},
+      {Image{random_code(80 * 512 - 60)}.file(), true, 2, 1},
+      {Image{.prefix = "VELMORB 0207 2009-06-30\r\n"}.file(), false, 1, 1},
+      {Image{.code_sum_error = 1}.file(), false, 1, 0},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(&each - cases);
+    tftp.put("desk/k5/app.img", each.file);
+    server.forget_reports();
+    phone.history().console.clear();
+    EXPECT_EQ(upgrades(phone), each.written);
+    lab.run(1s);
+    std::string console = phone.console();
+    std::erase(console, '\r');
+    const std::string started = "[UPGRADE]Start Upgrade(TFTP)...\n";
+    const std::size_t at = console.find(started) + started.size();
+    ASSERT_GE(at, started.size());
+    EXPECT_EQ(console.find_first_not_of('.', at) - at, each.dots);
+    const std::vector<lab::Report> releases = server.reports(lab::kUpgradeLock);
+    EXPECT_EQ(releases.size(), each.releases);
+    for (const lab::Report& release : releases) EXPECT_EQ(release.payload.at(0), 0);
+  }
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

@@ -484,6 +484,33 @@ TEST_F(Upgrade, ASmallImageNeedsNineReadsAndTheServerHearsWhenTheUpgradeLetsGo) 
   }
 }
 
+// Each provisioning file is traced as it is asked for; without a server the full upgrade asks for
+// none, and says so.
+TEST_F(Upgrade, AFullUpgradeTracesEachFileItAsksForAndWithoutAServerAsksForNone) {
+  lab::Telephone& phone = start_registered(201);
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy UPGR 0")");
+  phone.history().console.clear();
+  phone.history().screens.clear();
+  EXPECT_THAT(phone.shell(R"(kp_upgrade_by_tftp "")", 60s), HasSubstr("value = 0 "));
+  lab.run(100ms);
+  EXPECT_THAT(tftp.requests(), IsEmpty());
+  EXPECT_THAT(phone.console(),
+              HasSubstr(" : UPGRADE: Error - Parameter(server address or filename) was wrong\r\n"));
+  EXPECT_THAT(phone.console(), Not(HasSubstr("Activated")));
+  EXPECT_TRUE(has_shown(phone, {"UPGRADE FAIL", "PLEASE CHECK SERVER ADDR"}));
+
+  tftp.put("desk/k5/app.img", Image{}.file());
+  phone.history().console.clear();
+  EXPECT_TRUE(upgrades(phone));
+  lab.run(100ms);
+  for (const char* file : {"loadrun.ini", "desk/orvpath.ini", "desk/k5/orvfile.ini"}) {
+    EXPECT_THAT(phone.console(),
+                HasSubstr(std::string(" : UPGRADE: Activated(192.168.100.2, ") + file + ")\r\n"));
+  }
+  EXPECT_THAT(phone.console(), Not(HasSubstr("Error - Parameter")));
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

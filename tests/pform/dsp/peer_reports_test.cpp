@@ -183,5 +183,83 @@ TEST_F(PeerReports, AByeSendsTheResultsAtOnceAndOtherPacketsAreIgnored) {
   });
 }
 
+// The round trip counts milliseconds: now, on the low 16 bits of the seconds since the start, less
+// the peer's delay, less the time of the report that it answers.
+TEST_F(PeerReports, TheRoundTripIsCountedInMillisecondsOfTheLowSixteenBitsOfTheSeconds) {
+  in_call([&] {
+    const struct {
+      std::uint32_t uptime_s;
+      std::uint32_t lsr;
+      std::uint32_t dlsr;
+    } cases[] = {
+        {100, 40 << 16U | 0x8000, 59 * 65536 + 19661},
+        {65536 + 70, 10 << 16U | 0x4000, 59 * 65536 + 45875},
+        {3 * 65536 + 9, 2 << 16U | 0xC000, 6 * 65536},
+    };
+    for (const auto& [uptime_s, lsr, dlsr] : cases) {
+      port::tickSet(uptime_s * 500);
+      peer_sends(sender_report(1, 2, 0, 0, lsr, dlsr));
+      const std::uint32_t arrival_ms = get_last_recv_sr_ticks() * 2;
+      peer_sends(sender_report(1, 2, 0, 0, 0, 0));
+      const std::vector<Result> results = results_of(monitored());
+      ASSERT_EQ(results.size(), 2U) << uptime_s;
+      const std::int64_t now = arrival_ms / 1000 % 65536 * 1000 + arrival_ms % 1000;
+      const std::int64_t answered = (lsr >> 16U) * 1000 + (lsr & 0xFFFFU) * 1000 / 65536;
+      EXPECT_EQ(results[0].round_trip, now - std::int64_t{dlsr} * 1000 / 65536 - answered)
+          << uptime_s;
+      EXPECT_GT(results[0].round_trip, 0U) << uptime_s;
+    }
+  });
+}
+
+// Only a sender report with a report block from the peer's address, while the stream receives and
+// the network is up, gives a result. Meanwhile what the peer sends waits for the stream.
+TEST_F(PeerReports, OnlyAReportWithABlockFromThePeerWhileTheStreamReceivesGivesAResult) {
+  in_call([&] {
+    Octets without_block = sender_report(21, 22, 0, 0, 0, 0);
+    without_block[0] = 0x80;
+    without_block[3] = 6;
+    without_block.resize(28);
+    peer_sends(without_block);
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 21U);
+    EXPECT_EQ(get_last_recv_sr_ntp_frac(), 22U);
+    EXPECT_EQ(get_rtcp_count(), 0U) << "no result";
+
+    kp_mcb.wan_link = false;
+    peer_sends(sender_report(23, 0, 0, 0, 0, 0));
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 21U) << "the network is down";
+    kp_mcb.wan_link = true;
+    port::taskDelay(4);
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 23U);
+    EXPECT_EQ(get_rtcp_count(), 1U);
+
+    rtp_manager_control(RtpCommand::change, 0, {{}, 9000}, kPeerRtp, 20, RTP_SEND, RTP_STOP_ALL);
+    peer_sends(sender_report(24, 0, 0, 0, 0, 0));
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 23U) << "the stream only sends";
+    rtp_manager_control(RtpCommand::change, 0, {{}, 9000}, kPeerRtp, 20, RTP_RECEIVE, RTP_STOP_ALL);
+    port::taskDelay(4);
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 24U);
+
+    rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, {{10, 0, 0, 9}, 20000}, 20,
+                        RTP_SEND_RECEIVE, RTP_START_NORMAL);
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 0U) << "a new stream starts afresh";
+    peer_sends(sender_report(25, 0, 0, 0, 0, 0));
+    EXPECT_EQ(get_last_recv_sr_ntp_sec(), 0U) << "from another address than the peer's";
+  });
+}
+
+// Just above a loss that takes R to 0 the score dips below 1: 36 % leaves R = 3.2, whose score
+// 1 + 0.112 - 0.1232 is shown as it is.
+TEST_F(PeerReports, AScoreJustBelowOneIsShownAsItIs) {
+  in_call([&] {
+    peer_sends(sender_report(1, 1, 93, 0, 0, 0));
+    peer_sends(sender_report(1, 1, 0, 0, 0, 0));
+    const std::vector<Result> results = results_of(monitored());
+    ASSERT_EQ(results.size(), 2U);
+    EXPECT_EQ(results[0].loss, 36U) << "93 in 256";
+    EXPECT_EQ(results[0].mos, "0.99");
+  });
+}
+
 }  // namespace
 }  // namespace orv

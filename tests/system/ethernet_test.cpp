@@ -151,6 +151,61 @@ TEST_F(Ethernet, InNatModeThePortsAreApartAndDhcpClientsOfThePcSideAreListed) {
   EXPECT_EQ(sent_by({{6, 7, 8, 9, 10, 11}}, capture).size(), 250U);
 }
 
+// The link-test tools force each mode of the LAN side's MAC in the NAT type, and refuse the
+// others; the link query reads both MACs. In the switch type the tools have nothing to test.
+TEST_F(Ethernet, TheLinkTestToolsForceEachModeOfTheLanMacAndTellBothLinks) {
+  lab::Telephone& phone = start_connected({{"NET_NAT_MODE", "TRUE"}});
+  const struct {
+    const char* mode;
+    const char* link;
+  } modes[] = {{"1", "10 Mbit/s half duplex"},  {"2", "10 Mbit/s full duplex"},
+               {"3", "100 Mbit/s half duplex"}, {"4", "100 Mbit/s full duplex"},
+               {"1", "10 Mbit/s half duplex"},  {"5", "100 Mbit/s full duplex"}};
+  for (const auto& [mode, link] : modes) {
+    EXPECT_THAT(phone.shell(std::string("phy_test ") + mode),
+                HasSubstr("Change Success.\nvalue = 0 "))
+        << mode;
+    EXPECT_THAT(phone.shell("showCpmacConfig 0"), HasSubstr(link)) << mode;
+  }
+  for (const char* mode : {"0", "6"}) {
+    EXPECT_EQ(phone.shell(std::string("phy_test ") + mode),
+              "Setting Again\n1(10_Half), 2(10_Full), 3(100_Half), 4(100_Full)\n"
+              "value = -1 = 0xffffffff\n")
+        << mode;
+  }
+  EXPECT_THAT(phone.shell("cpmacPrivFlagChange 0, 0x100000, 1"), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone.shell("showCpmacConfig 0"), HasSubstr("10 Mbit/s half duplex"));
+  EXPECT_THAT(phone.shell("cpmacPrivFlagChange 0, 0x100000, 0"), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone.shell("showCpmacConfig 0"), HasSubstr("100 Mbit/s full duplex")) << "cleared";
+  EXPECT_THAT(phone.shell("cpmacPrivFlagChange 2, 0x100000, 1"),
+              HasSubstr("The specified cpmac instance does not exist or is incorrect.\n"
+                        "value = -1 "));
+
+  EXPECT_THAT(phone.shell("eimLinkConfigShow 0"), HasSubstr("value = 32896 = 0x8080"));
+  phone.set_link(Port::pc, false);
+  lab.run(100ms);
+  phone.history().console.clear();
+  EXPECT_THAT(phone.shell("cpmacLinkShow 0"), HasSubstr("value = 128 = 0x80"));
+  lab.run(100ms);
+  EXPECT_FALSE(phone.has_printed("CPMAC 0 Link")) << "only asked";
+  phone.shell("eimLinkConfigShow 1");
+  EXPECT_TRUE(comes_to_print(phone, "CPMAC 0 Link up\nCPMAC 1 Link down\n", 1s));
+  phone.set_link(Port::lan, false);
+  phone.set_link(Port::pc, true);
+  lab.run(100ms);
+  EXPECT_THAT(phone.shell("eimLinkConfigShow 0"), HasSubstr("value = 32768 = 0x8000"));
+  phone.shell("eimLinkConfigShow 1");
+  EXPECT_TRUE(comes_to_print(phone, "CPMAC 0 Link down\nCPMAC 1 Link up\n", 1s));
+  phone.switch_off();
+
+  lab::Telephone& switching = start_connected();
+  for (const char* call : {"phy_test 1", "phy_send 1"}) {
+    EXPECT_THAT(switching.shell(call),
+                HasSubstr("now network mode is SWITCH.. Not need phy test\nvalue = 0 "))
+        << call;
+  }
+}
+
 void put16(Frame& frame, std::size_t at, std::size_t value) {
   base::ByteWriter(base::MutableBytes(frame).subspan(at)).be16(value);
 }

@@ -87,6 +87,26 @@ TEST_F(DspInACall, IsReloadedAndBothEndsHearAgainWithinTwoSeconds) {
   EXPECT_NEAR(caller_heard(after), caller_heard(before), 0.5);
 }
 
+// The reload closes both channels and opens them again with the coding and packet time of the call,
+// not those of the configuration, so the far end goes on getting the call's packets.
+TEST_F(DspInACall, KeepsTheCallsCodingAndPacketTimeThroughAReload) {
+  server.setup().voice = {.codec = lab::Codec::g729a, .packet_ms = 30};
+  connect();
+  talk();
+  caller().fault("dsp-hang");
+  lab.run(3s);
+  const lab::Capture capture(lab.lan());
+  lab.run(600ms);
+
+  EXPECT_THAT(caller().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 1\n"));
+  const std::vector<MediaPacket> sent = sent_by(capture, 201, {address_of(202), 9000});
+  EXPECT_NEAR(sent.size(), 20, 1);
+  for (const MediaPacket& packet : sent) {
+    EXPECT_EQ(packet.payload_type(), 18);
+    EXPECT_EQ(packet.bytes.size(), 12 + 30) << "30 ms of G.729";
+  }
+}
+
 TEST_F(DspInACall, AMutedMicrophoneStaysMutedThroughAReload) {
   connect();
   caller().press("HOLD");

@@ -1,4 +1,6 @@
 // From power-on to "NETWORK CONNECT": the lines, the screens, the boot keys and the settings.
+#include <array>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 
@@ -228,6 +230,27 @@ TEST_F(StartUp, AttachesEachInterfaceOfTheNetworkTypeFromItsBootLine) {
     EXPECT_EQ(console.substr(begin + 28, end - begin - 28), printed) << what;
     phone.switch_off();
   }
+}
+
+// The boot-line area that the operating system's network start reads holds a line for a device
+// that does not exist, so that the start attaches nothing of its own.
+TEST_F(StartUp, LeavesTheOperatingSystemABootLineForNoDevice) {
+  lab::Telephone& phone = start({});
+  ASSERT_TRUE(comes_to_print(phone, "USER_APPLICATION... run"));
+  std::string line;
+  for (std::uint32_t address = 0x94100700; line.find('\0') == std::string::npos; address += 4) {
+    ASSERT_LT(address, 0x94100800U) << line;
+    std::array<char, 40> call{};
+    std::snprintf(call.data(), call.size(), "nwx_get_name_address 0x%x", address);
+    std::smatch word;
+    const std::string answer = phone.shell(call.data());
+    ASSERT_TRUE(std::regex_search(answer, word, std::regex("= 0x([0-9a-f]+)\n"))) << answer;
+    const auto value = std::stoul(word[1], nullptr, 16);
+    for (const int shift : {24, 16, 8, 0}) line += static_cast<char>(value >> shift & 0xFF);
+  }
+  line.resize(line.find('\0'));
+  EXPECT_TRUE(line.starts_with("dummy(254,0)host:file ")) << line;
+  EXPECT_THAT(line, HasSubstr(" pw=pelko "));
 }
 
 TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {

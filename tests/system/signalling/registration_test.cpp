@@ -37,6 +37,36 @@ TEST_P(Registration, AsksInHxrFormFirstAndThenInTheServersDialect) {
   EXPECT_FALSE(phone.has_printed("secret"));
 }
 
+// The first answer, to a request in HXR form, shows the server's dialect: HXR when any of the
+// words that only HXR fills is set. When the answer refuses an unknown user, the words of the link
+// test period and of the echo byte do not count.
+TEST_F(KpRegistration, TheFirstAnswerIsHxrWhenAnyWordThatOnlyHxrFillsIsSet) {
+  const struct {
+    std::size_t at;
+    std::uint8_t byte0;
+    bool hxr;
+  } cases[] = {
+      {0, 0, false}, {25, 0, true}, {26, 0, true},  {31, 0, true},
+      {33, 0, true}, {35, 0, true}, {25, 9, false}, {26, 9, false},
+  };
+  server.fall_silent();
+  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  for (const auto& [at, byte0, hxr] : cases) {
+    Octets answer(68, 0);
+    answer[0] = byte0;
+    if (at != 0) answer[at] = 1;
+    phone.history().screens.clear();
+    server.send(address_of(201), {lab::kLarge, 1, answer});
+    EXPECT_TRUE(comes_to_show(phone, hxr ? "SYSTEM : HXR" : "SYSTEM : KP", 500ms))
+        << at << " " << int{byte0};
+    lab.run(3s);
+    // The reconnect order starts the detection again, with a request in HXR form.
+    server.send(address_of(201), large(48, "00"));
+    lab.run(1s);
+  }
+}
+
 TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {
   const struct {
     const char *image, *board, *lcd, *letters;

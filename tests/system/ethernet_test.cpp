@@ -206,6 +206,27 @@ TEST_F(Ethernet, TheLinkTestToolsForceEachModeOfTheLanMacAndTellBothLinks) {
   }
 }
 
+// A static boot line's gateway becomes the default route: the answer to a host of another
+// network goes to the gateway's Ethernet address.
+TEST_F(Ethernet, TheGatewayOfAStaticBootLineIsTheDefaultRoute) {
+  start_connected();
+  const lab::IpHost gateway(lab.lan(), {192, 168, 100, 1});
+  lab::IpHost far(lab.lan(), {10, 9, 8, 7});
+  const lab::Capture capture(lab.lan());
+  far.ping(kPhoneAddress);
+  const auto answered = [&] {
+    for (const lab::SeenFrame& seen : capture.frames()) {
+      const auto packet = lab::read_ip(seen.bytes);
+      if (packet && packet->to == far.address() && packet->protocol == lab::kProtocolIcmp &&
+          packet->ethernet.destination == gateway.mac()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(lab.run_until(answered, 1s));
+}
+
 void put16(Frame& frame, std::size_t at, std::size_t value) {
   base::ByteWriter(base::MutableBytes(frame).subspan(at)).be16(value);
 }

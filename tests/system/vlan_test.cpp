@@ -246,13 +246,14 @@ TEST_F(VlanByHand, ACommandOfMoreThanSevenWordsEndsTheFile) {
 }
 
 // A word of the file runs from its first letter or digit to its last, and is cut after 29
-// characters.
+// characters. A last line without its line end is not applied.
 TEST_F(VlanByHand, AFileWordRunsFromItsFirstToItsLastLetterOrDigitForTwentyNineCharacters) {
   lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
   lab::TftpServer tftp(file_host);
   tftp.put("site/vlan.cnf",
            "cfg (VIRT) \"pvid\" 000000000000000000000000000300;\n"
-           "cfg VIRT pvidz 200\n");
+           "cfg VIRT pvidz 200\n"
+           "route del 1");
   phone.shell("hwu_vlan_read_file");
   EXPECT_THAT(phone.shell("hwu_vlan_parse_file"),
               testing::StartsWith("Vlan configuration: unrecognized option on line 2\nvalue = "));
@@ -293,6 +294,29 @@ TEST_F(VlanByHand, AFileComesFromTheServerWholeOrNotAtAll) {
   const std::size_t asked = tftp.requests().size();
   EXPECT_THAT(fetched("site/a.bin"), HasSubstr("value = 0 "));
   EXPECT_EQ(tftp.requests().size(), asked) << "no server";
+}
+
+// Each read gives its file back to the file system, which has room for five open files.
+TEST_F(VlanByHand, EachReadOfAFlashFileClosesIt) {
+  for (int read = 0; read < 6; ++read) {
+    EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "ffs:/etc/gwconf")"),
+                testing::EndsWith("\nvalue = 1 = 0x1\n"))
+        << read;
+  }
+}
+
+// A file whose transfer breaks off leaves nothing to apply, not even the part that came.
+TEST_F(VlanByHand, AFileThatComesOnlyInPartIsNotApplied) {
+  lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
+  lab::TftpServer tftp(file_host);
+  std::string file = "cfg VIRT pvid 100\n";
+  while (file.size() < 1000) file += "# A comment that fills the file beyond its first block.\n";
+  tftp.put("site/vlan.cnf", file);
+  tftp.break_off_at(2);
+  EXPECT_THAT(phone.shell("hwu_vlan_read_file"),
+              AllOf(HasSubstr("Warning: failed to retrieve/read file\n"), HasSubstr("value = 0 ")));
+  phone.shell("hwu_vlan_parse_file");
+  EXPECT_THAT(phone.shell("eswitchCamDump"), HasSubstr("port host: VLAN 1,"));
 }
 
 // The set-ups that a developer may call from the shell, one after another, each as the switch shows

@@ -157,6 +157,69 @@ TEST_F(SnmpMib, AGetGivesEachObjectItsValue) {
               HasSubstr(hex(element(0x30, {name_of(4, 2, 1), {0x81, 0}}))));
 }
 
+// The objects that follow a setting as it changes: each volume step of the first channel, the
+// display's language, the upgrade's state and the addresses, of which one that is missing reads
+// as 255.255.255.255.
+TEST_F(SnmpMib, AGetGivesTheValueThatEachSettingHasNow) {
+  const auto text = text_of;
+  const auto integer = [](std::uint8_t value) { return Octets{2, 1, value}; };
+  phone().shell("set_volume_all 1, 2, 3, 4, 5, 6, 7, 0");
+  const struct {
+    const char* line;
+    std::uint8_t group;
+    std::uint8_t object;
+    Octets value;
+  } objects[] = {
+      {"", 3, 1, integer(1)},
+      {"", 3, 2, integer(2)},
+      {"", 3, 3, integer(3)},
+      {"", 3, 4, integer(4)},
+      {"", 3, 5, integer(5)},
+      {"", 3, 6, integer(6)},
+      {"", 3, 7, integer(7)},
+      {"", 3, 8, integer(0)},
+      {R"(sys_setenv "LCD_TYPE", "KOR")", 1, 6, integer(1)},
+      {R"(sys_setenv "LCD_TYPE", "ENG")", 1, 6, integer(2)},
+      {R"(sys_setenv "LCD_TYPE", "JPN")", 1, 6, integer(0)},
+      {R"(sys_setenv "UPGRADE", "Fail")", 4, 2, integer(0)},
+      {R"(sys_setenv "UPGRADE", "success")", 4, 2, integer(1)},
+      {R"(sys_setenv "UPGRADE", "NONE")", 4, 2, integer(3)},
+      {R"(sys_unsetenv "UPGRADE")", 4, 2, integer(3)},
+      {R"(sys_setenv "IPA_SVR", "10.9.8.7")", 4, 1, {0x40, 4, 10, 9, 8, 7}},
+      {R"(sys_setenv "NETWORK_MODE", "DHCP")", 5, 2, integer(2)},
+      {R"(sys_setenv "NETWORK_MODE", "PPPD")", 5, 2, integer(3)},
+      {R"(sys_setenv "NETWORK_MODE", "AUTO")", 5, 2, integer(0)},
+      {"", 5, 5, {0x40, 4, 192, 168, 100, 1}},
+      {R"(sys_setenv "ADSL_ID", "someone")", 5, 6, text("someone")},
+      {R"(sys_unsetenv "DNS2")", 5, 9, {0x40, 4, 255, 255, 255, 255}},
+      {R"(sys_setenv "DNS2", "10.4.5.6")", 5, 9, {0x40, 4, 10, 4, 5, 6}},
+      {R"(sys_setenv "TRAP_IP", "10.0.0.162")", 5, 10, {0x40, 4, 10, 0, 0, 162}},
+  };
+  for (const auto& each : objects) {
+    if (*each.line != '\0') phone().shell(each.line);
+    const Octets binding = element(0x30, {name_of(each.group, each.object), each.value});
+    EXPECT_THAT(get({name_of(each.group, each.object)}), HasSubstr(hex(binding)))
+        << int{each.group} << "." << int{each.object} << " after " << each.line;
+  }
+}
+
+// A community that is taken back is answered no more; an access other than read-only (1) and
+// read-write (2) is refused with 2.
+TEST_F(SnmpMib, ACommunityThatIsTakenBackIsAnsweredNoMore) {
+  const Octets port = name_of(1, 4);
+  for (const char* line : {R"(del_community_name 0, "jq")", R"(del_community_name 3, "jq")"}) {
+    EXPECT_THAT(phone().shell(line), HasSubstr("value = 2 ")) << line;
+  }
+  EXPECT_NE(get({port}), "no answer");
+  EXPECT_THAT(phone().shell(R"(del_community_name 1, "jq")"), HasSubstr("value = 0 "));
+  EXPECT_EQ(get({port}), "no answer");
+  EXPECT_THAT(phone().shell(R"(del_community_name 2, "mxlorpade")"), HasSubstr("value = 0 "));
+  EXPECT_EQ(set(name_of(2, 3), {2, 1, 20}), "no answer");
+  phone().shell(R"(set_community_name "jq", "mxlorpade")");
+  EXPECT_NE(get({port}), "no answer");
+  EXPECT_THAT(set(name_of(2, 3), {2, 1, 20}), HasSubstr("020109020100020100"));
+}
+
 // What a SET stores, and what it refuses: wrongValue (10) out of range, wrongLength (8) too long.
 TEST_F(SnmpMib, ASetStoresWhatIsInRangeAndRefusesTheRest) {
   const std::string ok = "020109020100020100";

@@ -233,7 +233,9 @@ TEST_F(SnmpMib, ASetStoresWhatIsInRangeAndRefusesTheRest) {
   } sets[] = {
       {2, 3, {2, 1, 20}, ok},
       {2, 3, {2, 2, 0x01, 0x2C}, wrong_value},  // 300 ms
-      {5, 2, {2, 1, 0}, ok},                    // changes nothing
+      {2, 3, {2, 2, 0x01, 0x00}, wrong_value},  // 256 ms
+      {2, 3, {2, 2, 0x00, 0xFF}, ok},
+      {5, 2, {2, 1, 0}, ok},  // changes nothing
       {5, 2, {2, 1, 5}, wrong_value},
       {1, 2, text_of("123456789012345"), ok},
       {1, 2, text_of("1234567890123456"), wrong_length},
@@ -243,7 +245,8 @@ TEST_F(SnmpMib, ASetStoresWhatIsInRangeAndRefusesTheRest) {
     EXPECT_THAT(set(name_of(each.group, each.object), each.value), HasSubstr(each.status))
         << int{each.group} << "." << int{each.object} << " " << hex(each.value);
   }
-  EXPECT_THAT(get({name_of(2, 3)}), HasSubstr(hex(element(0x30, {name_of(2, 3), {2, 1, 20}}))));
+  EXPECT_THAT(get({name_of(2, 3)}),
+              HasSubstr(hex(element(0x30, {name_of(2, 3), {2, 2, 0x00, 0xFF}}))));
   EXPECT_THAT(get({name_of(1, 2)}),
               HasSubstr(hex(element(0x30, {name_of(1, 2), text_of("123456789012345")}))));
   EXPECT_EQ(phone().setting("NETWORK_MODE"), "STATIC");
@@ -256,6 +259,31 @@ TEST_F(SnmpMib, ASetStoresWhatIsInRangeAndRefusesTheRest) {
   ASSERT_TRUE(lab.run_until([&] { return !phone().history().resets.empty(); }, 3s));
   const auto after = std::chrono::duration<double>(phone().history().resets[0].at - ordered);
   EXPECT_NEAR(after.count(), 1.0, 0.3);
+}
+
+// A set of the call server's, the voice coding's or the network's objects stores the record and
+// says so on the console; the upgrade's does not. What was stored is there after a restart.
+TEST_F(SnmpMib, ASetOfARecordGroupStoresTheRecordAndSaysOk) {
+  const struct {
+    std::uint8_t group;
+    std::uint8_t object;
+    Octets value;
+    bool stores;
+  } sets[] = {
+      {1, 2, text_of("777"), true},
+      {2, 3, {2, 1, 30}, true},
+      {5, 6, text_of("someone"), true},
+      {4, 1, {0x40, 4, 192, 168, 100, 2}, false},
+  };
+  for (const auto& each : sets) {
+    phone().history().console.clear();
+    EXPECT_THAT(set(name_of(each.group, each.object), each.value), HasSubstr("020109020100020100"));
+    EXPECT_EQ(phone().has_printed("OK\n"), each.stores) << int{each.group};
+  }
+  phone().power_cycle();
+  ASSERT_TRUE(comes_to_print(phone(), "[BOOTMSG] TM: TaskMonitoring Enabled", 60s));
+  lab.run(1s);
+  EXPECT_THAT(get({name_of(2, 3)}), HasSubstr(hex(element(0x30, {name_of(2, 3), {2, 1, 30}}))));
 }
 
 // The voice-coding bytes of the record, each set and read back, and each refused beyond its range.

@@ -250,5 +250,44 @@ TEST_F(IpsecProbe, SendsItsTextTwiceAndHearsThePeersWithinItsTime) {
   }
 }
 
+// The probe's two halves, from the shell: the receive takes the first datagram that comes within
+// its time and compares it whole with the text it expects; the send sends its text once.
+TEST_F(IpsecProbe, TheShellsReceiveComparesTheFirstDatagramInItsTimeAndTheSendSendsOne) {
+  std::vector<std::string> heard;
+  lab::UdpSocket peer(host, 10010, [&](const lab::Datagram& datagram) {
+    heard.emplace_back(base::as_text(datagram.payload));
+  });
+  const struct {
+    const char* timeout_ms;
+    lab::Time after;
+    std::string_view sent;
+    const char* expected;
+    const char* value;
+  } receives[] = {
+      {"100", 50ms, "probe", "probe", "value = 1 "},
+      {"100", 150ms, "probe", "probe", "value = 0 "},
+      {"300", 250ms, "probe", "probe", "value = 1 "},
+      {"100", 50ms, "probes", "probe", "value = 0 "},
+      {"100", 50ms, "probe", "probes", "value = 0 "},
+      {"100", 50ms, "", "", "value = 1 "},
+  };
+  for (const auto& each : receives) {
+    phone().history().console.clear();
+    phone().type(shell_call("udp_str_recv",
+                            {kCaller, "192.168.100.2", "10010", each.timeout_ms, each.expected}) +
+                 '\n');
+    lab.run(each.after);
+    peer.send({address_of(201), 10010}, base::as_bytes(each.sent));
+    ASSERT_TRUE(comes_to_print(phone(), "value = ", 2s));
+    EXPECT_THAT(phone().console(), HasSubstr(each.value))
+        << each.timeout_ms << " " << each.sent << " " << each.expected;
+  }
+  EXPECT_THAT(
+      phone().shell(shell_call("udp_str_send", {kCaller, "192.168.100.2", "10010", "", "once"})),
+      HasSubstr("value = 1 "));
+  lab.run(50ms);
+  EXPECT_THAT(heard, ElementsAre("once"));
+}
+
 }  // namespace
 }  // namespace tests

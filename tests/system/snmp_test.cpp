@@ -59,6 +59,20 @@ TEST_F(SnmpTraps, EachKindSendsItsTrapWithTheNextRequestIdentifier) {
     EXPECT_THAT(traps_after(std::string("orv7700_TrapSend ") + kind), IsEmpty());
 }
 
+// The trap's sysUpTime is the calendar's time in hundredths of a second, on 31 bits.
+TEST_F(SnmpTraps, TheTimeOfATrapIsTheCalendarsInHundredthsOfASecond) {
+  const std::string now = phone().shell("currentTime");
+  const long long milliseconds = std::stoll(now.substr(now.find("value = ") + 8));
+  const std::vector<std::string> traps = traps_after("orv7700_TrapSend 1");
+  ASSERT_EQ(traps.size(), 1U);
+  const std::string up_time = "06082b0601020101030043";
+  const std::size_t at = traps[0].find(up_time) + up_time.size();
+  const std::size_t length = std::stoul(traps[0].substr(at, 2), nullptr, 16);
+  const long long ticks = std::stoll(traps[0].substr(at + 2, 2 * length), nullptr, 16);
+  EXPECT_NEAR(static_cast<double>(ticks),
+              static_cast<double>(milliseconds / 1000 * 100 & 0x7FFFFFFF), 100);
+}
+
 using Octets = std::vector<std::uint8_t>;
 
 Octets element(std::uint8_t tag, const std::vector<Octets>& parts) {
@@ -90,10 +104,10 @@ class SnmpMib : public Registered {
   }
 
   /// The answer to a GET of each name, in hexadecimal.
-  std::string get(const std::vector<Octets>& names) {
+  std::string get(const std::vector<Octets>& names, int extension = 201) {
     std::vector<Octets> bindings;
     for (const Octets& name : names) bindings.push_back(element(0x30, {name, {5, 0}}));
-    return ask(0xA0, text_of("jq"), bindings);
+    return ask(0xA0, text_of("jq"), bindings, extension);
   }
 
   std::string set(const Octets& name, const Octets& value) {
@@ -106,13 +120,14 @@ class SnmpMib : public Registered {
     return bytes;
   }
 
-  std::string ask(std::uint8_t type, const Octets& community, const std::vector<Octets>& bindings) {
+  std::string ask(std::uint8_t type, const Octets& community, const std::vector<Octets>& bindings,
+                  int extension = 201) {
     const Octets request =
         element(0x30, {{2, 1, 1},
                        community,
                        element(type, {{2, 1, 9, 2, 1, 0, 2, 1, 0}, element(0x30, bindings)})});
     answer.clear();
-    manager.send({address_of(201), 161}, request);
+    manager.send({address_of(extension), 161}, request);
     // A set that changes the flash is answered once it is stored.
     if (!lab.run_until([&] { return !answer.empty(); }, 10s)) return "no answer";
     return answer;
@@ -152,6 +167,7 @@ TEST_F(SnmpMib, AGetGivesEachObjectItsValue) {
     EXPECT_THAT(get({name_of(each.group, each.object)}), HasSubstr(hex(binding)))
         << int{each.group} << "." << int{each.object};
   }
+  EXPECT_FALSE(phone().has_printed("Could not add ORV7700 MIB"));
   // Another instance than 0 is not there.
   EXPECT_THAT(get({name_of(4, 2, 1)}),
               HasSubstr(hex(element(0x30, {name_of(4, 2, 1), {0x81, 0}}))));
@@ -200,6 +216,28 @@ TEST_F(SnmpMib, AGetGivesTheValueThatEachSettingHasNow) {
     const Octets binding = element(0x30, {name_of(each.group, each.object), each.value});
     EXPECT_THAT(get({name_of(each.group, each.object)}), HasSubstr(hex(binding)))
         << int{each.group} << "." << int{each.object} << " after " << each.line;
+  }
+}
+
+// The model type is 3 for the 7750K, 2 for the 7740K, which the same image tells by its board
+// type, and 1 for the 7730M.
+TEST_F(SnmpMib, TheModelTypeIsThatOfTheImageAndTheBoard) {
+  const struct {
+    const char* image;
+    const char* board;
+    std::uint8_t type;
+  } models[] = {{"orv7750k", "0", 2}, {"orv7730m", "1", 1}};
+  int number = 202;
+  for (const auto& each : models) {
+    start(extension(number++, {.image = each.image, .settings = {{"BOARD_TYPE", each.board}}}));
+  }
+  ASSERT_TRUE(lab.run_until(
+      [&] { return server.has_registered("202") && server.has_registered("203"); }, 60s));
+  number = 202;
+  for (const auto& each : models) {
+    EXPECT_THAT(get({name_of(1, 5)}, number++),
+                HasSubstr(hex(element(0x30, {name_of(1, 5), {2, 1, each.type}}))))
+        << each.image << " on board " << each.board;
   }
 }
 
@@ -322,6 +360,16 @@ TEST_F(SnmpMib, TheDownloadObjectStartsAFullUpgradeFromTheUpgradeServer) {
   lab.run(300ms);
   ASSERT_FALSE(tftp.requests().empty());
   EXPECT_EQ(tftp.requests().front(), "loadrun.ini");
+
+  // The shell starts the same task, once the upgrade that found no files has ended.
+  lab.run(20s);
+  const std::size_t asked = tftp.requests().size();
+  EXPECT_THAT(phone().shell("upgrade_task_init"), HasSubstr("value = 0 "));
+  lab.run(900ms);
+  EXPECT_EQ(tftp.requests().size(), asked);
+  lab.run(300ms);
+  ASSERT_GT(tftp.requests().size(), asked);
+  EXPECT_EQ(tftp.requests()[asked], "loadrun.ini");
 }
 
 }  // namespace

@@ -67,6 +67,13 @@ TEST_F(Web, ServesItsFilesAndGivesEveryOtherRequestAStatus) {
   EXPECT_THAT(phone().shell("vxhttp"), HasSubstr("GW_HTTPD : Already initialized"));
 }
 
+// A URL of up to 199 characters is served, and a head may give its length twice alike.
+TEST_F(Web, ServesAUrlOf199CharactersAndALengthGivenTwice) {
+  EXPECT_EQ(get("/" + std::string(198, 'a')), get("/"));
+  EXPECT_THAT(ask("POST / HTTP/1.0\r\nContent-Length: 0\r\n" + kUser + "Content-Length: 0\r\n\r\n"),
+              StartsWith("HTTP/1.0 200 OK\r\n"));
+}
+
 TEST_F(Web, TheFormChangesOnlyTheGainsThatItGives) {
   EXPECT_THAT(
       post(kAdmin, "HS_RX_ANALOG_03=+%2D7&hf_tx_analog_02=&hs_tx_dg=99999&tone_level_16=40000"),

@@ -253,6 +253,29 @@ TEST_F(StartUp, LeavesTheOperatingSystemABootLineForNoDevice) {
   EXPECT_THAT(line, HasSubstr(" pw=pelko "));
 }
 
+// On a flash that takes no writes the start still comes up: the network settings are missing,
+// and the record that cannot be stored is reset to its factory values and loaded again.
+TEST_F(StartUp, AFlashThatTakesNoWritesStillStarts) {
+  lab::Telephone& phone = start({});
+  phone.fault("flash-stuck");
+  ASSERT_TRUE(comes_to_print(phone, "USER_APPLICATION... run"));
+  std::string told;
+  std::istringstream lines(phone.console());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("APPCONFIG") || line.starts_with("[BOOTMSG] Parameter empty") ||
+        line.starts_with("[BOOTMSG] Configuration")) {
+      told += line + '\n';
+    }
+  }
+  constexpr const char* kNotStored =
+      "APPCONFIG: Flash configuration open failed in gw_config_record.\n";
+  EXPECT_EQ(told, std::string("[BOOTMSG] Parameter empty : NETWORK_MODE\n"
+                              "[BOOTMSG] Parameter empty : NET_NAT_MODE\n"
+                              "APPCONFIG: gw config file does not exist.\n") +
+                      kNotStored + "[BOOTMSG] Configuration Record not good\n" + kNotStored +
+                      "APPCONFIG: gw config file does not exist.\n" + kNotStored);
+}
+
 TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {
   lab::Telephone& phone = start_connected({.settings = {{"NETWORK_MODE", "dhcp"},
                                                         {"NET_NAT_MODE", "yes"},

@@ -138,6 +138,34 @@ TEST_F(HungDsp, ACallThatBeginsDuringTheReloadIsHeardAfterIt) {
   EXPECT_GT(heard(listen(lab, 500ms)).level_at(kVoiceHertz), kAudible);
 }
 
+// With no call, the reload sets up channel 0's audio path again for the device that was in use: the
+// handset when it is lifted, else the speaker, each with its own gains.
+TEST_F(HungDsp, IsReloadedWhenIdleOntoTheHandsetOrTheSpeakerThatWasInUse) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  phone().shell("set_hs_tx_dg 6");
+  phone().shell("set_hf_tx_dg 3");
+  const struct {
+    bool lifted;
+    const char* device;
+    const char* gain;
+  } cases[] = {
+      {false, "value = 0 = 0x0", "TX_DIGITAL_GAIN     = 3"},
+      {true, "value = 1 = 0x1", "TX_DIGITAL_GAIN     = 6"},
+  };
+  for (const auto& [lifted, device, gain] : cases) {
+    if (lifted) phone().lift();
+    lab.run(500ms);
+    phone().shell("dsp_restart");
+    lab.run(1500ms);
+    EXPECT_THAT(phone().shell("app_get_dsp_mode 0"), HasSubstr(device)) << lifted;
+    phone().history().console.clear();
+    phone().shell(R"(dbgcmd "dsp show gain")");
+    lab.run(100ms);
+    EXPECT_THAT(phone().console(), HasSubstr(gain)) << lifted;
+  }
+  EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 2\n"));
+}
+
 TEST_F(HungDsp, ThatStaysDeadResetsTheTelephoneAfterTheTenthTry) {
   phone().fault("dsp-dead");
   const lab::Time began = lab.now();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "lab/sound.h"
@@ -54,6 +55,37 @@ TEST_F(DspBoot, TheFactoryImageBootsAndAnnouncesItsCodecs) {
   EXPECT_THAT(phone.shell("dspi_display_images 1"), HasSubstr("Build:ORV1"));
   EXPECT_THAT(phone.shell("readmem 0xA4000100"), HasSubstr("a4000100 = 0x6a00 0x1400 "));
   EXPECT_THAT(phone.shell("dsp_ready"), HasSubstr(kDownloaded));
+}
+
+// Each FIFO record is listed with its data address, twice its start from the HPI structure, and
+// its two index words, side by side in an area of eight bytes a record.
+TEST_F(DspBoot, TheFifoRecordsAreListedWithTheAddressesOfTheirDataAndIndexes) {
+  lab::Telephone& phone = start({.settings = static_address(address_of(201))});
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  const std::string listing = phone.shell("print_hpi_desc");
+  const std::regex record(
+      "DSP: HPI FIFO Info\\[(\\d+)\\]: type=0x[0-9a-f]{4}, class=0x[0-9a-f]{4}, "
+      "SA=0x([0-9a-f]{8})\\(0x([0-9a-f]{8})\\), size=(\\d+), options=0x[0-9a-f]{4}, in=(\\d+), "
+      "out=(\\d+), in_addr=0x([0-9a-f]{8}), out_addr=0x([0-9a-f]{8})\n");
+  const auto number = [](const std::ssub_match& digits, int base) {
+    return std::stoul(digits.str(), nullptr, base);
+  };
+  unsigned long index = 0, structure = 0, indexes = 0;
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), record);
+       it != std::sregex_iterator(); ++it, ++index) {
+    const std::smatch& fields = *it;
+    EXPECT_EQ(number(fields[1], 10), index);
+    if (index == 0) {
+      structure = number(fields[3], 16) - 2 * number(fields[2], 16);
+      indexes = number(fields[7], 16) - 4;
+    }
+    EXPECT_EQ(number(fields[3], 16), structure + 2 * number(fields[2], 16)) << index;
+    EXPECT_EQ(number(fields[7], 16), indexes + 8 * index + 4) << index;
+    EXPECT_EQ(number(fields[8], 16), indexes + 8 * index + 8) << index;
+    EXPECT_LT(number(fields[5], 10), number(fields[4], 10)) << index;
+    EXPECT_LT(number(fields[6], 10), number(fields[4], 10)) << index;
+  }
+  EXPECT_GE(index, 4U) << listing;
 }
 
 TEST_F(DspBoot, ADamagedHeaderEndsTheStartUp) {

@@ -1,4 +1,6 @@
 // What a call server's orders look like on each kind of display.
+#include <iconv.h>
+
 #include "tests/support/menu_user.h"
 
 namespace tests {
@@ -324,6 +326,57 @@ TEST_P(Display, TheShellOrdersAnUpgradeProgressWithTheStageAndPercentageInTheCom
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Display, kBothDisplays, testing::PrintToStringParamName());
+
+/// The character of a KS X 1001 code, in UTF-8; for a code that the standard leaves empty, the
+/// replacement character, as the font shows nothing readable there.
+std::string ks_x_1001(std::uint16_t code) {
+  static iconv_t const converter = iconv_open("UTF-8", "EUC-KR");
+  std::array<char, 2> in_bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  std::array<char, 8> out_bytes{};
+  char* in = in_bytes.data();
+  char* out = out_bytes.data();
+  std::size_t in_left = in_bytes.size();
+  std::size_t out_left = out_bytes.size();
+  if (iconv(converter, &in, &in_left, &out, &out_left) != 0) return "\uFFFD";
+  return {out_bytes.data(), out};
+}
+
+std::string bytes_of(std::initializer_list<std::uint16_t> codes) {
+  std::string bytes;
+  for (const std::uint16_t code : codes)
+    bytes += {static_cast<char>(code >> 8), static_cast<char>(code)};
+  return bytes;
+}
+
+class FontDisplay : public Registered {
+ protected:
+  FontDisplay() : Registered({.dialect = lab::Dialect::hxr, .runs_calls = false}) {
+    phone_setup = Variant{"7750K", "KOR"}.setup();
+  }
+};
+
+// Each range of codes that the font has, from its first code to its last, shows its own
+// characters; the row of full-width Latin letters shows them narrow. A code next to a range shows
+// no character of it.
+TEST_F(FontDisplay, ShowsEachRangeOfKsX1001FromItsFirstCodeToItsLast) {
+  const std::pair<std::uint16_t, std::uint16_t> ranges[] = {
+      {0xA1A2, 0xA1FE}, {0xA2A1, 0xA2A3}, {0xA2A4, 0xA2F3}, {0xA4A1, 0xA4FE},
+      {0xA5A1, 0xA5FE}, {0xA7A1, 0xA7E5}, {0xA7E6, 0xA7EF}, {0xAAA1, 0xAAF6},
+      {0xABA1, 0xABFE}, {0xACA1, 0xACFE}, {0xB0A1, 0xC8FE}, {0xB0FE, 0xB1A1}};
+  for (const auto& [first, last] : ranges) {
+    order(order::show(bytes_of({first, last})));
+    EXPECT_EQ(phone().lcd()[0], ks_x_1001(first) + ks_x_1001(last)) << std::hex << first;
+  }
+  order(order::show(bytes_of({0xA3A1, 0xA3C1, 0xA3FE})));
+  EXPECT_EQ(phone().lcd()[0], "!A~");
+  // The range of the row 0xA7 begins before the row's first code, where the font has no character.
+  order(order::show(bytes_of({0xA786, 0xA785})));
+  EXPECT_EQ(phone().lcd()[0], "\uFFFD?");
+
+  order(order::show(bytes_of({0xA1A1, 0xA2F4, 0xA3A0, 0xA4A0, 0xA5A0, 0xA7F0, 0xAAF7, 0xABA0,
+                              0xACFF, 0xB0A0, 0xC8FF, 0xC9A1, 0xAFFE})));
+  EXPECT_EQ(phone().lcd()[0], std::string(13, '?'));
+}
 
 }  // namespace
 }  // namespace tests

@@ -179,6 +179,44 @@ TEST_P(Display, DurationCountsFromWhereTheServerSays) {
   EXPECT_THAT(watch(0, 2s), ElementsAre());
 }
 
+// A position's high nibble is the line and its low nibble the column, which the font display
+// counts in pairs of cells. Only the duration's own position command takes column 15 of the
+// character display for its right end, column 19. The clock's date and time follow the date's.
+TEST_P(Display, TheClockAndTheDurationGoWhereTheServerPlacesThem) {
+  const int cells = has_font() ? 2 : 1;
+  const struct {
+    int command;
+    int value;
+    const char* shown;
+    int column;
+    int line;
+  } places[] = {
+      {4, 0x0F, "Duration", has_font() ? 30 : 19, 0},
+      {4, 0x13, "Duration", 3 * cells, 1},
+      {7, 0x0F, "Duration", 15 * cells, 0},
+      {7, 0x12, "Duration", 2 * cells, 1},
+      {8, 0x1A, "Date", 10 * cells, 1},
+      {8, has_font() ? 0x00 : 0x02, "Date", has_font() ? 0 : 2, 0},
+  };
+  for (const auto& [command, value, shown, column, line] : places) {
+    phone().shell("lcd_report_message 0, " + std::to_string(command) + ", " +
+                  std::to_string(value));
+    lab.run(50ms);
+    EXPECT_THAT(
+        phone().shell("lcd_show_info"),
+        HasSubstr(std::string(shown) + " position" + (shown[1] == 'a' ? "     : (" : " : (") +
+                  std::to_string(column) + ", " + std::to_string(line) + ")\n"))
+        << command << ", " << value;
+  }
+  start_clock();
+  lab.run(1s);
+  // The font display's line has no room left of the clock.
+  const std::string left = has_font() ? "" : "De";
+  EXPECT_THAT(
+      phone().lcd(),
+      ElementsAre(testing::AnyOf(left + clock_line("01:05"), left + clock_line("01 05")), ""));
+}
+
 TEST_P(Display, VolumeBarCoversTheSecondLineUntilASecondAfterItsLastChange) {
   order({order::show("Talking", "Line 2"), order::volume(order::kSpeakerVolume, 9)});
   EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "L>>>>>___H"));

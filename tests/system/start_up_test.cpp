@@ -137,7 +137,8 @@ TEST_F(StartUp, TheShellTellsTheFactsOfTheBoard) {
                                              "\tMIPS Running at ([0-9]+\\.[0-9]) MHz\\.\n"
                                              "\tVBUS Running at ([0-9]+\\.[0-9]) MHz\\.\n")))
         << info;
-    EXPECT_GT(std::stod(clocks[1]), 0.0);
+    // The lab's board has the processor on clock 0, which the boot loader leaves at 165 MHz.
+    EXPECT_EQ(clocks[1], "165.0");
     EXPECT_NEAR(std::stod(clocks[2]) * 2, std::stod(clocks[1]), 0.1);
     EXPECT_THAT(info, HasSubstr(std::string("\tThe following modules are included in this build "
                                             ": \n") +

@@ -52,7 +52,21 @@ TEST_F(DspBoot, TheFactoryImageBootsAndAnnouncesItsCodecs) {
   EXPECT_THAT(phone.console(), HasSubstr(kDownloaded));
   EXPECT_TRUE(comes_to_print(phone, "Usable Codec List: G.711U ,G.711A,    ,G.729AB   "));
   EXPECT_THAT(phone.shell("print_hpi_desc"), HasSubstr("Info[3]: type=0x0000, class=0x8000"));
-  EXPECT_THAT(phone.shell("dspi_display_images 1"), HasSubstr("Build:ORV1"));
+  const std::string images = phone.shell("dspi_display_images 1");
+  EXPECT_THAT(images, HasSubstr("Build:ORV1"));
+  // The shell names an image by its place in the list.
+  std::size_t count = 0;
+  for (std::size_t at = images.find("Image ID="); at != std::string::npos;
+       at = images.find("Image ID=", at + 1)) {
+    ++count;
+  }
+  ASSERT_GE(count, 1U);
+  const std::string last = phone.shell("dspi_display_image " + std::to_string(count - 1) + ", 1");
+  EXPECT_THAT(images, HasSubstr(last.substr(0, last.find("value = "))));
+  EXPECT_THAT(last, HasSubstr("Image ID="));
+  EXPECT_THAT(phone.shell("dspi_display_image " + std::to_string(count) + ", 1"),
+              Not(HasSubstr("Image ID=")));
+  EXPECT_THAT(phone.shell("dspi_display_image 0, 0"), Not(HasSubstr("Image ID=")));
   EXPECT_THAT(phone.shell("readmem 0xA4000100"), HasSubstr("a4000100 = 0x6a00 0x1400 "));
   EXPECT_THAT(phone.shell("dsp_ready"), HasSubstr(kDownloaded));
 }

@@ -244,6 +244,23 @@ TEST_F(AutoUpload, TracesTheWordsOfEachTransferCommandAndEachStateItPasses) {
   EXPECT_THAT(tftp.requests(), testing::Each(std::string("first.gz")));
 }
 
+// A line ends at a line feed, a carriage return or a zero byte, whichever the tool sends, and an
+// empty line is no line.
+TEST_F(AutoUpload, ALineEndsAtALineFeedACarriageReturnOrAZeroByte) {
+  lab::Telephone& phone = start_registered(201);
+  connect();
+  // While the server waits for a line, a task of the highest priority stands ready to end the wait.
+  EXPECT_THAT(phone.shell("i"), testing::ContainsRegex("\nwait_response +[0-9a-f]+ +1 "));
+  client->send("\r\n\njq\n");
+  EXPECT_EQ(answer(), "\n\rPassword:");
+  client->send(std::string("\0mxlorpade\0", 11));
+  EXPECT_EQ(answer(1500ms), "230 Logged in.\n\r");
+  client->send("Model\r");
+  EXPECT_EQ(answer(), "215 ORV7750K \n\r");
+  client->send(std::string("\r\0\nPgmVer\n", 10));
+  EXPECT_THAT(answer(), testing::StartsWith("211 V"));
+}
+
 // A line keeps its first 127 printable characters and skips every other byte; a client that leaves
 // is seen on the console.
 TEST_F(AutoUpload, ALineKeepsItsFirst127PrintableCharactersAndALeavingClientIsSeen) {

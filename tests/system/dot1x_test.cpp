@@ -90,6 +90,7 @@ TEST_F(Dot1x, AnswersInTheNatTypeToo) {
 
 TEST_F(Dot1x, TheShellShowsTheSupplicantAndItsDevice) {
   EXPECT_THAT(phone->shell("dot1xSuppShow"), HasSubstr("CONNECTING, unauthorized"));
+  EXPECT_THAT(phone->shell("i"), testing::ContainsRegex("\ntDot1xSupp +[0-9a-f]+ +100 "));
   EXPECT_THAT(phone->shell("dot1xEapolIoctl_app 2"), HasSubstr(R"(value = "esw")"));
   // The environment's section begins with "TIENV".
   const std::string sections = phone->shell("FMMDumpAllSections");

@@ -256,6 +256,35 @@ TEST_F(Dhcp, RenewsWithItsServerAtHalfTheLease) {
   EXPECT_TRUE(phone.history().resets.empty());
 }
 
+// The client asks at once when it starts. Its renewal time counts from its first discovery, and a
+// renewal time that the exchange has outlasted gives a wait of one second.
+TEST_F(Dhcp, CountsTheRenewalFromItsFirstDiscoveryAndWaitsAtLeastASecond) {
+  for (const std::uint32_t renewal : {10U, 2U}) {
+    SCOPED_TRACE(renewal);
+    dhcp.heard().clear();
+    int offers = 0;
+    dhcp.setup().amend = [&](DhcpMessage& reply) {
+      reply.set_number(58, renewal);
+      return reply.type() != Type::offer || offers++ > 0;  // The first offer is lost.
+    };
+    lab::Telephone& phone = start_asking();
+    ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] DHCPC: Activated"));
+    ASSERT_TRUE(lab.run_until([&] { return !dhcp.heard().empty(); }, 100ms));
+    const Heard first = dhcp.heard().front();
+    ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+    const std::vector<Heard> heard = dhcp.heard();
+    ASSERT_EQ(heard.size(), 3U);
+    EXPECT_GE(seconds(heard[1].at - first.at), 3);  // the discovery again
+    const double renewed = seconds(next_request(20s).at - first.at);
+    if (renewal == 10) {
+      EXPECT_NEAR(renewed, 10.5, 0.55);
+    } else {
+      EXPECT_NEAR(renewed - seconds(heard[2].at - first.at), 1, 0.1);
+    }
+    phone.switch_off();
+  }
+}
+
 TEST_F(Dhcp, RebindsWithAnotherServerWhenItsOwnIsGone) {
   dhcp.setup().lease_seconds = 80;
   lab::Telephone& phone = start_bound();

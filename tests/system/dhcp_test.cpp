@@ -285,6 +285,43 @@ TEST_F(Dhcp, CountsTheRenewalFromItsFirstDiscoveryAndWaitsAtLeastASecond) {
   }
 }
 
+// A renewal to a server that cannot be reached is not sent: each failure waits out its back-off of
+// 4, 8, 16 and 32 s (less 0 or 1), and after the last the client rebinds by broadcast. A start
+// message cuts such a wait short, and the client starts over.
+TEST_F(Dhcp, ARenewalThatCannotBeSentWaitsOutEachBackOffAndThenRebinds) {
+  dhcp.setup().lease_seconds = 80;
+  dhcp.setup().routers = {};
+  amend([](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.set_addresses(54, {{10, 9, 9, 9}});  // no route there
+  });
+  lab::Telephone& phone = start_bound();
+  const lab::Time asked = dhcp.heard().front().at;
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy DHCPC 0")");
+  phone.history().console.clear();
+  const Heard rebinding = next_request(110s);
+  EXPECT_TRUE(rebinding.broadcast);
+  EXPECT_EQ(rebinding.message.ciaddr, kLeased);
+  EXPECT_NEAR(seconds(rebinding.at - asked), 98, 2.1);
+  std::size_t failures = 0;
+  for (std::size_t at = 0;
+       (at = phone.console().find(" : DHCPC: Send (renewing) FAILED\r\n", at)) != std::string::npos;
+       ++at) {
+    ++failures;
+  }
+  EXPECT_EQ(failures, 4U);
+  EXPECT_TRUE(comes_to_print(phone, "DHCPC: Bound - renew in", 1s));
+
+  phone.history().console.clear();
+  ASSERT_TRUE(comes_to_print(phone, "DHCPC: Send (renewing) FAILED", 50s));
+  const std::size_t heard = dhcp.heard().size();
+  phone.shell("dhcpc_start");
+  EXPECT_TRUE(comes_to_print(
+      phone, "DHCPC: Renewing sendto FAILED timeout interrupted - going to idle state", 1s));
+  ASSERT_TRUE(lab.run_until([&] { return dhcp.heard().size() > heard; }, 1s));
+  EXPECT_EQ(dhcp.heard()[heard].message.type(), Type::discover);
+}
+
 TEST_F(Dhcp, RebindsWithAnotherServerWhenItsOwnIsGone) {
   dhcp.setup().lease_seconds = 80;
   lab::Telephone& phone = start_bound();

@@ -232,6 +232,7 @@ TEST_F(Stream, AStopFollowedAtOnceByAStartLeavesOneOfEachTaskAndOneReportTimer) 
   EXPECT_THAT(far_end.rtcp.front().bytes, testing::SizeIs(8));
   EXPECT_EQ(far_end.rtcp.front().be32(0), 0x81CB0001U);
   for (const MediaPacket& packet : other.rtp) ASSERT_NE(packet.be32(8), old_ssrc);
+  EXPECT_THAT(phone().console(), Not(HasSubstr("Error in sending"))) << "every packet went";
 }
 
 TEST_F(Stream, RunsAfterTheShellHasStartedTheTasksAfresh) {

@@ -253,6 +253,17 @@ TEST_F(RtpSlots, EachCommandIsTracedWithWhatItCarries) {
   });
 }
 
+// A stream begins in silence: any tone of channel 0 stops as a stream of either channel starts.
+TEST_F(RtpSlots, AStartEndsTheToneOfChannel0) {
+  with_slots([&] {
+    for (const int channel : {0, 1}) {
+      taken();
+      ASSERT_EQ(start(channel, channel == 0 ? kPeer : kOtherPeer), 1);
+      EXPECT_THAT(taken(), testing::Contains(Command{10, 0x0801, 9, {0x1001}})) << channel;
+    }
+  });
+}
+
 // As a stream's report task ends it has the DSP's figures of channel 0 reset, asking for none of
 // them: an answer then could go out as a report to the next call's peer.
 TEST_F(RtpSlots, AStreamThatEndsResetsTheFiguresOfChannel0AndAsksForNone) {

@@ -193,8 +193,8 @@ TEST_F(VoiceFifo, ASecureStreamSendsEachSequenceNumberOnceAndNothingWithoutItsSe
 }
 
 // Each of the peer's packets becomes a record of the stream's logical channel, padded to whole
-// words. A packet from another address and an empty one are dropped; while the stream does not
-// receive or the network is down, the packets wait.
+// words. A packet from another address, an empty one and one between two streams are dropped;
+// while the stream does not receive or the network is down, the packets wait.
 TEST_F(VoiceFifo, ThePeersPacketsReachTheDspAsRecordsOfTheStreamsLogicalChannel) {
   // The media sockets and the transmit task are made once for the life of the program.
   tests::in_a_new_program([&] {
@@ -245,6 +245,17 @@ TEST_F(VoiceFifo, ThePeersPacketsReachTheDspAsRecordsOfTheStreamsLogicalChannel)
                           RTP_SEND_RECEIVE, RTP_START_NORMAL);
       peer_sends(even);
       EXPECT_THAT(records_taken(), testing::IsEmpty()) << "from another address";
+
+      // What comes between two streams is never played.
+      rtp_manager_control(RtpCommand::stop, 1, {{}, 9000}, {}, 20, 0, RTP_STOP_ALL);
+      peer_sends(odd);
+      peer_sends(even);
+      rtp_manager_control(RtpCommand::start, 0, {{}, 9000}, kPeer, 20, RTP_SEND_RECEIVE,
+                          RTP_START_NORMAL);
+      port::taskDelay(10);
+      EXPECT_THAT(records_taken(), testing::IsEmpty()) << "between two streams";
+      peer_sends(odd);
+      EXPECT_THAT(records_taken(), testing::SizeIs(1));
     });
   });
 }

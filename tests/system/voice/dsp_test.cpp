@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "lab/sound.h"
 #include "tests/support/registered.h"
@@ -100,6 +101,27 @@ TEST_F(DspBoot, TheFifoRecordsAreListedWithTheAddressesOfTheirDataAndIndexes) {
     EXPECT_LT(number(fields[6], 10), number(fields[4], 10)) << index;
   }
   EXPECT_GE(index, 4U) << listing;
+}
+
+// The start registers a trace key for each part that traces, the DSP loader's among them, all
+// silent but the root's; a reload of the DSP registers none twice.
+TEST_F(DspBoot, EachPartThatTracesHasItsKeyOnceAfterAReload) {
+  lab::Telephone& phone = start({.settings = static_address(address_of(201))});
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  EXPECT_THAT(phone.shell("dsp_ready"), HasSubstr(kDownloaded));
+  const std::string table = phone.shell(R"(dbgcmd "spy")");
+  std::vector<std::string> keys;
+  const std::regex row("\\(\\s*(\\d+)\\) (\\S+) +(\\S.*\\S) +dbgPort +\n");
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& fields = *it;
+    EXPECT_EQ(std::stoul(fields[1]), keys.size() + 1);
+    EXPECT_EQ(fields[3], keys.empty() ? "Minor Unexpected Event" : "Spy Trace Off") << fields[2];
+    keys.push_back(fields[2]);
+  }
+  EXPECT_THAT(keys, testing::ElementsAre("ROOT", "UIU", "SM", "DSP", "DSPTONE", "RTP", "DHCPC",
+                                         "DHCPS", "PROV", "UPGR", "CM", "LED", "DSPLD", "DSPAPI",
+                                         "UPLD", "TM", "LCD"));
 }
 
 TEST_F(DspBoot, ADamagedHeaderEndsTheStartUp) {

@@ -166,6 +166,30 @@ TEST_F(HungDsp, IsReloadedWhenIdleOntoTheHandsetOrTheSpeakerThatWasInUse) {
   EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 2\n"));
 }
 
+// What the peer sent while the DSP was being reloaded would only be heard late: it is dropped, and
+// what the peer sends afterwards is heard.
+TEST_F(HungDsp, WhatThePeerSentDuringAReloadIsNotHeardAfterIt) {
+  far_end.echo();
+  server.send(address_of(201), start_media(far_end));
+  lab.run(1s);
+  far_end.on_rtp = nullptr;
+  const std::vector<MediaPacket> voice(far_end.rtp.end() - 40, far_end.rtp.end());
+  phone().fault("dsp-hang");
+  lab.run(200ms);
+  for (const MediaPacket& packet : voice) {
+    far_end.send_rtp(packet.bytes);
+    lab.run(20ms);
+  }
+  const Span after_the_reload = listen(lab, 1500ms);
+  far_end.echo();
+  lab.run(500ms);
+  const Span echoed_again = listen(lab, 500ms);
+
+  EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 1\n"));
+  EXPECT_LT(heard(after_the_reload).level_at(kVoiceHertz), kSilent);
+  EXPECT_GT(heard(echoed_again).level_at(kVoiceHertz), kAudible);
+}
+
 TEST_F(HungDsp, ThatStaysDeadResetsTheTelephoneAfterTheTenthTry) {
   phone().fault("dsp-dead");
   const lab::Time began = lab.now();

@@ -82,6 +82,16 @@ TEST_F(Web, TheFormChangesOnlyTheGainsThatItGives) {
             has_field("tone_level_16", 40000), Not(HasSubstr("UNKNOWN"))));
 }
 
+// A form is taken up to 8192 bytes long.
+TEST_F(Web, TakesAFormOf8192Bytes) {
+  std::string form = "hs_rx_dg=7&filler=";
+  form.resize(8192, 'z');
+  const std::string head = "POST /gain.html HTTP/1.1\r\nContent-Length: 8192\r\n" + kAdmin +
+                           "Referer: http://phone/gain.html\r\n\r\n";
+  EXPECT_THAT(ask(head + form, 512),
+              AllOf(StartsWith("HTTP/1.0 200 OK\r\n"), has_field("hs_rx_dg", 7)));
+}
+
 TEST_F(Web, WithoutAWholeRightLoginNothingChanges) {
   // None, "admin:tove", "admin:mirk", ":" and no base 64.
   for (const std::string login : {"", "YWRtaW46dG92ZQ==", "YWRtaW46bWlyaw==", "Og==", "*"}) {

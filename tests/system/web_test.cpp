@@ -92,6 +92,25 @@ TEST_F(Web, TakesAFormOf8192Bytes) {
               AllOf(StartsWith("HTTP/1.0 200 OK\r\n"), has_field("hs_rx_dg", 7)));
 }
 
+// With a delay set (there is none at first), the server waits that many ticks after each write:
+// after the head, and after the page, before it closes the connection.
+TEST_F(Web, WaitsTheDelayAfterEachWrite) {
+  EXPECT_THAT(phone().shell("kludge_delay"), HasSubstr("value = 0 "));
+  phone().shell("kludge_delay = 100");
+  lab::TcpClient client(host, kWebServer);
+  client.send("GET / HTTP/1.0\r\n" + kUser + "\r\n");
+  const lab::Time asked = lab.now();
+  ASSERT_TRUE(lab.run_until([&] { return !client.received().empty(); }, 1s));
+  EXPECT_LT(lab.now() - asked, 100ms);
+  lab.run(asked + 150ms - lab.now());
+  EXPECT_TRUE(client.received().ends_with("\r\n\r\n")) << "the head alone";
+  ASSERT_TRUE(lab.run_until([&] { return client.has_ended(); }, 2s));
+  EXPECT_GE(lab.now() - asked, 400ms);
+  EXPECT_LT(lab.now() - asked, 500ms);
+  EXPECT_THAT(client.received(), HasSubstr("</html>"));
+  phone().shell("kludge_delay = 0");
+}
+
 TEST_F(Web, WithoutAWholeRightLoginNothingChanges) {
   // None, "admin:tove", "admin:mirk", ":" and no base 64.
   for (const std::string login : {"", "YWRtaW46dG92ZQ==", "YWRtaW46bWlyaw==", "Og==", "*"}) {

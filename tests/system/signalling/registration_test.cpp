@@ -39,15 +39,16 @@ TEST_P(Registration, AsksInHxrFormFirstAndThenInTheServersDialect) {
 
 // The first answer, to a request in HXR form, shows the server's dialect: HXR when any of the
 // words that only HXR fills is set. When the answer refuses an unknown user, the words of the link
-// test period and of the echo byte do not count.
+// test period and of the echo byte do not count, and byte 27 alone does.
 TEST_F(KpRegistration, TheFirstAnswerIsHxrWhenAnyWordThatOnlyHxrFillsIsSet) {
+  // An HXR answer whose first byte is not 0 orders an upgrade: that case comes last.
   const struct {
     std::size_t at;
     std::uint8_t byte0;
     bool hxr;
   } cases[] = {
-      {0, 0, false}, {25, 0, true}, {26, 0, true},  {31, 0, true},
-      {33, 0, true}, {35, 0, true}, {25, 9, false}, {26, 9, false},
+      {0, 0, false}, {24, 0, true},  {26, 0, true},  {30, 0, true},  {32, 0, true},
+      {34, 0, true}, {24, 9, false}, {26, 9, false}, {28, 9, false}, {27, 9, true},
   };
   server.fall_silent();
   lab::Telephone& phone = start(extension(201));

@@ -230,6 +230,28 @@ TEST_F(Dot1x, TakesAShortBodyInAPaddedFrameOnly) {
   }
 }
 
+// An identity or a password may have up to 255 characters. A longer one is refused before the
+// device is looked at; this one is attached already, so any other start fails there.
+TEST_F(Dot1x, TakesAnIdentityAndAPasswordOfUpTo255Characters) {
+  const std::string longest(255, 'i');
+  const struct {
+    std::string identity;
+    std::string password;
+    const char* failure;
+  } cases[] = {
+      {longest, "p", "dot1xEapolAttach_app() Failed.."},
+      {"i", longest, "dot1xEapolAttach_app() Failed.."},
+      {longest + "i", "p", "dot1xSuppLogonSet() Failed.."},
+      {"i", longest + "p", "dot1xSuppLogonSet() Failed.."},
+  };
+  for (const auto& each : cases) {
+    const std::string answer =
+        phone->shell("usrDot1xSuppInit \"" + each.identity + "\", \"" + each.password + "\"");
+    EXPECT_THAT(answer, HasSubstr(std::string("Hello\nHello\n") + each.failure + "\nvalue = -1"))
+        << each.identity.size() << " " << each.password.size();
+  }
+}
+
 // A response, such as another supplicant's, is looked at only once the port is authenticated: by
 // the method chosen, or by no one when none was.
 TEST_F(Dot1x, AResponseGoesToTheChosenMethodOnlyOnceAuthenticated) {

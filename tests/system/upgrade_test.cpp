@@ -511,6 +511,33 @@ TEST_F(Upgrade, AFullUpgradeTracesEachFileItAsksForAndWithoutAServerAsksForNone)
   EXPECT_THAT(phone.console(), Not(HasSubstr("Error - Parameter")));
 }
 
+// Each outcome stays on the display for its time: a failure's reason 5 s, a success 3 s, the images
+// tried 2 s and the summary 5 s. Each may come a little late, after the progress screens.
+TEST_F(Upgrade, EachOutcomeOfAFullUpgradeStaysOnTheDisplayForItsTime) {
+  lab::Telephone& phone = start_registered(201);
+  list("DSP MAINAPP");
+  tftp.put("desk/k5/dsp.img", Image::dsp(random_code(9000)).file().substr(0, 4000));
+  tftp.put("desk/k5/app.img", Image{}.file());
+  EXPECT_TRUE(upgrades(phone));
+  lab.run(1s);
+  const std::vector<std::pair<lab::Screen, lab::Time>> outcomes = {
+      {{"FAIL-DSP", "NOT ENOUGH IMAGE SIZE"}, 5s},
+      {{"COMPLETE-MAINAPP", "AFTER 3 SEC, NEXT STEP"}, 3s},
+      {{"UPGRADE FINISH", "TRY IMAGE :MAIN DSP"}, 2s},
+      {{"SUCCESS : MAIN", "FAIL : DSP"}, 5s},
+  };
+  const auto& screens = phone.history().screens;
+  for (const auto& [screen, time] : outcomes) {
+    SCOPED_TRACE(screen[0]);
+    const auto shown = std::ranges::find(screens, screen, &lab::Stamped<lab::Screen>::value);
+    ASSERT_NE(shown, screens.end());
+    ASSERT_NE(shown + 1, screens.end());
+    const lab::Time lasted = (shown + 1)->at - shown->at;
+    EXPECT_GE(lasted, time);
+    EXPECT_LE(lasted, time + 100ms);
+  }
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

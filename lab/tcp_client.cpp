@@ -22,6 +22,11 @@ TcpClient::TcpClient(IpHost& host, base::Endpoint server)
   transmit(kSyn);
 }
 
+TcpClient::TcpClient(IpHost& host, std::uint16_t port)
+    : host_(host), port_(port), listening_(true) {
+  host_.tcp_clients_.insert(this);
+}
+
 TcpClient::~TcpClient() {
   host_.tcp_clients_.erase(this);
 }
@@ -47,7 +52,16 @@ void TcpClient::receive(const IpPacket& packet) {
   const std::size_t header_words = reader.skip(4).u8() >> 4U;
   const std::uint8_t flags = reader.u8();
   const base::Bytes data = reader.seek(4 * header_words).rest();
-  if (!reader.ok() || from != server_ || to_port != port_ || ended_) return;
+  if (listening_ && reader.ok() && to_port == port_ && (flags & (kSyn | kAck)) == kSyn) {
+    server_ = from;
+    listening_ = false;
+    next_expected_ = sequence + 1;
+    transmit(kSyn | kAck);
+    connected_ = true;
+    send({});
+    return;
+  }
+  if (!reader.ok() || listening_ || from != server_ || to_port != port_ || ended_) return;
 
   if ((flags & kReset) != 0) {
     ended_ = true;

@@ -15,6 +15,8 @@ class TcpClient {
  public:
   /// Begins to connect. The host must outlive it.
   TcpClient(IpHost& host, base::Endpoint server);
+  /// Waits for the first peer that connects to this port of the host, and then talks to it alone.
+  TcpClient(IpHost& host, std::uint16_t port);
   ~TcpClient();
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
@@ -27,6 +29,7 @@ class TcpClient {
   [[nodiscard]] std::string& received() { return received_; }
   /// Whether the server has closed or reset the connection.
   [[nodiscard]] bool has_ended() const { return ended_; }
+  [[nodiscard]] bool is_connected() const { return connected_; }
 
  private:
   friend class IpHost;
@@ -40,6 +43,7 @@ class TcpClient {
   std::uint32_t next_to_send_ = 0;
   std::uint32_t next_expected_ = 0;
   bool connected_ = false;
+  bool listening_ = false;
   bool ended_ = false;
   std::string unsent_;
   std::string received_;

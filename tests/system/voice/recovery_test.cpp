@@ -107,6 +107,20 @@ TEST_F(DspInACall, KeepsTheCallsCodingAndPacketTimeThroughAReload) {
   }
 }
 
+// The new DSP is sent nothing that it refuses: each channel is closed only after it was opened.
+TEST_F(DspInACall, TheNewDspRefusesNothingThatTheReloadSends) {
+  connect();
+  talk();
+  caller().shell(R"(dbgcmd "set sys spylevel 3")");
+  caller().history().console.clear();
+  caller().fault("dsp-hang");
+  lab.run(3s);
+
+  EXPECT_THAT(caller().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 1\n"));
+  EXPECT_THAT(caller().console(), Not(HasSubstr("error_indication")));
+  EXPECT_EQ(caller().complaints(), "");
+}
+
 TEST_F(DspInACall, AMutedMicrophoneStaysMutedThroughAReload) {
   connect();
   caller().press("HOLD");

@@ -1,6 +1,7 @@
 // From power-on to "NETWORK CONNECT": the lines, the screens, the boot keys and the settings.
 #include <array>
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -275,6 +276,25 @@ TEST_F(StartUp, AFlashThatTakesNoWritesStillStarts) {
                               "APPCONFIG: gw config file does not exist.\n") +
                       kNotStored + "[BOOTMSG] Configuration Record not good\n" + kNotStored +
                       "APPCONFIG: gw config file does not exist.\n" + kNotStored);
+}
+
+// Until the network is up the shell runs before every other task, and the log task after them.
+TEST_F(StartUp, TheShellRunsFirstUntilTheNetworkIsUp) {
+  lab::Telephone& phone = start({.settings = {{"NETWORK_MODE", "DHCP"}}});
+  ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] MXP environment is created."));
+  lab.run(2s);
+  ASSERT_FALSE(phone.has_printed("Shell priority set to low"));
+  std::map<std::string, int> priorities;
+  std::istringstream listing(phone.shell("i"));
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream fields(line);
+    std::string name, id;
+    int priority = 0;
+    if (fields >> name >> id >> priority) priorities[name] = priority;
+  }
+  EXPECT_EQ(priorities["tShell"], 1);
+  EXPECT_EQ(priorities["tLogTask"], 70);
+  EXPECT_EQ(priorities["tNetTask"], 1);
 }
 
 TEST_F(StartUp, WrongSettingsAreRepairedAndTheUnsetMarkerCountsAsMissing) {

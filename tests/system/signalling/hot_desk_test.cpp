@@ -81,6 +81,24 @@ TEST_F(HotDesk, EachLoginRefusalOffersTheChoice) {
   }
 }
 
+// An answer with a code that is neither a refusal nor a login error changes nothing: the desk goes
+// on asking, and neither blocks its keys nor shows the login screen again.
+TEST_F(HotDesk, AnAnswerWithACodeThatMeansNothingChangesNothing) {
+  int place = 201;
+  for (const std::uint8_t code : {12, 14, 16, 21}) {
+    lab::Telephone& desk = start_desk(place++);
+    server.refuse_with(code);
+    log_in(desk, "300", "4711");
+    desk.history().screens.clear();
+    // The first answer, to a request in KP form, only shows that the dialect is still unknown.
+    ASSERT_TRUE(comes_to_show(desk, "SYSTEM : KP", 15s)) << int{code};
+    lab.run(15s);
+    EXPECT_FALSE(desk.has_shown("To Login")) << int{code};
+    EXPECT_TRUE(desk.shows("Retry Count : 2")) << int{code};
+    desk.switch_off();
+  }
+}
+
 TEST_F(HotDesk, AForcedLoginTakesTheExtensionFromAnotherDesk) {
   lab::Telephone& first = start_desk(201);
   lab::Telephone& second = start_desk(202);

@@ -118,6 +118,12 @@ TEST_F(Ethernet, AClaimOnTheAddressIsReportedAndEndsWhenTheStationAsksUnderAnoth
 
   phone.inject(Port::lan, arp_from(kOtherAddress, lab::Arp::Operation::reply));
   EXPECT_FALSE(comes_to_print(phone, "### IP CONFLICT RELEASE", 1s));
+  // With the debug switch on, each frame from the other station is told of.
+  EXPECT_FALSE(phone.has_printed("Destmac"));
+  phone.shell("chk_arp_debug = 1");
+  phone.inject(Port::lan, arp_from(kPhoneAddress, lab::Arp::Operation::request));
+  EXPECT_FALSE(comes_to_print(phone, "### IP CONFLICT RELEASE", 1s)) << "asking under ours";
+  EXPECT_TRUE(phone.has_printed("Destmac = 00:1a:2b:3c:4d:5e\n"));
   phone.inject(Port::lan, arp_from(kOtherAddress, lab::Arp::Operation::request));
   EXPECT_TRUE(comes_to_print(phone, "### IP CONFLICT RELEASE", 1s));
 }

@@ -15,15 +15,22 @@ constexpr std::chrono::sys_seconds kMonday{std::chrono::sys_days(std::chrono::ye
 /// "안녕" in KS X 1001.
 constexpr const char* kHello = "\xBE\xC8\xB3\xE7";
 
-enum DisplayCode : char { kClearLower = 3, kShiftLeft = 6, kShiftRight = 7, kText = 8, kMove = 29 };
+enum DisplayCode : char {
+  kClearLower = 3,
+  kShiftLeft = 6,
+  kShiftRight = 7,
+  kText = 8,
+  kMove = 29,
+  kTwoByteText = 30
+};
 
 lab::Order display(const std::string& commands) {
   const std::string payload = '\0' + commands + '\0';
   return {lab::kNormal, 19, {payload.begin(), payload.end()}};
 }
 
-std::string text(const std::string& characters) {
-  return std::string{kText, static_cast<char>(characters.size())} + characters;
+std::string text(const std::string& characters, char code = kText) {
+  return std::string{code, static_cast<char>(characters.size())} + characters;
 }
 
 lab::Order ticker(std::uint8_t command, const std::string& news = {}) {
@@ -76,6 +83,30 @@ TEST_P(Display, DeletesAndInsertsInBothLines) {
 
   order(display({kShiftRight, 0x02, kShiftRight, field}));
   EXPECT_THAT(phone().lcd(), ElementsAre("ACDDE", indent + "313"));
+}
+
+// A text of two-byte characters moves the position one cell less than it takes, and a line of 18
+// blanks or more is kept in the copy but not shown.
+TEST_P(Display, TwoByteTextLeavesThePositionOnItsLastCellAndAWholeLineOfBlanksUnshown) {
+  const auto position = [&] {
+    const std::string shown = phone().shell("lcd_buffer_display");
+    const std::size_t at = shown.find("lcd_mcb.position = ");
+    return shown.substr(at, shown.find('\n', at) - at);
+  };
+  order({order::show("ABCDEFGH", "Second"),
+         display(std::string{kMove, 0x01} + text(std::string(18, ' '), kTwoByteText))});
+  EXPECT_THAT(phone().lcd(), ElementsAre("ABCDEFGH", "Second"));
+  EXPECT_EQ(position(), has_font() ? "lcd_mcb.position = (36, 0)" : "lcd_mcb.position = (18, 0)");
+  EXPECT_THAT(phone().shell("lcd_buffer_display"),
+              HasSubstr("lcd_mcb.line1    = A" + std::string(39, ' ') + "\n"));
+
+  // The shell drew the lines from their copies.
+  order(display(std::string{kMove, 0x01} + text("xy", kTwoByteText)));
+  EXPECT_THAT(phone().lcd(), ElementsAre("Axy", "Second"));
+  EXPECT_EQ(position(), "lcd_mcb.position = (2, 0)");
+
+  order(display(std::string{kMove, 0x00} + text(std::string(17, ' '), kTwoByteText)));
+  EXPECT_THAT(phone().lcd(), ElementsAre("", "Second"));
 }
 
 // A position's nibble reaches column 15; on the character display the lines 4 and 5 stand for

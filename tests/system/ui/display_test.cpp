@@ -329,6 +329,40 @@ TEST_P(Display, TheTickerStepsEveryHalfSecondOnceItIsSwitchedOn) {
   order(ticker(10));
 }
 
+// News for the first line leaves the ticker as it was, news for another line switches it on; each
+// moves the ticker to its line. A discarded text is blanked at the next step and starts again from
+// the right at the one after.
+TEST_P(Display, TheTickerRunsOnTheLineOfTheLastNewsAndStartsAgainWhenItsTextIsDiscarded) {
+  order({order::show("Idle", "Kept"), ticker(8, "News"), ticker(11)});
+  EXPECT_THAT(watch(0, 1500ms), ElementsAre());
+
+  phone().shell("lcd_report_message 7, 1, 1");
+  const auto blanks = [](std::size_t count) { return std::string(count, ' '); };
+  const std::vector<std::string> steps =
+      has_font() ? std::vector{blanks(15) + "N", blanks(14) + "Ne", blanks(13) + "New"}
+                 : std::vector{blanks(15) + "Ne", blanks(14) + "New", blanks(13) + "News"};
+  EXPECT_THAT(watch(1, 1500ms), ElementsAre("", steps[0], steps[1]));
+  EXPECT_EQ(phone().lcd()[0], "Idle");
+
+  order(ticker(9, "News"));
+  lab.run(1s);
+  EXPECT_EQ(phone().lcd()[1], steps[1]);
+  EXPECT_THAT(phone().lcd()[0], HasSubstr("News"));
+
+  phone().history().screens.clear();
+  order(ticker(2));
+  lab.run(700ms);
+  std::vector<std::string> lines;
+  for (const auto& screen : phone().history().screens) lines.push_back(screen.value[0]);
+  EXPECT_THAT(lines, ElementsAre("", steps[0]));
+
+  phone().shell("lcd_report_message 7, 1, 1");
+  order(ticker(8, "News"));
+  const std::string second = phone().lcd()[1];
+  EXPECT_THAT(watch(1, 1s), ElementsAre(second, second));
+  order(ticker(10));
+}
+
 TEST_P(Display, RefusesWhatItsQueueCannotHoldAndWorksAgainAfterARestartOfItsTask) {
   // The task, its queue and its timers are replaced, not added to.
   const auto resources = [&] {

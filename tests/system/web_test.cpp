@@ -186,6 +186,8 @@ TEST_F(Web, GuessesInParallelAreAnsweredNoFaster) {
   });
   EXPECT_GT(answered, 0);
   EXPECT_LE(answered, 24) << "at most eight guesses a second";
+  // Eight are held back for a second, and the next eight for a second after them.
+  EXPECT_LE(answered, 16);
 }
 
 TEST_F(Web, AClientThatTricklesItsRequestIsDroppedTenSecondsAfterItCame) {
@@ -198,6 +200,19 @@ TEST_F(Web, AClientThatTricklesItsRequestIsDroppedTenSecondsAfterItCame) {
   lab.run(300ms);
   EXPECT_TRUE(slow.has_ended());
   EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
+}
+
+// A client that leaves before its request is whole is let go at once, and the next one served.
+TEST_F(Web, AClientThatLeavesInTheMiddleOfItsRequestIsLetGoAtOnce) {
+  lab::TcpClient leaving(host, kWebServer);
+  leaving.send("GET / HT");
+  lab.run(100ms);
+  leaving.close();
+  lab.run(100ms);
+  lab::TcpClient next(host, kWebServer);
+  next.send("GET / HTTP/1.0\r\n" + kUser + "\r\n");
+  EXPECT_TRUE(lab.run_until([&] { return next.has_ended(); }, 1s));
+  EXPECT_THAT(next.received(), StartsWith("HTTP/1.0 200 OK\r\n"));
 }
 
 TEST_F(Web, ASilentClientIsDroppedAfterTenSeconds) {

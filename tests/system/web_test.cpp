@@ -215,6 +215,20 @@ TEST_F(Web, AClientThatLeavesInTheMiddleOfItsRequestIsLetGoAtOnce) {
   EXPECT_THAT(next.received(), StartsWith("HTTP/1.0 200 OK\r\n"));
 }
 
+// The time that the server gives a client to take its answer ends with the answer: it does not
+// cut the next client short.
+TEST_F(Web, TheTimeToTakeAnAnswerEndsWithIt) {
+  EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 OK\r\n"));
+  lab.run(5s);
+  lab::TcpClient next(host, kWebServer);
+  next.send("GET / HTTP/1.0\r\n");
+  lab.run(7s);
+  EXPECT_FALSE(next.has_ended());
+  next.send(kUser + "\r\n");
+  EXPECT_TRUE(lab.run_until([&] { return next.has_ended(); }, 1s));
+  EXPECT_THAT(next.received(), StartsWith("HTTP/1.0 200 OK\r\n"));
+}
+
 TEST_F(Web, ASilentClientIsDroppedAfterTenSeconds) {
   lab::TcpClient silent(host, kWebServer);
   silent.send("GET / HT");

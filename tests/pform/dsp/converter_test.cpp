@@ -265,6 +265,12 @@ TEST_F(Converter, ListsTheSectionsAndWarnsOfAWrongChecksumAndOfBytesBehindIt) {
        3,
        {"\n***********************Calc Chksum=12CB  Read ChkSum=12CA\n"},
        {}},
+      {"an overlay of sections that ends before its checksum",
+       with(chain(1), kOverlayTable + 4, 0),
+       3,
+       {"\n  Overlays:         ID=0x00000007 p_data=0x0000008C  size=0x00000004\n"
+        "*********************** Data ends before section\n"},
+       {}},
       {"two bytes behind the checksum",
        with(chain(1), kOverlayTable + 28, 22),
        3,

@@ -538,6 +538,42 @@ TEST_F(Upgrade, EachOutcomeOfAFullUpgradeStaysOnTheDisplayForItsTime) {
   }
 }
 
+// The version is the four characters after the vendor tag and one separator, and the date the ten
+// after one more, whatever the separators are.
+TEST_F(Upgrade, ReadsTheVersionAndTheDateAtTheirPlacesWhateverSeparatesThem) {
+  lab::Telephone& phone = start_registered(201);
+  tftp.put("desk/k5/app.img", Image{.prefix = "VELMORA9000792010-01-0299"}.file());
+  EXPECT_TRUE(upgrades(phone));
+  EXPECT_EQ(phone.setting("IMAGE2_VER"), "0007");
+  EXPECT_EQ(phone.setting("IMAGE2_DATE"), "2010-01-02");
+}
+
+// Each type of image needs its own bit in the header's Options word; every other bit set does not
+// make up for it.
+TEST_F(Upgrade, EachTypeOfImageNeedsItsOwnOptionBit) {
+  lab::Telephone& phone = start_registered(201);
+  const std::string images = flash_of(phone, kImageSections);
+  const struct {
+    const char* programs;
+    const char* file;
+    Image image;
+    const char* screen;
+  } cases[] = {
+      {"DSP", "desk/k5/dsp.img", Image::dsp(random_code(6000)), "FAIL-DSP"},
+      {"BOOTROM", "desk/k5/boot.img", Image::boot(random_code(6000)), "FAIL-BOOT"},
+      {"MAINAPP", "desk/k5/app.img", Image{}, "FAIL-MAINAPP"},
+  };
+  for (auto each : cases) {
+    SCOPED_TRACE(each.programs);
+    each.image.options = ~each.image.options;
+    list(each.programs);
+    tftp.put(each.file, each.image.file());
+    EXPECT_FALSE(upgrades(phone));
+    EXPECT_TRUE(has_shown(phone, {each.screen, "MISMATCH CODE ID"}));
+  }
+  EXPECT_TRUE(flash_of(phone, kImageSections) == images);
+}
+
 class ImageTool : public Upgrade {
  protected:
   /// Returns what it wrote to its standard error, having checked that its status agrees.

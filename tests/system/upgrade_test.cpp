@@ -293,6 +293,7 @@ TEST_F(Upgrade, TheRebootTaskRestartsTheTelephoneOneSecondLater) {
   lab::Telephone& phone = start_registered(201);
   const lab::Time ordered = lab.now();
   EXPECT_THAT(phone.shell("reset_task_init"), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone.shell("i"), testing::ContainsRegex("\nreset_task +[0-9a-f]+ +24 "));
   ASSERT_TRUE(comes_to_reset(phone, 5s));
   const auto after = std::chrono::duration<double>(phone.history().resets[0].at - ordered);
   EXPECT_NEAR(after.count(), 1.0, 0.1);

@@ -365,6 +365,22 @@ TEST_F(Nat, CarriesAPcOverPppoeWithTheLinksNameServers) {
   EXPECT_EQ(asker.last, "back");
 }
 
+// A link that names one name server gives the PC that one and no other; the settings' servers
+// stand in only for a link that names none.
+TEST_F(Nat, APppLinkOfOneNameServerGivesThePcThatOneAlone) {
+  lab::Concentrator concentrator(lab.lan());
+  concentrator.setup().address = {10, 64, 0, 1};
+  concentrator.setup().secondary_dns = {};
+  power_on(over_pppoe());
+  const DhcpMessage offer = ask(message(Type::discover, 1));
+  const auto servers = std::ranges::find(offer.options, DhcpMessage::kDnsServers,
+                                         &std::pair<std::uint8_t, DhcpMessage::Value>::first);
+  ASSERT_NE(servers, offer.options.end());
+  const Ipv4Address primary = concentrator.setup().primary_dns;
+  EXPECT_EQ(servers->second, (DhcpMessage::Value{primary.octet(0), primary.octet(1),
+                                                 primary.octet(2), primary.octet(3), 0, 0, 0, 0}));
+}
+
 TEST_F(Nat, RubbishAndFloodsOfSessionsExhaustNothing) {
   power_on();
   lab::IpHost pc(phone->pc(), kPc);

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -406,6 +409,34 @@ TEST_F(Converter, TakesARawCoreWhateverItsBytes) {
   ASSERT_EQ(list.items().size(), 1);
   EXPECT_EQ(list.items()[0].core.format & 1U, 1U);
   EXPECT_EQ(convert(with(chain(1), kCore, 0x00028000)), 0) << "the same bytes as sections";
+}
+
+// At level 4 each line of data holds eight words after the DSP address of the first; only the
+// last line of a section holds fewer.
+TEST_F(Converter, ListsTheDataOfEachSectionEightWordsALine) {
+  ASSERT_EQ(convert(host::factory_dsp_image()), 1);
+  dspi_display_image(list.items()[0], 4);
+  const std::regex data_line("^ {20}([0-9A-F]{8}):((?: [0-9A-F]{4})+)$");
+  std::istringstream lines(printed);
+  std::optional<std::pair<unsigned long, std::size_t>> previous;  // Address, words.
+  int full_lines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch fields;
+    if (!std::regex_match(line, fields, data_line)) {
+      previous.reset();
+      continue;
+    }
+    const unsigned long address = std::stoul(fields[1], nullptr, 16);
+    const std::size_t words = fields[2].length() / 5;
+    EXPECT_LE(words, 8U) << line;
+    if (previous) {
+      EXPECT_EQ(previous->second, 8U) << line;
+      EXPECT_EQ(address, previous->first + 16) << line;
+    }
+    full_lines += words == 8 ? 1 : 0;
+    previous = {address, words};
+  }
+  EXPECT_GT(full_lines, 10);
 }
 
 TEST_F(Converter, TakesTheFactoryImageWholeAndNoShorter) {

@@ -204,6 +204,23 @@ TEST_F(HungDsp, WhatThePeerSentDuringAReloadIsNotHeardAfterIt) {
   EXPECT_GT(heard(echoed_again).level_at(kVoiceHertz), kAudible);
 }
 
+// A reload runs in a task of its own, above every voice task, and a second request while it runs
+// starts nothing and answers -1; once it has ended the next request starts another.
+TEST_F(HungDsp, OneReloadRunsAtATimeInItsOwnTaskAtPriorityOne) {
+  for (int run = 1; run <= 2; ++run) {
+    phone().history().console.clear();
+    EXPECT_THAT(phone().shell("dsp_restart"), HasSubstr("value = 0 = 0x0")) << run;
+    const std::string tasks = phone().shell("taskShow");
+    EXPECT_THAT(tasks, testing::ContainsRegex("DSP_RESET +[0-9a-f]+ +1 +DELAY")) << run;
+    EXPECT_THAT(phone().shell("dsp_restart"), HasSubstr("value = -1 = 0xffffffff")) << run;
+    EXPECT_THAT(phone().console(), Not(HasSubstr("Can not create dsp reset task"))) << run;
+    lab.run(1500ms);
+    EXPECT_THAT(phone().shell("taskShow"), Not(HasSubstr("DSP_RESET"))) << run;
+    EXPECT_THAT(phone().shell("dsp_count"),
+                HasSubstr("DSP RESTART COUNT = " + std::to_string(run) + "\n"));
+  }
+}
+
 TEST_F(HungDsp, ThatStaysDeadResetsTheTelephoneAfterTheTenthTry) {
   phone().fault("dsp-dead");
   const lab::Time began = lab.now();

@@ -653,6 +653,49 @@ TEST_F(Dhcp, TracesWhatItReadsFromAnOfferOrFindsMissing) {
   }
 }
 
+// Of long lists, the client keeps five routers, five time servers and four name servers.
+TEST_F(Dhcp, KeepsFiveRoutersFiveTimeServersAndFourNameServers) {
+  const auto many = [](std::uint8_t network, int count) {
+    std::vector<Ipv4Address> addresses;
+    for (int number = 1; number <= count; ++number) {
+      addresses.push_back({10, network, 0, static_cast<std::uint8_t>(number)});
+    }
+    return addresses;
+  };
+  lab::Telephone& phone = start_bound();
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy DHCPC 0")");
+  amend([&](DhcpMessage& reply) {
+    if (reply.type() != Type::offer) return;
+    reply.set_addresses(3, many(3, 7));
+    reply.set_addresses(4, many(4, 16));
+    reply.set_addresses(6, many(6, 6));
+  });
+  phone.history().console.clear();
+  phone.shell("dhcpc_start");
+  ASSERT_TRUE(comes_to_show(phone, "IP Changed", 5s));
+  const struct {
+    const char* traced;
+    std::uint8_t network;
+    int kept;
+  } lists[] = {{"Gateway", 3, 5}, {"Time Server", 4, 5}, {"DNS", 6, 4}};
+  for (const auto& [traced, network, kept] : lists) {
+    std::string expected;
+    for (const Ipv4Address address : many(network, kept)) {
+      expected += std::string(" : DHCPC: Setting (*) GW ") + traced +
+                  " address to: " + address.text().c_str() + "\r\n";
+    }
+    std::string seen;
+    const std::string prefix = std::string(" : DHCPC: Setting (*) GW ") + traced + " address to: ";
+    for (std::size_t at = 0; (at = phone.console().find(prefix, at)) != std::string::npos;) {
+      const std::size_t end = phone.console().find('\n', at) + 1;
+      seen += phone.console().substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(seen, expected) << traced;
+  }
+}
+
 // A renewal takes only the times and a few values; what else differs from the held lease is only
 // traced, one remark for each difference.
 TEST_F(Dhcp, TracesEachWayARenewalDiffersFromTheHeldLease) {

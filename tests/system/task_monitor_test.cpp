@@ -335,8 +335,10 @@ TEST_F(Harness, TheAutoAnswerPressesTheSpeakerKeyAndThenTheResponseKeyForEachRin
   EXPECT_THAT(events_of(server), IsEmpty());
 }
 
-// The queue holds twenty rings that wait for the task; the next is refused.
+// The queue holds twenty rings that wait for the task; the next is refused. The response time is
+// a millisecond until it is set.
 TEST_F(Harness, TheAutoAnswerRefusesARingBeyondTheTwentyThatWait) {
+  EXPECT_THAT(phone().shell("lcs_response_time"), HasSubstr("value = 1 ")) << "at start";
   phone().shell("lcs_ready 1, 0, 1000");
   lab.run(100ms);
   events_of(server);

@@ -145,6 +145,19 @@ TEST_F(VlanAtStart, OnlyIdsFromTwoTo4094SetUpATrunk) {
   }
 }
 
+using VlanInNatMode = SystemTest;
+
+// In NAT mode the switch is not the telephone's to set: the shell's routine leaves it and answers
+// with the network type, 1.
+TEST_F(VlanInNatMode, TheShellsRoutineAnswersWithTheNetworkType) {
+  lab::Telephone& phone = start(extension(201, {.settings = {{"NET_NAT_MODE", "TRUE"}}}));
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  EXPECT_THAT(phone.shell("ORV77XX_get_network_type"), HasSubstr("value = 1 "));
+  for (const char* line : {"vlan_cmd 1, 400, 4, 6", "vlan_cmd 0, 400, 4, 6"}) {
+    EXPECT_THAT(phone.shell(line), HasSubstr("value = 1 ")) << line;
+  }
+}
+
 class VlanByHand : public SystemTest {
  protected:
   void SetUp() override { ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT")); }

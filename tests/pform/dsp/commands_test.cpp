@@ -16,6 +16,8 @@
 #include "pform/application/dsp/channel/channel.h"
 #include "pform/application/dsp/dsp_command.h"
 #include "pform/bsp/config_record.h"
+#include "pform/bsp/own_address.h"
+#include "port/random.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
 
@@ -180,6 +182,28 @@ TEST_F(CommandLog, EachEncapsulationHasAFreshSsrcWhichChannel0GivesItsReports) {
     EXPECT_NE(ssrcs[0], ssrcs[1]);
     EXPECT_NE(ssrcs[0], ssrcs[2]);
     EXPECT_NE(ssrcs[1], ssrcs[2]);
+  });
+}
+
+// The generator is seeded with the sum of the MAC address's bytes and the tick count; its first
+// draw gives the SSRC's high half and its second the low half.
+TEST_F(CommandLog, TheSsrcIsDrawnFromTheMacAddressAndTheTickCount) {
+  with_fifos([&] {
+    const base::MacAddress mac = hwu_get_mac_address();
+    unsigned mac_sum = 0;
+    for (const std::uint8_t byte : mac.bytes) mac_sum += byte;
+    for (const std::uint32_t wait : {1U, 7U, 300U}) {
+      port::taskDelay(wait);
+      port::srand(mac_sum + port::tickGet());
+      const auto high = static_cast<std::uint16_t>(port::rand() & 0xFFFF);
+      const auto low = static_cast<std::uint16_t>(port::rand() & 0xFFFF);
+      dsp_encap_control(0, 3);
+      const std::vector<Command> sent = taken();
+      ASSERT_EQ(sent.size(), 1);
+      EXPECT_EQ(sent[0].payload.at(2), high) << wait;
+      EXPECT_EQ(sent[0].payload.at(3), low) << wait;
+      EXPECT_EQ(orv_rtcp.ssrc, std::uint32_t{high} << 16U | low) << wait;
+    }
   });
 }
 

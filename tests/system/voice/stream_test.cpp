@@ -34,6 +34,24 @@ std::ptrdiff_t occurrences(const std::string& text, const char* pattern) {
 
 class Stream : public OneVoice {
  protected:
+  explicit Stream(lab::Dialect dialect = lab::Dialect::kp) : OneVoice(dialect) {}
+
+  /// The types of service of the voice and of its reports that the telephone sent the far end.
+  std::pair<std::set<std::uint8_t>, std::set<std::uint8_t>> media_tos(const lab::Capture& capture) {
+    std::set<std::uint8_t> rtp_tos;
+    std::set<std::uint8_t> rtcp_tos;
+    for (const lab::SeenFrame& frame : capture.frames()) {
+      const auto datagram = lab::read_udp(frame.bytes);
+      if (!datagram || datagram->from.address != address_of(201) ||
+          datagram->to.address != far_end.endpoint().address) {
+        continue;
+      }
+      if (datagram->to.port == FarEnd::kRtpPort) rtp_tos.insert(datagram->tos);
+      if (datagram->to.port == FarEnd::kRtpPort + 1) rtcp_tos.insert(datagram->tos);
+    }
+    return {rtp_tos, rtcp_tos};
+  }
+
   Span settle_and_listen() {
     lab.run(500ms);
     return listen(lab, 500ms);
@@ -175,19 +193,36 @@ TEST_F(Stream, TheVoiceAndItsReportsCarryTheServersTypeOfService) {
   order({lab::order::voice_values(20, 0xB8), start_media(far_end)});
   lab.run(5500ms);
 
-  std::set<std::uint8_t> rtp_tos;
-  std::set<std::uint8_t> rtcp_tos;
-  for (const lab::SeenFrame& frame : capture.frames()) {
-    const auto datagram = lab::read_udp(frame.bytes);
-    if (!datagram || datagram->from.address != address_of(201) ||
-        datagram->to.address != far_end.endpoint().address) {
-      continue;
-    }
-    if (datagram->to.port == FarEnd::kRtpPort) rtp_tos.insert(datagram->tos);
-    if (datagram->to.port == FarEnd::kRtpPort + 1) rtcp_tos.insert(datagram->tos);
-  }
+  const auto [rtp_tos, rtcp_tos] = media_tos(capture);
   EXPECT_THAT(rtp_tos, ElementsAre(0xB8));
   EXPECT_THAT(rtcp_tos, ElementsAre(0xB8));
+}
+
+// When the server gives no type of service, the voice and its reports carry none.
+TEST_F(Stream, WithoutTheServersTypeOfServiceTheVoiceCarriesNone) {
+  const lab::Capture capture(lab.lan());
+  order(start_media(far_end));
+  lab.run(5500ms);
+
+  const auto [rtp_tos, rtcp_tos] = media_tos(capture);
+  EXPECT_THAT(rtp_tos, ElementsAre(0));
+  EXPECT_THAT(rtcp_tos, ElementsAre(0));
+}
+
+class HxrStream : public Stream {
+ protected:
+  HxrStream() : Stream(lab::Dialect::hxr) { phone_setup.settings["TOS_VALUE"] = "104"; }
+};
+
+// In this dialect the telephone's own type-of-service setting stands in for the server's.
+TEST_F(HxrStream, WithoutTheServersTypeOfServiceTheVoiceCarriesTheSetting) {
+  const lab::Capture capture(lab.lan());
+  order(start_media(far_end));
+  lab.run(5500ms);
+
+  const auto [rtp_tos, rtcp_tos] = media_tos(capture);
+  EXPECT_THAT(rtp_tos, ElementsAre(104));
+  EXPECT_THAT(rtcp_tos, ElementsAre(104));
 }
 
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {

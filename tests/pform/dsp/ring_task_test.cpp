@@ -8,6 +8,7 @@
 
 #include "host/program/events.h"
 #include "pform/application/core/main_mcb.h"
+#include "pform/application/dsp/api/commands.h"
 #include "pform/application/dsp/channel/channel.h"
 #include "pform/application/dsp/tone/tone_task.h"
 #include "pform/vxworks/mxp/src/mxp.h"
@@ -79,6 +80,55 @@ TEST_F(RingTask, ARingWhileOneSoundsIsRefusedWithTheHandsetLiftedUnlessItIsTheSe
     kp_ring_on(1, 2, 0);
     EXPECT_THAT(rings_sent(), testing::Contains(0x0802));
     EXPECT_THAT(printed(), testing::Not(testing::HasSubstr("Hook Off state")));
+  });
+}
+
+// A ring turns the speaker of its channel up to step 15, through the headset's path when that is in
+// use. Its end puts back the step from before the first ring: through the speaker's path when the
+// speaker is in use, else only as the step that the speaker will take.
+TEST_F(RingTask, ARingIsLoudestAndItsEndPutsBackTheStepFromBeforeTheFirstRing) {
+  with_task([&] {
+    main_mcb.mcb_hook_off = false;
+    for (const bool headset : {false, true}) {
+      for (const bool speaker : {false, true}) {
+        for (const int channel : {0, 1}) {
+          const std::string what = std::string(headset ? "headset" : "handset") +
+                                   (speaker ? ", speaker" : "") + ", channel " +
+                                   std::to_string(channel);
+          main_mcb.mcb_headset = headset;
+          dsp_analog_codec_config(0, speaker ? 0x4404 : 0x1101, 0);
+          channel_record(channel).spk_rx_vol = 5;
+          printed();
+          kp_ring_on(channel, 0, 0);
+          rings_sent();
+          EXPECT_GT(channel_record(channel).spk_rx_vol, 5) << what;
+          if (!headset) {
+            EXPECT_EQ(channel_record(channel).spk_rx_vol, 15) << what;
+          }
+          const std::string ring_on =
+              "KPEVENT_RING_ON_TYPE, dsp_volume_control...tcid = " + std::to_string(channel) + "\n";
+          EXPECT_EQ(printed().find(ring_on) != std::string::npos, !headset) << what;
+          // Another ring while one sounds saves nothing.
+          kp_ring_on(channel, 1, 0);
+          rings_sent();
+
+          const bool restores_path = useSpeaker == 1;
+          printed();
+          kp_ring_off(channel);
+          rings_sent();
+          EXPECT_EQ(channel_record(channel).spk_rx_vol, 5) << what;
+          const std::string ended = printed();
+          EXPECT_THAT(ended, testing::HasSubstr("useSpeaker = " + std::to_string(useSpeaker) +
+                                                ", save_volume_level = 5\n"))
+              << what;
+          EXPECT_EQ(ended.find("hook_status = 0, spk = ") != std::string::npos, restores_path)
+              << what;
+          kp_ring_off(channel);
+          EXPECT_THAT(printed(), testing::Not(testing::HasSubstr("save_volume_level")))
+              << what << ": no ring sounds";
+        }
+      }
+    }
   });
 }
 

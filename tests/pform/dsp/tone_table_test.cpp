@@ -248,6 +248,11 @@ TEST_F(Sounds, EachKeyClickStepHasItsLevelAndTheSwitchSilencesOnlyTheKpDialect) 
         EXPECT_TRUE(taken().empty());
       }
     }
+    // The shell reads the switch as 1 or 0, and takes any number but 0 as on.
+    for (const auto& [set, shown] : {std::pair{0, 0}, {7, 1}, {0, 0}, {1, 1}}) {
+      tests::call_numbers("set_keytone_onoff", {set});
+      EXPECT_EQ(tests::call_number("get_keytone_onoff", {}), shown) << set;
+    }
   });
 }
 

@@ -68,6 +68,23 @@ TEST_F(KpRegistration, TheFirstAnswerIsHxrWhenAnyWordThatOnlyHxrFillsIsSet) {
   }
 }
 
+// Byte 48 of a KP request asks the server to log the user out at another desk, and only a hot-desk
+// user's choice sets it: every request of a telephone that is no hot desk leaves it 0, also those
+// that follow an answer.
+TEST_F(KpRegistration, ATelephoneThatIsNoHotDeskNeverAsksToForceALogin) {
+  start_registered(201);
+  server.send(address_of(201), large(48, "00"));
+  lab.run(10s);
+  std::size_t kp_requests = 0;
+  for (const lab::Report& request : server.reports(lab::kRegistrationRequest)) {
+    if (request.dialect() != Dialect::kp) continue;
+    ++kp_requests;
+    EXPECT_EQ(request.payload.at(48), 0);
+    EXPECT_EQ(request.payload.at(49), 0);
+  }
+  EXPECT_EQ(kp_requests, 2U);
+}
+
 TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {
   const struct {
     const char *image, *board, *lcd, *letters;

@@ -55,7 +55,7 @@ class Input : public testing::Test {
     set_key_mapping(key_map);
   }
 
-  static void scanning(const std::function<void()>& body) {
+  void scanning(const std::function<void()>& body) {
     tests::in_task([&] {
       mvxCreate();
       XqCreate({"MAIQ", 500}, &main_qid);
@@ -65,6 +65,9 @@ class Input : public testing::Test {
       kpad_drv_init(kKeypadController, sys_vbus_clock());
       wait(4);  // Between two scans, so that each 10 ms from here holds exactly one.
       body();
+      // The hook filter is left as a start finds it, with the handset down, for the next test.
+      upgrade_param.busy = false;
+      set_hook_for(false, 600);
     });
   }
 

@@ -116,6 +116,7 @@ TEST_F(Files, SeeksPastTheEndOnlyWhileWriting) {
     EXPECT_EQ(ffs_fwrite(buffer, 1, file), 0);
     EXPECT_EQ(ffs_fread(buffer, 2, file), 2);
     EXPECT_EQ(buffer[0], 'B');
+    EXPECT_EQ(ffs_fclose(file), 0);
   });
 }
 

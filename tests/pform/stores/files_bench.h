@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pform/bsp/config_record.h"
 #include "pform/bsp/ffs/file_system.h"
 #include "tests/pform/stores/flash_bench.h"
 
@@ -24,6 +25,9 @@ inline const std::string kEmptyImage =
 
 class Files : public FlashBench {
  protected:
+  // The record in memory is as a power-on leaves it, whatever an earlier test left there.
+  Files() { orv::gw_config_record = {}; }
+
   void mounted(const std::function<void()>& body) {
     on_the_board([&] {
       orv::ffs_init();

@@ -52,6 +52,7 @@ class FullTaskPool : public testing::Test, host::Events {
       const auto sleep = [](mxp_word) { port::taskDelay(port::WAIT_FOREVER); };
       while ((refusal = XtCreate({"FILL", 50, 4096}, sleep, 0, &task)) == MXP_OK) ++blocks;
       gw_config_record.spy_level = trace ? 0 : kSilent;
+      const std::uint32_t root = XspyGetLevel(0);
       XspySetLevel(0, trace ? SPY_MINOR : SPY_OFF);
       // The level that the keys registered by the creators start with.
       const std::uint16_t initial =
@@ -59,6 +60,7 @@ class FullTaskPool : public testing::Test, host::Events {
       run();
       port::taskDelay(2);
       main_mcb.mcb_spy_level = initial;
+      XspySetLevel(0, root);
     });
     EXPECT_EQ(blocks, kFreeTaskBlocks);
     EXPECT_EQ(refusal, kNoFreeTaskBlock);

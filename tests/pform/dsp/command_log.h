@@ -14,6 +14,7 @@
 #include "pform/application/dsp/loader/fifos.h"
 #include "pform/bsp/config_record.h"
 #include "port/clock.h"
+#include "tests/pform/dsp/saved_codecs.h"
 #include "tests/support/in_task.h"
 
 namespace orv {
@@ -41,8 +42,6 @@ inline void PrintTo(const Command& command, std::ostream* out) {
 class CommandLog : public testing::Test {
  protected:
   ~CommandLog() override {
-    std::tie(G711Ulaw_v, G711Alaw_v, G723_1_v, G726_32K_v, G729AB_v, G728_v, SID_p, G722_64_v,
-             iLBC_v) = codecs_;
     main_mcb.channels = channels_;
     main_mcb.mcb_far_end_device = far_end_;
     main_mcb.mcb_mute = mute_;
@@ -129,10 +128,7 @@ class CommandLog : public testing::Test {
     }
   };
 
-  std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
-             std::uint8_t, std::uint8_t, std::uint8_t>
-      codecs_{G711Ulaw_v, G711Alaw_v, G723_1_v,  G726_32K_v, G729AB_v,
-              G728_v,     SID_p,      G722_64_v, iLBC_v};
+  SavedCodecs codecs_;
   decltype(main_mcb.channels) channels_ = main_mcb.channels;
   decltype(main_mcb.mcb_far_end_device) far_end_ = main_mcb.mcb_far_end_device;
   bool mute_ = main_mcb.mcb_mute;

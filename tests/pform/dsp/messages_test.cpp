@@ -10,6 +10,7 @@
 #include "pform/application/dsp/api/rtcp_statistics.h"
 #include "pform/application/dsp/loader/fifos.h"
 #include "port/shell.h"
+#include "tests/pform/dsp/saved_codecs.h"
 #include "tests/support/in_task.h"
 
 namespace orv {
@@ -70,6 +71,7 @@ class DspMessages : public testing::Test {
   }
 
  private:
+  SavedCodecs codecs_;
   host::Memory memory_{0xA4000000, 0x20000, std::chrono::nanoseconds(100)};
 };
 

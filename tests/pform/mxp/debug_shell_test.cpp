@@ -23,7 +23,15 @@ using testing::Not;
 
 class DebugShell : public testing::Test, host::Events {
  protected:
-  DebugShell() { host::report_events_to(this); }
+  DebugShell() {
+    host::report_events_to(this);
+    // Lines that earlier tests traced with no trace task to take them are counted, and told as
+    // discarded before the next line: this one takes that notice.
+    in_task([] {
+      mvxCreate();
+      Xspy(0, SPY_FATAL, "test starts");
+    });
+  }
   ~DebugShell() override { host::report_events_to(nullptr); }
 
   /// Runs one command line, and returns what it printed.

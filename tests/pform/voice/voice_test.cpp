@@ -24,18 +24,20 @@ namespace {
 using testing::ElementsAre;
 
 TEST(VoiceSession, DoesNotStartWhenItsSrtpSessionsCannotBeCreated) {
-  tests::in_task([] {
-    // The library has not been started, so it refuses every session.
-    kp_mcb.srtp_on = true;
-    rtp_start_action_api(3, 20, {{}, 9000}, {{10, 0, 0, 9}, 9000});
+  // The library has not been started in a new program, so it refuses every session.
+  tests::in_a_new_program([] {
+    tests::in_task([] {
+      kp_mcb.srtp_on = true;
+      rtp_start_action_api(3, 20, {{}, 9000}, {{10, 0, 0, 9}, 9000});
 
-    EXPECT_FALSE(main_mcb.mcb_rtp_run);
-    EXPECT_FALSE(get_rtp_status());
-    EXPECT_EQ(main_mcb.channels[0].state, ChannelState::CLOSE);
+      EXPECT_FALSE(main_mcb.mcb_rtp_run);
+      EXPECT_FALSE(get_rtp_status());
+      EXPECT_EQ(main_mcb.channels[0].state, ChannelState::CLOSE);
 
-    const std::array<std::uint8_t, 16> packet{0x80};
-    SrtpBuffer<16> buffer;
-    EXPECT_TRUE(protect_packet(packet, buffer).packet.empty());
+      const std::array<std::uint8_t, 16> packet{0x80};
+      SrtpBuffer<16> buffer;
+      EXPECT_TRUE(protect_packet(packet, buffer).packet.empty());
+    });
   });
 }
 

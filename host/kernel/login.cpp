@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/kernel/console.h"
+#include "host/kernel/simulation.h"
 #include "port/console.h"
 #include "port/shell.h"
 
@@ -70,5 +71,11 @@ std::uint32_t port::sysBootFlags() {
 }
 
 void port::shellLoginInstall(std::string_view user, std::string_view password_hash) {
+  // The account is in the shell's memory, so a power cut forgets it until the start installs it.
+  static const bool forgotten_at_power_off = [] {
+    host::clear_at_power_off([] { host::account.reset(); });
+    return true;
+  }();
+  static_cast<void>(forgotten_at_power_off);
   host::account = {std::string(user), std::string(password_hash)};
 }

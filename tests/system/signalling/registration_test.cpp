@@ -120,7 +120,7 @@ TEST_P(Registration, EachRefusalShowsItsReasonAndTheRequestsGoOn) {
                                          "PASSWORD", "PSWDCHG",  "USER ID",  "MACERROR",  "MSGSIZE"}
               : std::vector<std::string>{"DB NOT COMPLETE", "NOT IN DB",      "NO_DUP MAC_MIS",
                                          "IP DUPLICATE",    "MAX REG EXCEED", "PASS MISMATCH"};
-  const lab::Telephone& phone = start(extension(201));
+  lab::Telephone& phone = start(extension(201));
   std::uint8_t code = is_kp() ? 2 : 1;
   for (const std::string& reason : reasons) {
     server.refuse_with(code++);
@@ -130,6 +130,15 @@ TEST_P(Registration, EachRefusalShowsItsReasonAndTheRequestsGoOn) {
   EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
   server.refuse_with(0);
   EXPECT_TRUE(comes_to_register(201));
+
+  // The count of registration errors that each refusal prints is only ever cleared.
+  EXPECT_TRUE(phone.has_printed("verchk_err_cnt=0\n"));
+  EXPECT_FALSE(phone.has_printed("verchk_err_cnt=1"));
+  phone.history().console.clear();
+  server.refuse_with(2);
+  server.send(address_of(201), large(48, "00"));
+  ASSERT_TRUE(comes_to_show(phone, reasons[is_kp() ? 0 : 1]));
+  EXPECT_TRUE(phone.has_printed("verchk_err_cnt=0\n"));
 }
 
 TEST_F(HxrRegistration, ALinkTestPeriodOfAllOnesIsARefusal) {

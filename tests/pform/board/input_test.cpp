@@ -111,6 +111,22 @@ TEST_F(Input, AKeyCountsFromItsFourthScanAndIsReportedOnceHoweverLongItIsHeld) {
   });
 }
 
+// Every press, not only the first, is released three scans after the key is let go.
+TEST_F(Input, EachReleaseComesThreeScansAfterTheKeyIsLetGo) {
+  scanning([&] {
+    for (const char* cap : {"5", "5", "#"}) {
+      board.set_key(cap, true);
+      wait(100);
+      board.set_key(cap, false);
+      wait(20);
+      EXPECT_EQ(reports().size(), 1U) << cap << ": only the press";
+      wait(10);
+      EXPECT_EQ(reports().size(), 1U) << cap << ": the release";
+      wait(100);
+    }
+  });
+}
+
 TEST_F(Input, ASecondKeyWaitsUntilTheFirstIsReleased) {
   scanning([&] {
     board.set_key("1", true);

@@ -139,9 +139,9 @@ TEST_F(DspMessages, TriesTheDspWithAMalformedRecordInTheFifoOfItsKind) {
       while (symbol != nullptr && std::string_view(symbol->name) != "make_dsp_error") {
         symbol = symbol->next;
       }
-      ASSERT_NE(symbol, nullptr);
+      EXPECT_NE(symbol, nullptr);
       const port::ShellValue argument{.number = kind};
-      symbol->invoke(std::span(&argument, 1));
+      return symbol != nullptr ? symbol->invoke(std::span(&argument, 1))->number : -1;
     };
     for (const std::int64_t kind : {0, 1, 2, -1}) {
       put(kHpi, description);
@@ -149,7 +149,8 @@ TEST_F(DspMessages, TriesTheDspWithAMalformedRecordInTheFifoOfItsKind) {
       put(kCommands, Words(kSize, 0xAAAA));
       put(kCommands + 0x100, Words(kSize, 0xAAAA));
       ASSERT_EQ(dsp_hpi_mgr_init(kHpi), 1);
-      typed(kind);
+      // The answer is 1 for a record written, and 0 when there was nowhere to write it.
+      EXPECT_EQ(typed(kind), kind == 0 || kind == 1 ? 1 : 0) << kind;
       EXPECT_EQ(at(kCommandsIn), kind == 0 ? 50 : 0) << kind;
       EXPECT_EQ(at(kCommandsIn + 4), kind == 1 ? 50 : 0) << kind;
       for (const unsigned data : {kCommands, kCommands + 0x100}) {

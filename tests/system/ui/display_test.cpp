@@ -197,6 +197,13 @@ TEST_P(Display, ClearingALineBlanksItsCopy) {
   EXPECT_THAT(phone().shell("lcd_buffer_display"),
               HasSubstr("lcd_mcb.line1    = First" + blank.substr(5) +
                         "\nlcd_mcb.line2    = " + blank + "\nlcd_mcb.position = (0, 1)\n"));
+
+  constexpr char kClearUpper = 2;
+  order({order::show("First", "Second"), display({kClearUpper})});
+  EXPECT_THAT(phone().lcd(), ElementsAre("", "Second"));
+  EXPECT_THAT(phone().shell("lcd_buffer_display"),
+              HasSubstr("lcd_mcb.line1    = " + blank + "\nlcd_mcb.line2    = Second" +
+                        blank.substr(6) + "\nlcd_mcb.position = (0, 0)\n"));
 }
 
 TEST_P(Display, DurationCountsFromWhereTheServerSays) {
@@ -412,6 +419,56 @@ TEST_P(Display, TheTickerWaitsWhileTheLinkIsLost) {
   phone().set_link(lab::Port::lan, true);
   lab.run(1s);
   EXPECT_THAT(watch(0, 2s), testing::SizeIs(4));
+}
+
+// Each stage of an upgrade has its title, the font display's longer than the character display's,
+// of which its first 16 characters show; an unknown stage has one of its own. A percentage of 0
+// leaves the second line blank.
+TEST_P(Display, EachUpgradeStageShowsItsTitleAndAnyPercentage) {
+  const struct {
+    int stage;
+    const char* font;
+    const char* character;
+  } stages[] = {
+      {1, "[UPGRADE]UPGRADE", "[UPGRADE]UPGRADE START"},
+      {2, "[UPGRADE]IMAGE D", "[UPGRADE]DOWNLOADING"},
+      {3, "[UPGRADE]OLD IMA", "[UPGRADE]ERASING"},
+      {4, "[UPGRADE]NEW IMA", "[UPGRADE]WRITING"},
+      {7, "[UPGRADE]UPGRADE", "[UPGRADE]UPGRADE FINISH"},
+      {0, "[UPGRADE]KNOWN S", "[UPGRADE]KNOWN STATE"},
+      {5, "[UPGRADE]KNOWN S", "[UPGRADE]KNOWN STATE"},
+      {8, "[UPGRADE]KNOWN S", "[UPGRADE]KNOWN STATE"},
+  };
+  for (const auto& [stage, font, character] : stages) {
+    for (const int percent : {0, 7, 100}) {
+      phone().shell("lcd_report_message 8, " + std::to_string(stage) + ", " +
+                    std::to_string(percent));
+      lab.run(100ms);
+      const std::string progress = percent == 0 ? ""
+                                   : has_font() ? "PROGRESS PERCENT"
+                                                : "PROGRESS : " + std::to_string(percent) + "%";
+      EXPECT_THAT(phone().lcd(), ElementsAre(has_font() ? font : character, progress))
+          << stage << ", " << percent;
+    }
+  }
+}
+
+// The volume bar has a mark for each step of the handset's 8, and one for each two of the speaker's
+// 16; a step beyond them shows no bar.
+TEST_P(Display, TheVolumeBarHasAMarkForEachStep) {
+  order(order::show("Talking", "Line 2"));
+  for (int step = 0; step < 16; ++step) {
+    for (const int kind : {1, 2}) {
+      phone().shell("lcd_report_message 0, 14, " + std::to_string(kind * 16 + step));
+      lab.run(50ms);
+      const int marks = (kind == 2 ? step / 2 : step) + 1;
+      const std::string bar =
+          marks > 8 ? "" : "L" + std::string(marks, '>') + std::string(8 - marks, '_') + "H";
+      EXPECT_THAT(phone().lcd(), ElementsAre("Talking", bar)) << kind << ", " << step;
+    }
+  }
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "Line 2"));
 }
 
 TEST_P(Display, TheShellOrdersAnUpgradeProgressWithTheStageAndPercentageInTheCommandWord) {

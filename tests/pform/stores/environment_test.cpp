@@ -542,6 +542,58 @@ TEST_F(Environment, FormattingLeavesTheVersionTextAloneAndEnvInitFormatsOnlyWhen
   });
 }
 
+// The copy's file: each name and value ended by a zero byte, then the CRC-32 of those bytes
+// (reflected, polynomial 0x04C11DB7, inverted at both ends), most significant byte first.
+TEST_F(Environment, ACopyOfTheSettingsIsTheirTextsAndTheirCrc32) {
+  const std::string texts =
+      "A\0"
+      "1\0"
+      "BC\0"
+      "23\0"s;
+  const std::string file = texts + "\x55\xD2\x8A\x3B";
+  const auto stored = [] {
+    ffs_fcb* const copy = ffs_fopen("/etc/envcopy", "r");
+    std::vector<std::uint8_t> bytes(64);
+    bytes.resize(copy == nullptr ? 0 : ffs_fread2(bytes, copy));
+    if (copy != nullptr) ffs_fclose(copy);
+    return std::string(base::as_text(bytes));
+  };
+  const auto store = [](std::string_view bytes) {
+    ffs_remove("/etc/envcopy");
+    ffs_fcb* const copy = ffs_fopen("/etc/envcopy", "w");
+    ffs_fwrite(base::as_bytes(bytes), 1, copy);
+    ffs_fclose(copy);
+  };
+  on_the_board([&] {
+    const std::vector<EnvSetting> settings = {{"A", "1"}, {"BC", "23"}};
+    ASSERT_TRUE(env_copy_save(settings));
+    EXPECT_EQ(stored(), file);
+
+    // With their CRC, but a name that is empty, and a value without its end.
+    store("\0x\0\x18\xA7\x2A\xEC"s);
+    EXPECT_FALSE(env_copy_load().settings);
+    store("A\0x\xD0\xC7\xC7\xEB"s);
+    EXPECT_FALSE(env_copy_load().settings);
+
+    store(file);
+    const EnvCopy loaded = env_copy_load();
+    ASSERT_TRUE(loaded.settings);
+    EXPECT_EQ(loaded.settings->size(), 2U);
+    EXPECT_EQ(loaded.settings->back().name, "BC");
+    EXPECT_EQ(loaded.settings->back().value, "23");
+    for (std::size_t at = 0; at < file.size(); ++at) {
+      std::string damaged = file;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x80);
+      store(damaged);
+      const EnvCopy broken = env_copy_load();
+      EXPECT_FALSE(broken.settings) << at;
+      EXPECT_TRUE(broken.damaged) << at;
+    }
+    store(file.substr(0, 3));
+    EXPECT_FALSE(env_copy_load().settings);
+  });
+}
+
 TEST_F(Environment, AtTheStartACopyThatTheSectionHoldsIsOnlyRemovedAndAnotherIsWrittenBack) {
   on_the_board([&] {
     sys_setenv("A", "1");

@@ -155,6 +155,25 @@ TEST_F(Input, TheHookCountsAfterFiveSamplesUpAndSevenDown) {
   });
 }
 
+// A change that turns back before it is reported counts from the start when it comes again.
+TEST_F(Input, AHookChangeThatTurnsBackCountsAgainFromTheStart) {
+  scanning([&] {
+    set_hook_for(true, 4 * 30);
+    set_hook_for(false, 2 * 30);
+    set_hook_for(true, 2 * 30);
+    set_hook_for(false, 600);
+    EXPECT_THAT(reports(), IsEmpty());
+
+    set_hook_for(true, 600);
+    EXPECT_THAT(reports(), ElementsAre(Report{UIU_EVENT_HOOK_OFF}));
+    set_hook_for(false, 6 * 30);
+    set_hook_for(true, 2 * 30);
+    set_hook_for(false, 2 * 30);
+    set_hook_for(true, 600);
+    EXPECT_THAT(reports(), IsEmpty());
+  });
+}
+
 TEST_F(Input, AHandsetThatIsUpAtTheStartIsReported) {
   board.set_hook(true);
   scanning([&] {

@@ -19,6 +19,8 @@
 namespace orv {
 namespace {
 
+using testing::ElementsAre;
+
 constexpr std::uint16_t kToneOn = 10;
 
 class RingTask : public CommandLog, host::Events {
@@ -128,6 +130,42 @@ TEST_F(RingTask, ARingIsLoudestAndItsEndPutsBackTheStepFromBeforeTheFirstRing) {
               << what << ": no ring sounds";
         }
       }
+    }
+  });
+}
+
+// Beeps and key clicks play on channel 1, whichever channel asks, at the steps of channel 0: a beep
+// first ends what channel 1 plays, and a click ends when its key is let go. Channel 0 is left
+// alone.
+TEST_F(RingTask, BeepsAndClicksPlayOnChannel1AtTheStepsOfChannel0) {
+  constexpr std::uint16_t kToneOff = 9;
+  with_task([&] {
+    channel_record(0).off_ring_vol = 3;
+    channel_record(0).key_vol = 5;
+    channel_record(1).off_ring_vol = 6;
+    channel_record(1).key_vol = 1;
+    for (const int channel : {0, 1}) {
+      taken();
+      kp_beep_on(channel, 2);
+      port::taskDelay(5);
+      std::vector<Command> sent = taken();
+      ASSERT_EQ(sent.size(), 2U) << channel;
+      EXPECT_EQ(sent[0], (Command{10, 0x0802, kToneOff, {0x1001}})) << channel;
+      EXPECT_EQ(sent[1].code, kToneOn) << channel;
+      EXPECT_EQ(sent[1].channel_word, 0x0802) << channel;
+      EXPECT_EQ(sent[1].payload.at(4), 1304) << "the beep level of step 3";
+
+      kp_tone_dtmf(channel, true);
+      port::taskDelay(5);
+      sent = taken();
+      ASSERT_EQ(sent.size(), 1U) << channel;
+      EXPECT_EQ(sent[0].code, kToneOn) << channel;
+      EXPECT_EQ(sent[0].channel_word, 0x0802) << channel;
+      EXPECT_EQ(sent[0].payload.at(4), 2067) << "the click level of step 5";
+
+      kp_tone_dtmf(channel, false);
+      port::taskDelay(5);
+      EXPECT_THAT(taken(), ElementsAre(Command{10, 0x0802, kToneOff, {0x1001}})) << channel;
     }
   });
 }

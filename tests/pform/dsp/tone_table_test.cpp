@@ -27,6 +27,7 @@
 namespace orv {
 namespace {
 
+using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 using tests::Console;
@@ -351,6 +352,58 @@ TEST_F(ToneTask, EachToneRepeatsAfterItsTimes) {
           << "row " << row;
       EXPECT_EQ(played.tones.size(), 2U) << "row " << row;
     }
+  });
+}
+
+/// The trace lines of a text, without their times.
+std::vector<std::string> trace_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; (at = text.find(" : ", at)) != std::string::npos;) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at + 3, end - at - 3));
+    at = end;
+  }
+  return lines;
+}
+
+// Each request is traced with its channel and row, and the task traces each sound that it starts
+// with its kind, row and periods, each period with its time, and each period's end with the
+// periods that were left. The end of a period of the second ring names its channel.
+TEST_F(ToneTask, TracesEachRequestSoundAndPeriod) {
+  with_tone_task([&] {
+    console_.take();
+    kp_tone_on(0, 3, 2);
+    port::taskDelay(kSecond);
+    kp_ring_on(0, 5, 0);
+    port::taskDelay(10);
+    kp_ring_off(0);
+    kp_offhook_ring_on(1, 2, 2);
+    port::taskDelay(6 * kSecond);
+    kp_tone_off(1);
+    kp_beep_on(0, 3);
+    kp_tone_dtmf(0, true);
+    port::taskDelay(10);
+    const std::string printed = console_.take();
+    EXPECT_THAT(trace_lines(printed),
+                ElementsAre("DSPAPI:TCID(0) TONE ON = 3.",
+                            "DSPTONE: (START) : tone_type(2), tone_index(3), tone_count(2)",
+                            "DSPTONE: timer_repeat_time(400)", "DSPTONE: ToneTimer Timer run",
+                            "DSPTONE: TIMER_EVENT: tone_type(2), tone_index(3), tone_count(2)",
+                            "DSPTONE: timer_repeat_time(400)", "DSPTONE: ToneTimer Timer run",
+                            "DSPTONE: TIMER_EVENT: tone_type(2), tone_index(3), tone_count(1)",
+                            "DSPAPI:TCID(0) RING ON = 5.",
+                            "DSPTONE: (START) : tone_type(4), tone_index(5), tone_count(0)",
+                            "DSPTONE: timer_repeat_time(3000)", "DSPTONE: ToneTimer Timer run",
+                            "DSPAPI:TCID(0) RING OFF.",
+                            "[TONE]: ring off. dsp volume control reconfig to before setting.",
+                            "DSPTONE: ToneTimer Timeout", "DSPAPI:TCID(1) OFFHOOK RING ON = 2.",
+                            "DSPTONE: (START) : tone_type(4), tone_index(2), tone_count(2)",
+                            "DSPTONE: timer_repeat_time(5000)", "DSPTONE: ToneTimer Timer run",
+                            "DSPTONE: TIMER_EVENT: tone_type(4), tone_index(2), tone_count(2)",
+                            "DSPTONE: timer_repeat_time(5000)", "DSPTONE: ToneTimer Timer run",
+                            "DSPAPI:TCID(1) TONE OFF.", "DSPTONE: ToneTimer Timeout",
+                            "DSPAPI:TCID(0) BEEP TONE ON = 3.", "DSPAPI:TCID(0) DTMF = 1."));
+    EXPECT_THAT(printed, testing::HasSubstr("KPEVENT_TONE_TIMER, tcid = 1\n"));
   });
 }
 

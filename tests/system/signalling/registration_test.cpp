@@ -53,14 +53,23 @@ TEST_F(KpRegistration, TheFirstAnswerIsHxrWhenAnyWordThatOnlyHxrFillsIsSet) {
   server.fall_silent();
   lab::Telephone& phone = start(extension(201));
   ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  phone.shell(R"(dbgcmd "set sys spylevel 1")");
   for (const auto& [at, byte0, hxr] : cases) {
     Octets answer(68, 0);
     answer[0] = byte0;
     if (at != 0) answer[at] = 1;
     phone.history().screens.clear();
+    phone.history().console.clear();
     server.send(address_of(201), {lab::kLarge, 1, answer});
     EXPECT_TRUE(comes_to_show(phone, hxr ? "SYSTEM : HXR" : "SYSTEM : KP", 500ms))
         << at << " " << int{byte0};
+    // The trace tells the refusal of an unknown user by its own line.
+    const bool unknown_user = byte0 == 9;
+    EXPECT_EQ(phone.has_printed("KP: large_vers_check : UIDERROR"), unknown_user);
+    const char* const traced =
+        unknown_user ? (hxr ? "##### 111 HXR System #####" : "##### 111 KP System #####")
+                     : (hxr ? "#####222  HXR System #####" : "##### 222 KP System #####");
+    EXPECT_TRUE(phone.has_printed(traced)) << at << " " << int{byte0};
     lab.run(3s);
     // The reconnect order starts the detection again, with a request in HXR form.
     server.send(address_of(201), large(48, "00"));

@@ -9,6 +9,7 @@
 namespace tests {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -215,6 +216,41 @@ TEST_F(IpsecOrders, AnotherPeerReplacesTheFirstAndLosingTheServerEndsTheProtecti
   for (const FarEnd* end : {&far_end, &other_end}) EXPECT_EQ(end->rtp.size() + end->rtcp.size(), 0);
 }
 
+// From the shell: an open for the peer that is open already does nothing, one for another peer
+// closes the first, and a close without an open does nothing; each answers 1. The two flags that
+// nothing else reads keep what they are given.
+TEST_F(IpsecOrders, TheShellOpensAndClosesTheProtectionOnceEach) {
+  const auto opens = [&](const char* peer) {
+    phone().history().console.clear();
+    EXPECT_THAT(phone().shell(shell_call("ipsec_open", {peer})), HasSubstr("value = 1 ")) << peer;
+    return phone().console();
+  };
+  const auto closes = [&] {
+    phone().history().console.clear();
+    EXPECT_THAT(phone().shell("ipsec_close"), HasSubstr("value = 1 "));
+    return phone().console();
+  };
+  EXPECT_THAT(closes(), Not(HasSubstr("IPSEC Close")));
+  EXPECT_THAT(opens("192.168.100.241"), HasSubstr("======= IPSEC Open \n"));
+  EXPECT_THAT(opens("192.168.100.241"), Not(HasSubstr("IPSEC")));
+  EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 1 "));
+  EXPECT_THAT(opens("192.168.100.242"),
+              AllOf(HasSubstr("======= IPSEC Close \n"), HasSubstr("======= IPSEC Open \n")));
+  EXPECT_THAT(phone().shell("ipsecShow"), HasSubstr("1 protected, 5 bypasses\n  192.168.100.242:"));
+  EXPECT_THAT(closes(), HasSubstr("======= IPSEC Close \n"));
+  EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone().shell("ipsecShow"), HasSubstr("0 protected, 0 bypasses"));
+  EXPECT_THAT(closes(), Not(HasSubstr("IPSEC Close")));
+
+  for (const std::string flag : {"configured", "call_direct"}) {
+    EXPECT_THAT(phone().shell("ipsec_get_" + flag), HasSubstr("value = 0 ")) << flag;
+    phone().shell("ipsec_set_" + flag + " 1");
+    EXPECT_THAT(phone().shell("ipsec_get_" + flag), HasSubstr("value = 1 ")) << flag;
+  }
+  phone().shell("ipsec_set_status 1");
+  EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 1 "));
+}
+
 using IpsecProbe = Registered;
 
 // The probe against a host that plays the peer: the telephone sends its text twice, 30 ms apart,
@@ -232,6 +268,7 @@ TEST_F(IpsecProbe, SendsItsTextTwiceAndHearsThePeersWithinItsTime) {
     const char* value;
   } answers[] = {
       {50ms, kText, "value = 1 "},
+      {110ms, kText, "value = 1 "},  // the receiver begins 20 ms late
       {150ms, kText, "value = 0 "},  // too late
       {50ms, kText.substr(0, 21), "value = 0 "},
   };

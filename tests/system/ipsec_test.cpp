@@ -231,7 +231,11 @@ TEST_F(IpsecOrders, TheShellOpensAndClosesTheProtectionOnceEach) {
     return phone().console();
   };
   EXPECT_THAT(closes(), Not(HasSubstr("IPSEC Close")));
-  EXPECT_THAT(opens("192.168.100.241"), HasSubstr("======= IPSEC Open \n"));
+  // The set-up shows what it has set up.
+  EXPECT_THAT(
+      opens("192.168.100.241"),
+      AllOf(HasSubstr("IPsec: 1 protected, 5 bypasses\n  192.168.100.241:"),
+            HasSubstr("IPsec interface: 192.168.100.21\n"), HasSubstr("======= IPSEC Open \n")));
   EXPECT_THAT(opens("192.168.100.241"), Not(HasSubstr("IPSEC")));
   EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 1 "));
   EXPECT_THAT(opens("192.168.100.242"),
@@ -319,11 +323,24 @@ TEST_F(IpsecProbe, TheShellsReceiveComparesTheFirstDatagramInItsTimeAndTheSendSe
     EXPECT_THAT(phone().console(), HasSubstr(each.value))
         << each.timeout_ms << " " << each.sent << " " << each.expected;
   }
+  EXPECT_THAT(phone().shell(shell_call("udp_str_recv", {"10.9.9.9", "", "10010", "100", ""})),
+              AllOf(HasSubstr("udp_str_recv, bind()"), HasSubstr("value = 0 ")))
+      << "an address that is not the telephone's";
   EXPECT_THAT(
       phone().shell(shell_call("udp_str_send", {kCaller, "192.168.100.2", "10010", "", "once"})),
       HasSubstr("value = 1 "));
   lab.run(50ms);
   EXPECT_THAT(heard, ElementsAre("once"));
+}
+
+// Each probe gives back its two tasks and its queue, so that a developer may run it again and
+// again.
+TEST_F(IpsecProbe, GivesBackItsTasksAndItsQueue) {
+  const std::string probe = shell_call("ipsec_chk_by_udp_string", {kCaller, "192.168.100.2"});
+  for (int run = 0; run < 70; ++run) {
+    ASSERT_THAT(phone().shell(probe), AllOf(HasSubstr("value = 0 "), Not(HasSubstr("can't"))))
+        << run;
+  }
 }
 
 }  // namespace

@@ -253,6 +253,15 @@ TEST_F(IpsecOrders, TheShellOpensAndClosesTheProtectionOnceEach) {
   }
   phone().shell("ipsec_set_status 1");
   EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 1 "));
+
+  // The null transport's removal answers 1, or -1 when there is nothing to remove.
+  const std::initializer_list<std::string_view> ends = {"192.168.100.21", "192.168.100.243"};
+  EXPECT_THAT(phone().shell(shell_call("ipsecMKMNullTransportInit", ends)),
+              HasSubstr("value = 0 "));
+  EXPECT_THAT(phone().shell(shell_call("ipsecMKMNullTransportClose", ends)),
+              HasSubstr("value = 1 "));
+  EXPECT_THAT(phone().shell(shell_call("ipsecMKMNullTransportClose", ends)),
+              HasSubstr("spdDeletePolicy() failed...\nvalue = -1 "));
 }
 
 using IpsecProbe = Registered;

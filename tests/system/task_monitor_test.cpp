@@ -126,6 +126,14 @@ class Harness : public Registered {
   }
 };
 
+// Until the monitor has first looked, 20 s after it starts, it knows of no suspended task.
+TEST_F(Harness, TheMonitorNamesNoTaskBeforeItHasLooked) {
+  phone().history().console.clear();
+  phone().type("TM_reset_task\n");
+  ASSERT_TRUE(reboots_within(2s));
+  EXPECT_FALSE(phone().has_printed("SUSPEND TASK"));
+}
+
 TEST_F(Harness, TheTaskTraceKeepsWhatWasPrintedWhileItWasOn) {
   phone().shell("set_tt_write_control 1");
   phone().shell(R"(dbgcmd "kept")");

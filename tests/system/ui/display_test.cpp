@@ -85,6 +85,19 @@ TEST_P(Display, DeletesAndInsertsInBothLines) {
   EXPECT_THAT(phone().lcd(), ElementsAre("ACDDE", indent + "313"));
 }
 
+// Opening a place in the input field pushes its last character out of the character display's 16;
+// the font display's field is as long as its line.
+TEST_P(Display, TheCharacterDisplaysInputFieldHoldsSixteenCharacters) {
+  const char field = has_font() ? 0x10 : 0x14;
+  const std::string indent = has_font() ? "" : "    ";
+  order({order::show("Top", ""), display(std::string{kMove, field} + text("ABCDEFGHIJKLMNOP")),
+         display({kShiftRight, field})});
+  EXPECT_THAT(phone().lcd(), ElementsAre("Top", indent + " ABCDEFGHIJKLMNO"));
+  order(display({kShiftLeft, field}));
+  EXPECT_THAT(phone().lcd(),
+              ElementsAre("Top", indent + (has_font() ? "ABCDEFGHIJKLMNOP" : "ABCDEFGHIJKLMNO")));
+}
+
 // A text of two-byte characters moves the position one cell less than it takes, and a line of 18
 // blanks or more is kept in the copy but not shown.
 TEST_P(Display, TwoByteTextLeavesThePositionOnItsLastCellAndAWholeLineOfBlanksUnshown) {
@@ -145,6 +158,7 @@ TEST_P(Display, ADateBeforeAnyTimeStartsTheClockAtNoon) {
          order::switches({order::kClock24, order::kClockOn})});
   const lab::Time dated = lab.now() - 400ms;
   EXPECT_TRUE(comes_to_show(phone(), "12:00", 1s));
+  EXPECT_THAT(phone().shell("main_time"), HasSubstr("The time is 2005-01-01 12:00:"));
   ASSERT_TRUE(comes_to_show(phone(), "12:01", 61s));
   EXPECT_THAT(lab.now() - dated, testing::AllOf(testing::Ge(59s), testing::Le(61s)));
   // On the twelve-hour clock noon is 12 as well.

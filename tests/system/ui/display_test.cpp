@@ -176,6 +176,21 @@ TEST_P(Display, TheClockTakesItsWholeLine) {
   EXPECT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
 }
 
+// The clock shows at most 20 characters of the date, and the time over them from column 12 of the
+// character display; the font display's line holds 16 characters, and the time from column 10.
+TEST_P(Display, TheClockShowsTwentyCharactersOfTheDate) {
+  order({order::show("Desk 201"), order::set_time(kMonday + 13h + 5min)});
+  phone().shell(R"(lcd_report_message 2, 2, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY")");
+  order(order::switches({order::kClock12, order::kClockOn}));
+  lab.run(1s);
+  const std::string shown = has_font() ? "ABCDEFGHIJ %s" : "ABCDEFGHIJKL %sST";
+  const auto with = [&](const char* time) {
+    std::string line = shown;
+    return line.replace(line.find("%s"), 2, time);
+  };
+  EXPECT_THAT(phone().lcd()[1], testing::AnyOf(with("01:05"), with("01 05")));
+}
+
 // The shell shows whether a time came, the clock's and the date's modes (a date mode above 3 is 0),
 // the telephone's id and the last texts.
 TEST_P(Display, TheShellShowsWhatTheDisplayHolds) {

@@ -314,6 +314,26 @@ TEST_P(Display, ClockMakesWayForTheVolumeBarAndForALostLink) {
   EXPECT_EQ(phone().lcd()[0], "Desk 201");
 }
 
+// Switched while the volume bar shows, the clock stays as it is until the bar ends, and then
+// follows the last switch: off, the line comes back as it was; on, the clock takes it.
+TEST_P(Display, AClockSwitchedUnderTheVolumeBarFollowsItsLastSwitchWhenTheBarEnds) {
+  start_clock();
+  lab.run(1s);
+  order({order::volume(order::kHandsetVolume, 2), order::switches({order::kClockOff})});
+  const std::string bar = phone().lcd()[1];
+  EXPECT_EQ(bar, "L>>>_____H");
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
+  EXPECT_THAT(watch(1, 2s), ElementsAre());
+
+  order({order::show("Desk 201", "Line 2"), order::volume(order::kHandsetVolume, 2),
+         order::switches({order::kClockOn})});
+  EXPECT_EQ(phone().lcd()[1], bar);
+  lab.run(1s);
+  EXPECT_THAT(watch(1, 1s), testing::AnyOf(ElementsAre(clock_line("01:05"), clock_line("01 05")),
+                                           ElementsAre(clock_line("01 05"), clock_line("01:05"))));
+}
+
 // The notice goes as a whole: the screen is cleared, and the server's first line comes back.
 TEST_P(Display, ALinkThatComesBackClearsItsNoticeAndShowsTheServersFirstLine) {
   order(order::show("Idle", "Kept"));

@@ -407,6 +407,31 @@ TEST_F(ToneTask, TracesEachRequestSoundAndPeriod) {
   });
 }
 
+// Each period of a tone plays its row's cadence for ever, until the period ends: 100 ms of both
+// frequencies, 100 ms of silence, twice. The second ring
+// has the call-waiting step in its first burst and the ring step in the later ones.
+TEST_F(ToneTask, EachPeriodPlaysTheToneForEverAndLaterBurstsOfTheSecondRingHaveTheRingStep) {
+  with_tone_task([&] {
+    const Played tone = two_periods([&] { kp_tone_on(0, 3, 2); });
+    ASSERT_EQ(tone.tones.size(), 2U);
+    for (const Command& each : tone.tones) {
+      ASSERT_EQ(each.payload.size(), 16U);
+      EXPECT_THAT(Words(each.payload.begin() + 8, each.payload.end()),
+                  ElementsAreArray({0x1001, 0x1314, 0x1014, 0x1314, 0x1014, 0x3000, 0x5000, 0}));
+    }
+
+    app_channel_rec& record = channel_record(0);
+    record.ring_freq = 10;
+    record.ring_vol = 7;
+    record.off_ring_vol = 0;
+    const Played ring = two_periods([&] { kp_offhook_ring_on(0, 0, 2); });
+    ASSERT_EQ(ring.tones.size(), 2U);
+    EXPECT_EQ(ring.tones[0].payload.at(4), kRingLevels[0]);
+    EXPECT_EQ(ring.tones[1].payload.at(4), kRingLevels[7]);
+    kp_ring_off(0);
+  });
+}
+
 TEST_F(ToneTask, AToneHasTheLevelOfTheVolumeStepOfThePathInUse) {
   constexpr std::uint16_t kHandsetLevels[] = {2920, 3277, 4125, 5193, 6538, 8231, 10362, 13045};
   constexpr std::uint16_t kSpeakerLevels[] = {2920, 2920, 2920, 2920, 2920, 2920, 2920, 2920,

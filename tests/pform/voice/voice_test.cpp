@@ -77,7 +77,7 @@ class VoiceFifo : public testing::Test {
   static constexpr unsigned kToDspIn = 0x12A;
   static constexpr unsigned kToDspOut = 0x12C;
   static constexpr unsigned kToDsp = 0x400;
-  static constexpr std::uint16_t kSize = 16;
+  static constexpr std::uint16_t kSize = 270;
 
   class Dsp : public host::Memory {
    public:
@@ -220,6 +220,18 @@ TEST_F(VoiceFifo, ThePeersPacketsReachTheDspAsRecordsOfTheStreamsLogicalChannel)
           ElementsAre(
               Words{17, 0x7801, 0x8000, 7, 0x0102, 0x0304, 0x0506, 0x0708, 0xAB00, 0},
               Words{20, 0x7801, 0x8008, 9, 0x0102, 0x0304, 0x0506, 0x0708, 0x0B0C, 0x0D0E}));
+
+      // What lies beyond 512 bytes is lost.
+      std::array<std::uint8_t, 600> long_packet{0x80};
+      for (std::size_t at = 1; at < long_packet.size(); ++at) {
+        long_packet[at] = static_cast<std::uint8_t>(at);
+      }
+      peer_sends(long_packet);
+      const std::vector<Words> cut = records_taken();
+      ASSERT_THAT(cut, testing::SizeIs(1));
+      ASSERT_EQ(cut[0].size(), 258U);
+      EXPECT_EQ(cut[0][0], 516);
+      EXPECT_EQ(cut[0][257], 0xFEFF) << "bytes 510 and 511";
 
       peer_sends({});
       rtp_manager_control(RtpCommand::change, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_STOP_ALL);

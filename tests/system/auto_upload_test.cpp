@@ -92,6 +92,24 @@ TEST_F(AutoUpload, LoadsAnImageAndRebootsIntoIt) {
   EXPECT_TRUE(comes_to_print(phone, "starting IMG2, version 0207"));
 }
 
+// The download's progress goes to the tool at its first read and at every 750th after it.
+TEST_F(AutoUpload, ReportsTheDownloadAtItsFirstReadAndAtEvery750th) {
+  lab::Telephone& phone = start_registered(201);
+  for (const auto& [reads, reported] : {std::pair{750, false}, {751, true}}) {
+    SCOPED_TRACE(reads);
+    tftp.put("ORV7750K.gz", Image{random_code(512 * reads - 61)}.file());
+    come_to_the_transfer();
+    const std::string answer = say("PgmTran 192.168.100.2 ORV7750K.gz", 25s);
+    EXPECT_THAT(answer, testing::StartsWith("125 Transfer Starting\n\r110 Progress: 0%\n\r" +
+                                            std::string(reported ? "110 Progress: 10%\n\r" : "") +
+                                            "110 Progress: 40%\n\r"));
+    EXPECT_THAT(answer, EndsWith("250 Transfer Completed\n\r"));
+    client->close();
+    lab.run(1s);
+  }
+  EXPECT_THAT(phone.history().resets, IsEmpty());
+}
+
 TEST_F(AutoUpload, OnThe7730mItFetchesThatModelsFileAndReportsAFailure) {
   start_registered(201, {.image = "orv7730m"});
   connect();

@@ -94,6 +94,34 @@ TEST_F(KpRegistration, ATelephoneThatIsNoHotDeskNeverAsksToForceALogin) {
   EXPECT_EQ(kp_requests, 2U);
 }
 
+// Each unanswered request counts one retry on the display, but every third starts over with the
+// connect screen; the count goes on across those, and a registration starts it again.
+TEST_F(KpRegistration, TheRetryCountGoesOnUntilARegistrationStartsItAgain) {
+  const auto counts_shown = [](lab::Telephone& phone) {
+    std::vector<std::string> counts;
+    for (const auto& [at, screen] : phone.history().screens) {
+      if (!screen.empty() && screen[0].starts_with("Retry Count : ")) {
+        counts.push_back(screen[0].substr(14));
+      }
+    }
+    phone.history().screens.clear();
+    return counts;
+  };
+  server.fall_silent();
+  lab::Telephone& phone = start(extension(201));
+  lab.run(65s);
+  EXPECT_THAT(counts_shown(phone), ElementsAre("1", "2", "4", "5"));
+  // The requests to the server in use are counted apart, and only up to three.
+  EXPECT_THAT(phone.shell("kp_show_status 1"), testing::ContainsRegex("PHONE_START fail= [0-2]\n"));
+
+  server.resume();
+  ASSERT_TRUE(comes_to_register(201));
+  server.fall_silent();
+  counts_shown(phone);
+  lab.run(60s);
+  EXPECT_THAT(counts_shown(phone), ElementsAre("1", "2"));
+}
+
 TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {
   const struct {
     const char *image, *board, *lcd, *letters;

@@ -376,6 +376,8 @@ TEST_F(DspIndications, TheFractionLostIsTheShareOfPacketsLostSinceThePreviousRep
       {5, 1000, 0},      // none lost
       {260, 1001, 255},  // 255 of 256
       {360, 1301, 64},   // 100 of 400
+      {460, 1301, 0},    // 100 lost and none received
+      {461, 1302, 128},  // 1 of 2
   };
   init_variables_for_qos_monitor();
   Words payload(52);
@@ -386,6 +388,13 @@ TEST_F(DspIndications, TheFractionLostIsTheShareOfPacketsLostSinceThePreviousRep
     EXPECT_EQ(int{orv_rtcp.fraction_lost}, fraction)
         << lost << " lost, " << received << " received";
   }
+
+  // Once cleared, the first report counts from nothing: 1 lost and 1 received is 1 of 2.
+  init_variables_for_qos_monitor();
+  payload[41] = 1;
+  payload[49] = 1;
+  traced(record(67, payload));
+  EXPECT_EQ(orv_rtcp.fraction_lost, 128);
 }
 
 // Clearing for voice-quality monitoring forgets every value kept of the peer's reports, and the

@@ -432,6 +432,35 @@ TEST_F(ToneTask, EachPeriodPlaysTheToneForEverAndLaterBurstsOfTheSecondRingHaveT
   });
 }
 
+// The end of a period that waits behind a request which stops or replaces its sound plays nothing:
+// neither the stopped tone nor a second start of the new one.
+TEST_F(ToneTask, APeriodsEndThatWaitsBehindARequestPlaysNothing) {
+  with_tone_task([&] {
+    const port::TaskId task = port::taskNameToId("tMVX_TONE");
+    for (const bool replaced : {false, true}) {
+      taken();
+      kp_tone_on(0, 3, 0);
+      port::taskDelay(ticks_of(390));
+      ASSERT_EQ(port::taskSuspend(task), port::OK);
+      if (replaced) {
+        kp_tone_on(0, 9, 0);
+      } else {
+        kp_tone_off(0);
+      }
+      port::taskDelay(ticks_of(20));
+      ASSERT_EQ(port::taskResume(task), port::OK);
+      port::taskDelay(ticks_of(500));
+      Words played;
+      for (const Command& each : taken()) {
+        if (each.code == 10) played.push_back(each.payload.at(0));
+      }
+      EXPECT_EQ(played, replaced ? (Words{350, 440}) : (Words{350})) << "the first frequencies";
+      kp_tone_off(0);
+      port::taskDelay(2);
+    }
+  });
+}
+
 TEST_F(ToneTask, AToneHasTheLevelOfTheVolumeStepOfThePathInUse) {
   constexpr std::uint16_t kHandsetLevels[] = {2920, 3277, 4125, 5193, 6538, 8231, 10362, 13045};
   constexpr std::uint16_t kSpeakerLevels[] = {2920, 2920, 2920, 2920, 2920, 2920, 2920, 2920,

@@ -396,6 +396,9 @@ TEST_F(Harness, TheFlashDumpNeedsEveryTextAndAServerThatTakesIt) {
                           "value = 0 "))
         << address;
   }
+  // The whole flash is 4 MB.
+  EXPECT_THAT(phone().shell(R"(Fread "dump", "192.168.100.2", "me", "pw", 4)"),
+              HasSubstr("Reading flash into dump, this may take a while...\n"));
 }
 
 class CallPlan : public Registered {

@@ -98,6 +98,19 @@ TEST_P(Display, TheCharacterDisplaysInputFieldHoldsSixteenCharacters) {
               ElementsAre("Top", indent + (has_font() ? "ABCDEFGHIJKLMNOP" : "ABCDEFGHIJKLMNO")));
 }
 
+// The copy of a line holds 40 characters: what a text would put beyond is dropped, and a shift at
+// the 40th place or beyond changes nothing.
+TEST_P(Display, TheCopyOfALineHoldsFortyCharacters) {
+  order({order::show("", "Second"),
+         display(std::string{kMove, 0x0F} + text("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))});
+  const std::string copies = "lcd_mcb.line1    = " + std::string(15, ' ') +
+                             "ABCDEFGHIJKLMNOPQRSTUVWXY\nlcd_mcb.line2    = Second" +
+                             std::string(34, ' ') + "\n";
+  EXPECT_THAT(phone().shell("lcd_buffer_display"), HasSubstr(copies));
+  order(display({kShiftLeft, 0x28, kShiftRight, 0x28, kShiftLeft, 0x2F}));
+  EXPECT_THAT(phone().shell("lcd_buffer_display"), HasSubstr(copies));
+}
+
 // A text of two-byte characters moves the position one cell less than it takes, and a line of 18
 // blanks or more is kept in the copy but not shown.
 TEST_P(Display, TwoByteTextLeavesThePositionOnItsLastCellAndAWholeLineOfBlanksUnshown) {

@@ -452,6 +452,20 @@ TEST_P(Display, RefusesWhatItsQueueCannotHoldAndWorksAgainAfterARestartOfItsTask
   EXPECT_EQ(phone().lcd()[0], "Desk 201");
 }
 
+// The task is replaced only when more than half its queue waits.
+TEST_P(Display, TheTaskIsReplacedWhenMoreThanFortyMessagesWait) {
+  phone().shell(R"(taskSuspend "tMVX_LCD")");
+  for (int sent = 0; sent < 40; ++sent) {
+    ASSERT_THAT(phone().shell("lcd_report_message 0, 99"), HasSubstr("value = 1 ")) << sent;
+  }
+  EXPECT_THAT(phone().shell("lcd_check_message"), testing::Not(HasSubstr("Successful return")));
+  phone().shell("lcd_report_message 0, 99");
+  EXPECT_THAT(phone().shell("lcd_check_message"),
+              HasSubstr("Successful return. lcd count in the message = 41\n"));
+  order(order::show("Desk 201"));
+  EXPECT_EQ(phone().lcd()[0], "Desk 201");
+}
+
 TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {
   phone().shell("lcd_report_message 6");
   lab.run(1s);

@@ -72,6 +72,31 @@ TEST_F(LoginScreens, EachWayBackLeadsOneScreenBackWithWhatWasEntered) {
   EXPECT_EQ(user->setting("HOTDESK_ID"), "310");
 }
 
+// An empty identifier and a password of fewer than four digits are not taken, and a fifth digit
+// is refused on the console; the user is stored as the telephone's own before the login is tried.
+TEST_F(LoginScreens, TakesAnIdentifierAndFourDigitsAndStoresThemAsTheTelephonesOwn) {
+  const Variant k7750k{"7750K"};
+  const MenuUser user(lab, start(extension(201, k7750k.setup("", {{"HOTDESK_MODE", "1"}}))),
+                      k7750k);
+  ASSERT_TRUE(comes_to_show(*user, "To Login", 60s));
+  user.press("OK OK");
+  EXPECT_TRUE(user.sees("USER ID:", "Press ENTER"));
+  user.press("310 OK 123 OK");
+  EXPECT_TRUE(user.sees("PASSWORD:***", "Press ENTER"));
+  user->history().console.clear();
+  user.press("45");
+  EXPECT_TRUE(user.sees("PASSWORD:****", "Press ENTER"));
+  EXPECT_TRUE(user->has_printed("] password: 4 digits...\n"));
+  user.press("OK");
+  EXPECT_TRUE(user.sees("EXT. ID LOGIN?", "Press ENTER"));
+  for (const auto& [name, value] : lab::Settings{{"HOTDESK_ID", "310"},
+                                                 {"PHONE_ID", "310"},
+                                                 {"HOTDESK_PW", "1234"},
+                                                 {"PHONE_PASS", "1234"}}) {
+    EXPECT_EQ(stored(*user, name), value) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, Login, kEveryModel, testing::PrintToStringParamName());
 
 }  // namespace

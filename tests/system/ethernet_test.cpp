@@ -87,6 +87,43 @@ TEST_F(Ethernet, ACableThatIsOutStaysOutAcrossAPowerCycle) {
               comes_to_print(phone, "Port 2(PC) Link DOWN ", 1s));
 }
 
+// The link query logs each switch port's link, its speed and its duplex.
+TEST_F(Ethernet, TheLinkQueryTellsTheSpeedAndDuplexOfEachPort) {
+  lab::Telephone& phone = start_connected();
+  phone.shell("eimLinkConfigShow 1");
+  EXPECT_TRUE(comes_to_print(phone,
+                             "Port 1(LAN) Link UP with 100 Mbps FULL DUPLEX\n"
+                             "Port 2(PC) Link UP with 100 Mbps FULL DUPLEX\n",
+                             1s));
+  phone.shell("bridgeConfig 0, 2, 5");
+  phone.shell("bridgeConfig 0, 1, 2");
+  lab.run(100ms);
+  phone.history().console.clear();
+  phone.shell("eimLinkConfigShow 1");
+  EXPECT_TRUE(comes_to_print(phone,
+                             "Port 1(LAN) Link UP with 100 Mbps HALF DUPLEX\n"
+                             "Port 2(PC) Link UP with 10 Mbps FULL DUPLEX\n",
+                             1s));
+}
+
+// In the switch type the DHCP client's raw frames go out as any others, also to the PC port.
+TEST_F(Ethernet, TheDhcpClientsRequestsReachBothPorts) {
+  lab::Telephone& phone =
+      start({.settings = {{"NETWORK_MODE", "DHCP"}, {"HWA_0", std::string(kPhoneMac.text())}}});
+  const lab::Capture on_lan(lab.lan());
+  const lab::Capture on_pc(phone.pc());
+  const auto asked = [&](const lab::Capture& capture) {
+    for (const lab::SeenFrame& seen : capture.frames()) {
+      const auto datagram = lab::read_udp(seen.bytes);
+      if (datagram && datagram->ethernet.source == kPhoneMac && datagram->to.port == 67) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(lab.run_until([&] { return asked(on_lan) && asked(on_pc); }, 20s));
+}
+
 TEST_F(Ethernet, EapolPassesBetweenThePortsButNothingElseToItsAddress) {
   lab::Telephone& phone = start_connected();
   const lab::Capture on_lan(lab.lan());
@@ -154,7 +191,12 @@ TEST_F(Ethernet, InNatModeThePortsAreApartAndDhcpClientsOfThePcSideAreListed) {
   EXPECT_THAT(phone.shell("showCpmacConfig 0"), HasSubstr("10 Mbit/s full duplex"));
   const lab::Capture capture(lab.lan());
   phone.shell("phy_send 1");
-  EXPECT_EQ(sent_by({{6, 7, 8, 9, 10, 11}}, capture).size(), 250U);
+  const std::vector<Frame> test_frames = sent_by({{6, 7, 8, 9, 10, 11}}, capture);
+  ASSERT_EQ(test_frames.size(), 250U);
+  // Byte i of each is i modulo 256, for 1024 bytes.
+  Frame expected(1024);
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(test_frames.front(), expected);
 }
 
 // The link-test tools force each mode of the LAN side's MAC in the NAT type, and refuse the

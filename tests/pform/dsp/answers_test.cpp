@@ -378,6 +378,7 @@ TEST_F(DspIndications, TheFractionLostIsTheShareOfPacketsLostSinceThePreviousRep
       {360, 1301, 64},   // 100 of 400
       {460, 1301, 0},    // 100 lost and none received
       {461, 1302, 128},  // 1 of 2
+      {463, 1303, 170},  // 2 of 3
   };
   init_variables_for_qos_monitor();
   Words payload(52);

@@ -484,6 +484,19 @@ TEST_F(Dhcp, TheShellReadsTheStateAndRebindingTimeAndStartsTheClientOver) {
   EXPECT_TRUE(comes_to_show(phone, "IP Changed", 5s)) << "the lease that follows is a new one";
 }
 
+// The client reads its queue only while it waits for a timer or a start: while it asks for a lease,
+// the queue takes 80 messages, and refuses the next.
+TEST_F(Dhcp, ItsQueueHoldsEightyMessagesWhileTheClientAsks) {
+  dhcp.setup().amend = [](DhcpMessage& reply) { return reply.type() != Type::ack; };
+  lab::Telephone& phone = start_asking();
+  while (next_request().message.type() != Type::request) ASSERT_LT(lab.now(), 60s);
+  for (int message = 1; message <= 80; ++message) {
+    ASSERT_EQ(phone.shell("dhcpc_reset"), "value = 1 = 0x1\n") << message;
+  }
+  EXPECT_THAT(phone.shell("dhcpc_reset"), HasSubstr("value = 0 = 0x0\n"));
+  EXPECT_THAT(phone.shell("dhcpc_start"), HasSubstr("value = 0 = 0x0\n"));
+}
+
 // The default route goes through the first leased router that the stack takes, else through the
 // first host of the gateway's network.
 TEST_F(Dhcp, TheShellAddsTheDefaultRouteThroughTheFirstRouterThatCanBeReached) {

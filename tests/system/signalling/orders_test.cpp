@@ -311,6 +311,19 @@ TEST_F(HxrOrders, TheTickerStopsWithTheRegistration) {
   EXPECT_TRUE(comes_to_show(phone(), "Lunch", 60s)) << "and takes it up again with the next";
 }
 
+// So does a telephone that a reconnect order sends to register again.
+TEST_F(HxrOrders, TheTickerStopsWhenTheRegistrationStartsAgain) {
+  const auto spot = [](std::uint8_t code, const std::string& text = "") {
+    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
+  };
+  order({spot(3), spot(11), spot(1, "05 'Lunch'")});
+  ASSERT_TRUE(comes_to_show(phone(), "Lunch", 10s));
+  server.fall_silent();
+  server.send(address_of(201), large(48, "00"));
+  ASSERT_TRUE(comes_to_show(phone(), "-Connect", 1s));
+  EXPECT_FALSE(comes_to_show(phone(), "Lunch", 20s));
+}
+
 TEST_P(Orders, LampsLightInTheirColoursAndFlickerAtTheirRates) {
   const auto set = [&](std::uint8_t index, std::uint8_t attribute) {
     Octets all(128, 0x08);

@@ -95,31 +95,36 @@ TEST_F(KpRegistration, ATelephoneThatIsNoHotDeskNeverAsksToForceALogin) {
 }
 
 // Each unanswered request counts one retry on the display, but every third starts over with the
-// connect screen; the count goes on across those, and a registration starts it again.
+// connect screen; the count goes on across those. A reconnect order and a registration start it
+// again.
 TEST_F(KpRegistration, TheRetryCountGoesOnUntilARegistrationStartsItAgain) {
-  const auto counts_shown = [](lab::Telephone& phone) {
-    std::vector<std::string> counts;
+  const auto shown = [](lab::Telephone& phone) {
+    std::vector<std::string> steps;
     for (const auto& [at, screen] : phone.history().screens) {
-      if (!screen.empty() && screen[0].starts_with("Retry Count : ")) {
-        counts.push_back(screen[0].substr(14));
-      }
+      if (screen.empty()) continue;
+      if (screen[0].starts_with("Retry Count : ")) steps.push_back(screen[0].substr(14));
+      if (screen[0].ends_with("-Connect")) steps.emplace_back("connect");
     }
     phone.history().screens.clear();
-    return counts;
+    return steps;
   };
   server.fall_silent();
   lab::Telephone& phone = start(extension(201));
-  lab.run(65s);
-  EXPECT_THAT(counts_shown(phone), ElementsAre("1", "2", "4", "5"));
+  ASSERT_TRUE(comes_to_show(phone, "Retry Count : 5", 80s));
+  EXPECT_THAT(shown(phone), ElementsAre("connect", "1", "2", "connect", "4", "5"));
   // The requests to the server in use are counted apart, and only up to three.
   EXPECT_THAT(phone.shell("kp_show_status 1"), testing::ContainsRegex("PHONE_START fail= [0-2]\n"));
+
+  server.send(address_of(201), large(48, "00"));
+  ASSERT_TRUE(comes_to_show(phone, "Retry Count : 1", 15s));
+  EXPECT_THAT(shown(phone), ElementsAre("connect", "1"));
 
   server.resume();
   ASSERT_TRUE(comes_to_register(201));
   server.fall_silent();
-  counts_shown(phone);
+  shown(phone);
   lab.run(60s);
-  EXPECT_THAT(counts_shown(phone), ElementsAre("1", "2"));
+  EXPECT_THAT(shown(phone), ElementsAre("connect", "1", "2", "connect"));
 }
 
 TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {

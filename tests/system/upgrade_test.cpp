@@ -411,7 +411,8 @@ TEST_F(Upgrade, EachImageShowsEveryStageAndRecordsItselfAlone) {
       {"MAINAPP",
        27,
        {"Image type : UPGRADE_TYPE_IMAGE\nimage index : 1\n",
-        "Application(IMAGE 1) image upgrade done.\n"},
+        "Application(IMAGE 1) image upgrade done.\n",
+        "Main Upgrading Server : 192.168.100.2\nImage Name : desk/k5/app.img\n"},
        {{"IMAGE1_NAME", "app.img"},
         {"IMAGE1_VER", "0207"},
         {"IMAGE1_SIZE", "9728"},
@@ -444,6 +445,8 @@ TEST_F(Upgrade, EachImageShowsEveryStageAndRecordsItselfAlone) {
 
     for (const std::string& line : each.printed) EXPECT_THAT(console, HasSubstr(line));
     EXPECT_EQ(console.find("image index"), console.find("image index : 1\n"));
+    EXPECT_EQ(console.find("Main Upgrading Server") != std::string::npos,
+              std::string_view(each.programs) == "MAINAPP");
     for (const auto& [key, value] : each.settings) EXPECT_EQ(phone.setting(key), value) << key;
   }
 }

@@ -99,6 +99,22 @@ TEST_F(HotDesk, AnAnswerWithACodeThatMeansNothingChangesNothing) {
   }
 }
 
+// A reconnect order while a login waits for its answer brings the login screen back, and the desk
+// asks no more until the user logs in again.
+TEST_F(HotDesk, AReconnectOrderEndsTheLoginThatWaits) {
+  lab::Telephone& desk = start_desk(201);
+  server.fall_silent();
+  log_in(desk, "300", "4711");
+  lab.run(1s);
+  ASSERT_FALSE(server.reports(lab::kRegistrationRequest).empty());
+  server.send(address_of(201), large(48, "00"));
+  EXPECT_TRUE(comes_to_show(desk, "To Login", 2s));
+  server.forget_reports();
+  lab.run(30s);
+  EXPECT_THAT(server.reports(lab::kRegistrationRequest), IsEmpty());
+  EXPECT_THAT(desk.lcd(), ElementsAre("To Login", "Press ENTER"));
+}
+
 TEST_F(HotDesk, AForcedLoginTakesTheExtensionFromAnotherDesk) {
   lab::Telephone& first = start_desk(201);
   lab::Telephone& second = start_desk(202);

@@ -197,6 +197,14 @@ TEST_F(Ethernet, InNatModeThePortsAreApartAndDhcpClientsOfThePcSideAreListed) {
   Frame expected(1024);
   for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint8_t>(i);
   EXPECT_EQ(test_frames.front(), expected);
+  // One leaves every two ticks, 4 ms, for the second.
+  std::vector<lab::Time> times;
+  for (const lab::SeenFrame& seen : capture.frames()) {
+    if (seen.bytes == expected) times.push_back(seen.at);
+  }
+  ASSERT_EQ(times.size(), 250U);
+  EXPECT_GE(times.back() - times.front(), 990ms);
+  EXPECT_LE(times.back() - times.front(), 1000ms);
 }
 
 // The link-test tools force each mode of the LAN side's MAC in the NAT type, and refuse the

@@ -137,6 +137,29 @@ TEST_F(VoiceFifo, ARecordWithAnImpossibleLengthEndsThatPassAndNoMore) {
   EXPECT_EQ(sent, (Words{0, 3, 4, 200, 0xFFFF}));
 }
 
+// The DSP's records of the stream's logical channel go to the peer while the stream sends; the
+// channel word's bits above the logical channel do not count.
+TEST_F(VoiceFifo, OnlyAStreamThatSendsTakesTheRecordsOfItsLogicalChannel) {
+  std::vector<std::uint16_t> sent;
+  tests::in_a_new_program([&] {
+    tests::on_network([&] {
+      const port::ScopedSocket peer(port::SocketType::udp);
+      ASSERT_EQ(port::bind(peer, kPeer), port::OK);
+      start_stream(RTP_RECEIVE);
+      dsp_writes({6, 1, 1, 0});
+      rtp_manager_control(RtpCommand::change, 0, {{}, 9000}, kPeer, 20, RTP_SEND, RTP_STOP_ALL);
+      dsp_writes({6, 2, 2, 0});
+      dsp_writes({6, 0x7801, 3, 0});
+      dsp_writes({6, 0x0802, 4, 0});
+      for (std::array<std::uint8_t, 16> packet{}; port::select(peer, port::NO_WAIT) == 1;) {
+        EXPECT_EQ(port::recvfrom(peer, packet), 2);
+        sent.push_back(base::ByteReader(packet).be16());
+      }
+      EXPECT_EQ(sent, (Words{3}));
+    });
+  });
+}
+
 /// A voice record of logical channel 1 with a 12-byte RTP header and 8 bytes of voice.
 std::vector<std::uint16_t> voice_record(std::uint16_t sequence) {
   return {24, 1, 0x8000, sequence, 0, 160, 0x1234, 0x5678, 0x0102, 0x0304, 0x0506, 0x0708};

@@ -591,6 +591,13 @@ TEST_F(Environment, ACopyOfTheSettingsIsTheirTextsAndTheirCrc32) {
     }
     store(file.substr(0, 3));
     EXPECT_FALSE(env_copy_load().settings);
+
+    // A copy of no settings is the CRC of nothing, which is 0.
+    ASSERT_TRUE(env_copy_save({}));
+    EXPECT_EQ(stored(), "\0\0\0\0"s);
+    const EnvCopy none = env_copy_load();
+    ASSERT_TRUE(none.settings);
+    EXPECT_TRUE(none.settings->empty());
   });
 }
 

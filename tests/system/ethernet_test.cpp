@@ -155,6 +155,14 @@ TEST_F(Ethernet, AClaimOnTheAddressIsReportedAndEndsWhenTheStationAsksUnderAnoth
 
   phone.inject(Port::lan, arp_from(kOtherAddress, lab::Arp::Operation::reply));
   EXPECT_FALSE(comes_to_print(phone, "### IP CONFLICT RELEASE", 1s));
+  const base::MacAddress third{{0x02, 0, 0, 0, 0, 0x77}};
+  phone.inject(Port::lan, to_frame(lab::Arp{{kAll, third},
+                                            lab::Arp::Operation::request,
+                                            third,
+                                            {192, 168, 100, 77},
+                                            {},
+                                            kPhoneAddress}));
+  EXPECT_FALSE(comes_to_print(phone, "### IP CONFLICT RELEASE", 1s)) << "another station";
   // With the debug switch on, each frame from the other station is told of.
   EXPECT_FALSE(phone.has_printed("Destmac"));
   phone.shell("chk_arp_debug = 1");

@@ -250,5 +250,35 @@ TEST_F(DspMessages, WorksOutTheSenderReport) {
   });
 }
 
+// The peer's last report is the middle of its NTP time, and the delay since it came in 65536ths of
+// a second; both are 0 while no report has come, whatever the clock says.
+TEST_F(DspMessages, GivesTheTimeOfThePeersLastReportAndTheDelaySinceOnlyOnceOneHasCome) {
+  tests::in_task([] {
+    const struct {
+      std::uint32_t now;
+      std::uint32_t came_at;
+      std::uint32_t seconds;
+      std::uint32_t fraction;
+      std::uint32_t lsr;
+      std::uint32_t dlsr;
+    } cases[] = {
+        {50'000, 0, 0, 0, 0, 0},
+        {50'000, 0, 0, 0x33334444, 0, 0},
+        {1001, 1, 1, 0x00020000, 0x00010002, 131072},
+        {7, 6, 0x0001FFFF, 0xFFFF0000, 0xFFFFFFFF, 131},
+    };
+    for (const auto& [now, came_at, seconds, fraction, lsr, dlsr] : cases) {
+      port::tickSet(now);
+      set_last_recv_sr_ticks(came_at);
+      set_last_recv_sr_ntp_sec(seconds);
+      set_last_recv_sr_ntp_frac(fraction);
+      rtcp_fill_sender_report({});
+      EXPECT_EQ(orv_rtcp.lsr, lsr) << now << " " << came_at;
+      EXPECT_EQ(orv_rtcp.dlsr, dlsr) << now << " " << came_at;
+    }
+    init_variables_for_qos_monitor();
+  });
+}
+
 }  // namespace
 }  // namespace orv

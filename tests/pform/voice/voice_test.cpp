@@ -309,6 +309,11 @@ TEST(TypedAddress, NeedsFourNumbersOfWhichTheLastIsNotZero) {
   for (const char* text : {"", "10.0.0.0", "1.2.3", "1.2.3.a", "1.2.3.256", "1..2.3", "1*2*3*4"}) {
     EXPECT_EQ(IPisValid(text), 0) << text;
   }
+  // So is a text far longer than an address, with stars or not.
+  for (const std::string& text :
+       {"1*2*3*4" + std::string(40, 'x'), "1*2*3*" + std::string(40, '4')}) {
+    EXPECT_EQ(check_ip_format(text), 0) << text;
+  }
 }
 
 }  // namespace

@@ -127,6 +127,20 @@ TEST_F(KpRegistration, TheRetryCountGoesOnUntilARegistrationStartsItAgain) {
   EXPECT_THAT(shown(phone), ElementsAre("connect", "1", "2", "connect"));
 }
 
+// The server may light lamps before it answers; the registration puts them all out.
+TEST_F(KpRegistration, TheRegistrationPutsOutTheLampsLitBeforeIt) {
+  server.fall_silent();
+  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  // Until it knows the dialect, the telephone reads the order in HXR form: one lamp.
+  server.send(address_of(201), {lab::kLarge, 30, Octets{0, 0x07}});
+  lab.run(200ms);
+  ASSERT_EQ(phone.lamp("F01"), 1);
+  server.resume();
+  ASSERT_TRUE(comes_to_register(201));
+  EXPECT_EQ(phone.lamp("F01"), 0);
+}
+
 TEST_F(KpRegistration, EachModelAndDisplayHasItsLetterInEachDialect) {
   const struct {
     const char *image, *board, *lcd, *letters;

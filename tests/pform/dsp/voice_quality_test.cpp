@@ -12,6 +12,7 @@
 #include "port/clock.h"
 #include "port/random.h"
 #include "tests/support/on_network.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
@@ -144,6 +145,37 @@ TEST_F(VoiceQuality, AReportHoldsAtMostFiftyResultsAndMayHoldNone) {
       qos_monitor_close();
       received(server);
     }
+  });
+}
+
+// The report names the server slot: 1 on the first server, 2 on any other.
+TEST_F(VoiceQuality, TheServerSlotIsOneOnlyOnTheFirstServer) {
+  with_server([&](const port::ScopedSocket& server) {
+    for (const auto& [index, slot] : {std::pair{1, 1}, {2, 2}, {0, 2}, {3, 2}}) {
+      current_server_index = index;
+      ASSERT_EQ(qos_monitor_open(kServer, 1, kPeer), 1);
+      EXPECT_EQ(qos_send_result_to_monitoring_server(), 1);
+      EXPECT_EQ(base::ByteReader(received(server)).seek(12).be16(), slot) << index;
+      qos_monitor_close();
+      received(server);
+    }
+  });
+}
+
+// The shell's test sends its text in one datagram to an address given as text.
+TEST_F(VoiceQuality, TheShellSendsATextInOneDatagram) {
+  with_server([&](const port::ScopedSocket& server) {
+    EXPECT_EQ(tests::call_number("sendtest", {tests::shell_text("voice quality"),
+                                              tests::shell_text("192.168.100.10"),
+                                              {.number = 5005}}),
+              13);
+    const Octets datagram = received(server);
+    EXPECT_EQ(std::string(datagram.begin(), datagram.end()), "voice quality");
+    EXPECT_EQ(tests::call_number(
+                  "sendtest",
+                  {tests::shell_text("lost"), tests::shell_text("192.168.100"), {.number = 5005}}),
+              -1);
+    EXPECT_THAT(received(server), testing::IsEmpty());
   });
 }
 

@@ -149,6 +149,10 @@ TEST_P(Display, PositionsBeyondColumn15AreLinesFourAndFiveOfTheCharacterDisplay)
     EXPECT_THAT(phone().lcd(),
                 ElementsAre(" ab" + std::string(14, ' ') + "AB", std::string(18, ' ') + "CDef"));
   }
+  // The server's next text would go on from there.
+  EXPECT_THAT(
+      phone().shell("lcd_buffer_display"),
+      HasSubstr(has_font() ? "lcd_mcb.position = (9, 0)\n" : "lcd_mcb.position = (22, 1)\n"));
 }
 
 TEST_P(Display, ClockBlinksItsColonAndFollowsTheServersTime) {

@@ -218,5 +218,46 @@ TEST_F(LampQueue, HoldsFortyRequestsWhileTheTaskIsHeldAndRefusesTheNext) {
   EXPECT_EQ(phone().lamp("F01"), 39 % 3 + 1);
 }
 
+// A lamp that is switched on or off stops blinking; the ring lamp switched on keeps following the
+// ring pattern, which only switching it off ends.
+using LampRequests = Registered;
+
+TEST_F(LampRequests, ASteadyRequestEndsABlinkButNotTheRingPattern) {
+  const auto changes_of = [&](const std::string& lamp, lab::Time time) {
+    phone().history().lamps[lamp].clear();
+    lab.run(time);
+    std::vector<int> values;
+    for (const auto& change : phone().history().lamps[lamp]) values.push_back(change.value);
+    return values;
+  };
+  const struct {
+    const char* lamp;
+    const char* blink;
+    const char* steady;
+    int colour;
+  } requests[] = {{"F01", "2, 0, 3, 4", "1, 0, 2", 2}, {"F02", "2, 1, 3, 4", "3, 1", 0}};
+  for (const auto& [lamp, blink, steady, colour] : requests) {
+    phone().shell(std::string("led_report_message ") + blink);
+    EXPECT_THAT(changes_of(lamp, 500ms), testing::SizeIs(testing::Ge(3))) << lamp;
+    phone().shell(std::string("led_report_message ") + steady);
+    lab.run(50ms);
+    EXPECT_EQ(phone().lamp(lamp), colour) << lamp;
+    EXPECT_THAT(changes_of(lamp, 2s), ElementsAre()) << lamp;
+  }
+
+  // With no ring, the pattern has 1 s on, through which the lamp stays as it is, and 2 s off.
+  phone().shell("led_report_message 5, 94, 2");
+  lab.run(100ms);
+  phone().shell("led_report_message 1, 94, 1");
+  lab.run(50ms);
+  EXPECT_EQ(phone().lamp("RING"), 1);
+  EXPECT_THAT(changes_of("RING", 3500ms), ElementsAre(0, 2));
+  // Either number of the lamp ends it.
+  phone().shell("led_report_message 3, 94");
+  lab.run(50ms);
+  EXPECT_EQ(phone().lamp("RING"), 0);
+  EXPECT_THAT(changes_of("RING", 4s), ElementsAre());
+}
+
 }  // namespace
 }  // namespace tests

@@ -85,6 +85,22 @@ TEST_P(Display, DeletesAndInsertsInBothLines) {
   EXPECT_THAT(phone().lcd(), ElementsAre("ACDDE", indent + "313"));
 }
 
+// An empty input field takes a text without its trailing blanks, but keeps a blank of a text of
+// blanks; a short text is then typed into the field where it stands. A shift on the second line
+// draws the field.
+TEST_P(Display, AnEmptyInputFieldTakesATextWithoutItsTrailingBlanks) {
+  const char field = has_font() ? 0x10 : 0x14;
+  const std::string indent = has_font() ? "" : "    ";
+  order({order::show("Top", ""), display(std::string{kMove, field} + text("ABC       ")),
+         display({kShiftRight, static_cast<char>(field + 5)})});
+  EXPECT_THAT(phone().lcd(), ElementsAre("Top", indent + "ABC"));
+
+  order({display(std::string{kMove, field} + text(std::string(10, ' '))),
+         display(std::string{kMove, static_cast<char>(field + 1)} + text("Z")),
+         display({kShiftLeft, static_cast<char>(field + 5)})});
+  EXPECT_THAT(phone().lcd(), ElementsAre("Top", indent + " Z"));
+}
+
 // Opening a place in the input field pushes its last character out of the character display's 16;
 // the font display's field is as long as its line.
 TEST_P(Display, TheCharacterDisplaysInputFieldHoldsSixteenCharacters) {

@@ -75,6 +75,20 @@ TEST_F(MessageTest, KindOneShowsTheTextTestAndKindFourChoosesTheFirstImage) {
   EXPECT_EQ(phone().setting("IMAGE_INDEX"), "1");
 }
 
+// Kind 3 selects the speaker and then the handset, once for each message.
+TEST_F(MessageTest, KindThreeSelectsTheSpeakerAndThenTheHandset) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  phone().history().console.clear();
+  run_test("orv_msg_test 3, 2", 300ms);
+  std::vector<std::string> selected;
+  const std::string& console = phone().console();
+  for (std::size_t at = 0; (at = console.find("[SM]dsp_action: ", at)) != std::string::npos;) {
+    at += 16;
+    selected.push_back(console.substr(at, console.find('.', at) - at));
+  }
+  EXPECT_THAT(selected, ElementsAre("SPEAKMODE", "HANDSET", "SPEAKMODE", "HANDSET"));
+}
+
 // Kinds 2 and those beyond 7 are nothing at all.
 TEST_F(MessageTest, KindsWithNoMessageSendNothing) {
   order(lab::order::show("Idle", "Kept"));

@@ -1,4 +1,6 @@
 // The web server, as a plain TCP client sees it.
+#include <set>
+
 #include "lab/tcp_client.h"
 #include "tests/support/registered.h"
 
@@ -72,6 +74,43 @@ TEST_F(Web, ServesAUrlOf199CharactersAndALengthGivenTwice) {
   EXPECT_EQ(get("/" + std::string(198, 'a')), get("/"));
   EXPECT_THAT(ask("POST / HTTP/1.0\r\nContent-Length: 0\r\n" + kUser + "Content-Length: 0\r\n\r\n"),
               StartsWith("HTTP/1.0 200 OK\r\n"));
+}
+
+// Each image under its name in any case, with its type, whole as its head says; PUT is taken as
+// GET. A page that is not there is reported on the console, and an unknown URL is answered with
+// two lines that say so.
+TEST_F(Web, ServesEachImageWithItsTypeAndSize) {
+  const struct {
+    const char* path;
+    const char* type;
+    std::string_view magic;
+  } images[] = {
+      {"/images/background.gif", "image/gif", "GIF8"},
+      {"/IMAGES/Title.GIF", "image/gif", "GIF8"},
+      {"/images/top.jpg", "image/jpeg", "\xFF\xD8\xFF"},
+  };
+  std::set<std::string> bodies;
+  for (const auto& image : images) {
+    const std::string answer = get(image.path);
+    const std::size_t head = answer.find("\r\n\r\n") + 4;
+    bodies.insert(answer.substr(head));
+    const std::size_t length = answer.find("Content-Length: ");
+    ASSERT_NE(length, std::string::npos) << image.path;
+    EXPECT_THAT(answer, AllOf(StartsWith("HTTP/1.0 200 OK\r\n"),
+                              HasSubstr(std::string("Content-Type: ") + image.type + "\r\n")))
+        << image.path;
+    EXPECT_EQ(answer.size() - head, std::stoul(answer.substr(length + 16))) << image.path;
+    EXPECT_TRUE(std::string_view(answer).substr(head).starts_with(image.magic)) << image.path;
+  }
+  EXPECT_EQ(bodies.size(), 3U) << "each image is its own";
+  EXPECT_THAT(get("/gain.html"), HasSubstr("ORV-7700 GAIN CONFIGURATION"));
+  EXPECT_EQ(ask("PUT / HTTP/1.0\r\n" + kUser + "\r\n"), get("/"));
+
+  phone().history().console.clear();
+  EXPECT_TRUE(get("/a.txt").ends_with("\r\n\r\n404 Unknown URL\n404 /a.txt\n"));
+  EXPECT_FALSE(phone().has_printed("can't open HTML file"));
+  EXPECT_THAT(get("/result.html"), StartsWith("HTTP/1.0 404 "));
+  EXPECT_TRUE(phone().has_printed("ERROR: can't open HTML file, errno 0x"));
 }
 
 TEST_F(Web, TheFormChangesOnlyTheGainsThatItGives) {

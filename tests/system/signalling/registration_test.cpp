@@ -206,6 +206,25 @@ TEST_F(HxrRegistration, ALinkTestPeriodOfAllOnesIsARefusal) {
   EXPECT_FALSE(comes_to_register(201, 30s));
 }
 
+// The ticker, held while the telephone registers, runs again once it is registered, before any
+// link test has been answered.
+TEST_F(HxrRegistration, TheRegistrationLetsTheTickerRun) {
+  server.fall_silent();
+  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  Octets accepted(68, 0);
+  accepted[33] = 7;  // The number that the server gives the telephone.
+  server.send(address_of(201), {lab::kLarge, 1, accepted});
+  ASSERT_TRUE(comes_to_show(phone, "SYSTEM : HXR", 500ms));
+  lab.run(2500ms);
+  const auto spot = [](std::uint8_t code, const std::string& text = "") {
+    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
+  };
+  server.send(address_of(201), {spot(3), spot(11), spot(1, "05 'Lunch'")});
+  EXPECT_TRUE(comes_to_show(phone, "Lunch", 10s));
+  EXPECT_FALSE(server.reports(lab::kLinkTest).empty()) << "it took itself for registered";
+}
+
 TEST_F(KpRegistration, AServerAddressWithLeadingZerosIsDecimal) {
   start(extension(201, {.settings = {{"SYSTEM_IP", "192.168.100.002"}}}));
   ASSERT_TRUE(comes_to_register(201));

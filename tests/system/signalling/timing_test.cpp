@@ -63,6 +63,26 @@ TEST_P(DialectTimes, TheDialectIsShownForTwoSecondsBeforeTheNextMessage) {
   EXPECT_LE(next->at - screen->at, 1999ms);
 }
 
+using RefusalTimes = In<WithCallServer, Dialect::kp>;
+
+// A refusal waits 200 ticks (400 ms) before it takes the display, which the LCD task then draws in
+// a few milliseconds.
+TEST_F(RefusalTimes, ARefusalIsShown400msAfterTheAnswer) {
+  server.refuse_with(2);
+  const lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "PHONEID"));
+  const auto& screens = phone.history().screens;
+  const auto shown = std::ranges::find_if(screens, [](const auto& stamped) {
+    return !stamped.value.empty() && stamped.value[0] == "INVALID";
+  });
+  ASSERT_NE(shown, screens.end());
+  lab::Time answered{};
+  for (const lab::Report& request : server.reports(lab::kRegistrationRequest)) {
+    if (request.at < shown->at) answered = request.at;
+  }
+  EXPECT_THAT(shown->at - answered, testing::AllOf(testing::Ge(400ms), testing::Le(420ms)));
+}
+
 using LinkTestTimes = InEachDialect<WithCallServer>;
 INSTANTIATE_TEST_SUITE_P(Both, LinkTestTimes, kDialects, dialect_name);
 

@@ -164,6 +164,9 @@ TEST_F(Pppoe, KeepsALinkThatEchoesAndRedialsOneThatHasMissedThree) {
   concentrator.set_running(true);
   EXPECT_TRUE(comes_to_print(phone, "Opened PPP connection on stack ID 2", 2s));
   EXPECT_THAT(concentrator.sessions(), SizeIs(1));
+  // The link failed; the login did not.
+  EXPECT_TRUE(phone.has_printed("NETWORK_EVENT_PPPOE: LINK FAIL"));
+  EXPECT_FALSE(phone.has_printed("NETWORK_EVENT_PPPOE: AUTH FAIL"));
 }
 
 TEST_F(Pppoe, RestartsWhenARedialBringsAnotherAddress) {

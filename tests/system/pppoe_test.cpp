@@ -164,7 +164,9 @@ TEST_F(Pppoe, KeepsALinkThatEchoesAndRedialsOneThatHasMissedThree) {
   concentrator.set_running(true);
   EXPECT_TRUE(comes_to_print(phone, "Opened PPP connection on stack ID 2", 2s));
   EXPECT_THAT(concentrator.sessions(), SizeIs(1));
-  // The link failed; the login did not.
+  // The link failed; the login did not. The first stack went, and the second took its place.
+  EXPECT_TRUE(phone.has_printed("Closed PPP connection on stack ID 1\n"));
+  EXPECT_TRUE(phone.has_printed("Stack 1 is Deleted.\n"));
   EXPECT_TRUE(phone.has_printed("NETWORK_EVENT_PPPOE: LINK FAIL"));
   EXPECT_FALSE(phone.has_printed("NETWORK_EVENT_PPPOE: AUTH FAIL"));
 }

@@ -371,7 +371,8 @@ std::vector<std::string> trace_lines(const std::string& text) {
 // periods that were left. The end of a period of the second ring names its channel.
 TEST_F(ToneTask, TracesEachRequestSoundAndPeriod) {
   with_tone_task([&] {
-    console_.take();
+    EXPECT_THAT(console_.take(), testing::Not(testing::HasSubstr("Failed")))
+        << "the task, its queue and its timer are made";
     kp_tone_on(0, 3, 2);
     port::taskDelay(kSecond);
     kp_ring_on(0, 5, 0);

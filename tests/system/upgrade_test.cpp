@@ -148,6 +148,9 @@ TEST_F(Upgrade, EachKindOfBadImageIsRefusedWithItsReasonAndTouchesNoImageSection
       {"", "NOT ENOUGH IMAGE SIZE", "", "NONE"},
       {Image{random_code(4000)}.file(), "NOT ENOUGH IMAGE SIZE", ""},
       {Image{random_code(60'000)}.file().substr(0, 40'000), "NOT ENOUGH IMAGE SIZE", ""},
+      // 117 blocks of code: 80 % needs 8 steps of 11 reads, and one more to begin.
+      {Image{random_code(60'000)}.file().substr(0, 88 * 512), "NOT ENOUGH IMAGE SIZE", ""},
+      {Image{random_code(60'000)}.file().substr(0, 88 * 512 + 1), broken, "File too short"},
       {Image{}.file() + std::string(452, 'x'), "", "Wrong image length"},
       {Image{.options = 4 | 8}.file(), "MISMATCH CODE ID", "Mismatch Code Image"},
       {Image{.header_sum_error = 1}.file(), broken, "expected=0x28201795  got=0x28201794"},

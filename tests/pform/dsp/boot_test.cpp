@@ -68,5 +68,28 @@ TEST_F(DspBoot, TakesEveryStepAndRefusesADspOfAnotherVersionAtOnce) {
   });
 }
 
+// A DSP that never says it has taken its configuration is tried a hundred times, each time
+// loaded again and asked ten thousand times, before the boot gives up.
+TEST_F(DspBoot, ADspThatNeverAnswersIsTriedAHundredTimes) {
+  tests::in_task([&] {
+    reset_with_program();
+    host::Time began = host::now();
+    ASSERT_EQ(dsp_download(0, 0), 1);
+    const host::Time one_attempt = host::now() - began;
+
+    began = host::now();
+    for (int read = 0; read < 10000; ++read) dsp_read_word(0x10FFE);
+    const host::Time asked = host::now() - began;
+
+    dsp_.die();
+    reset_with_program();
+    began = host::now();
+    EXPECT_EQ(dsp_download(0, 0), 0);
+    const host::Time given_up = host::now() - began;
+    EXPECT_GE(given_up, 100 * asked);
+    EXPECT_LE(given_up, 100 * (asked + one_attempt));
+  });
+}
+
 }  // namespace
 }  // namespace orv

@@ -20,6 +20,7 @@
 #include "port/random.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/console_listener.h"
 
 namespace orv {
 namespace {
@@ -437,6 +438,7 @@ TEST_F(CommandLog, TheReadyIndicationOpensBothChannelsAndSetsTheSpeakerUp) {
     app_set_dsp_status(0, ChannelState::CLOSE);
     app_set_dsp_status(1, ChannelState::CLOSE);
     const std::array<std::uint8_t, 8> ready{0, 8, 0, 0, 0, 80, 0, 0};
+    tests::Console console;
     dsp_recv_msg(ready);
 
     const std::vector<Command> sent = taken();
@@ -455,6 +457,12 @@ TEST_F(CommandLog, TheReadyIndicationOpensBothChannelsAndSetsTheSpeakerUp) {
     EXPECT_EQ(sent[15].payload.at(7), 0x2001) << "the speaker's echo canceller";
     EXPECT_STREQ(app_get_dsp_status(0), "IDLE");
     EXPECT_STREQ(app_get_dsp_status(1), "IDLE");
+    const std::string printed = console.take();
+    const std::size_t first = printed.find("dsp_profile_define: codec = 8, ptime = 30\n");
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_NE(printed.find("dsp_profile_define: codec = 81, ptime = 30\n", first),
+              std::string::npos)
+        << "channel 1 asks for G.723.1 at 30 ms";
   });
 }
 

@@ -197,6 +197,20 @@ TEST_P(Registration, EachRefusalShowsItsReasonAndTheRequestsGoOn) {
   EXPECT_TRUE(phone.has_printed("verchk_err_cnt=0\n"));
 }
 
+// A telephone whose server stops answering its link tests drops the registration, and with it the
+// lamps that the server lit.
+TEST_P(Registration, ADroppedRegistrationPutsOutTheLamps) {
+  lab::Telephone& phone = start_registered(201);
+  Octets lamps(128, 0x08);
+  lamps[0] = 0x07;
+  server.send(address_of(201), {lab::kLarge, 30, is_kp() ? lamps : Octets{0, 0x07}});
+  lab.run(200ms);
+  ASSERT_EQ(phone.lamp("F01"), 1);
+  server.fall_silent();
+  ASSERT_TRUE(comes_to_show(phone, "-Connect", 40s));
+  EXPECT_EQ(phone.lamp("F01"), 0);
+}
+
 TEST_F(HxrRegistration, ALinkTestPeriodOfAllOnesIsARefusal) {
   server.setup().link_test_seconds = 0xFFFF;
   server.setup().runs_calls = false;

@@ -124,6 +124,20 @@ TEST_F(DspBoot, EachPartThatTracesHasItsKeyOnceAfterAReload) {
                                          "UPLD", "TM", "LCD"));
 }
 
+// A reload from the shell counts both channels closed, so the reloaded DSP has both opened again.
+TEST_F(DspBoot, AReloadFromTheShellOpensBothChannelsAgain) {
+  lab::Telephone& phone = start({.settings = static_address(address_of(201))});
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
+  phone.shell(R"(dbgcmd "set sys spylevel 1")");
+  lab.run(1s);
+  phone.history().console.clear();
+  EXPECT_THAT(phone.shell("dsp_ready"), HasSubstr(kDownloaded));
+  lab.run(1500ms);
+  for (const char* opened :
+       {"DSPAPI:TCID(0) Tx='open_channel'", "DSPAPI:TCID(1) Tx='open_channel'"})
+    EXPECT_TRUE(phone.has_printed(opened)) << opened;
+}
+
 TEST_F(DspBoot, ADamagedHeaderEndsTheStartUp) {
   lab::Telephone& phone = start_damaged(0);
   expect_no_start(phone, "Error: DSP Image header does not appear correct");

@@ -211,6 +211,24 @@ TEST_P(Registration, ADroppedRegistrationPutsOutTheLamps) {
   EXPECT_EQ(phone.lamp("F01"), 0);
 }
 
+// A dropped registration also forgets the headset: with the next registration, lifting the
+// handset is reported again in KP, where a headset in use would keep it quiet.
+TEST_F(KpRegistration, ADroppedRegistrationForgetsTheHeadset) {
+  lab::Telephone& phone = start_registered(201);
+  server.send(address_of(201), lab::order::switches({lab::order::kHeadsetOn}));
+  lab.run(200ms);
+  server.fall_silent();
+  ASSERT_TRUE(comes_to_show(phone, "-Connect", 40s));
+  const lab::Time dropped = lab.now();
+  server.resume();
+  ASSERT_TRUE(lab.run_until([&] { return server.has_registered("201", dropped); }, 60s));
+  lab.run(1s);
+  server.forget_reports();
+  phone.lift();
+  ASSERT_EQ(server.reports(lab::kEventReport).size(), 1U);
+  EXPECT_EQ(server.reports(lab::kEventReport)[0].payload, (Octets{1, 0}));
+}
+
 TEST_F(HxrRegistration, ALinkTestPeriodOfAllOnesIsARefusal) {
   server.setup().link_test_seconds = 0xFFFF;
   server.setup().runs_calls = false;

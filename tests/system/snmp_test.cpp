@@ -168,6 +168,7 @@ TEST_F(SnmpMib, AGetGivesEachObjectItsValue) {
         << int{each.group} << "." << int{each.object};
   }
   EXPECT_FALSE(phone().has_printed("Could not add ORV7700 MIB"));
+  EXPECT_TRUE(phone().has_printed("[BOOTMSG] SNMP: Success initalized.\n"));
   // Another instance than 0 is not there.
   EXPECT_THAT(get({name_of(4, 2, 1)}),
               HasSubstr(hex(element(0x30, {name_of(4, 2, 1), {0x81, 0}}))));

@@ -264,6 +264,34 @@ TEST_F(RtpSlots, AStartEndsTheToneOfChannel0) {
   });
 }
 
+// While a stream runs, the DSP is asked for its receive and transmit figures every five seconds,
+// for the sender report; after its end, never again.
+TEST_F(RtpSlots, TheFiguresAreAskedForEveryFiveSecondsWhileAStreamRuns) {
+  const auto asked = [&] {
+    std::vector<std::uint32_t> at;
+    const std::vector<std::uint32_t> when = ticks();
+    const std::vector<Command> sent = taken();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i] == Command{14, 0x0801, 2067, {0, 2, 0}}) at.push_back(when[i]);
+    }
+    return at;
+  };
+  with_slots([&] {
+    taken();
+    ASSERT_EQ(start(0, kPeer), 1);
+    const std::uint32_t opened = port::tickGet();
+    port::taskDelay(5 * 2500 + 100);
+    const std::vector<std::uint32_t> at = asked();
+    ASSERT_EQ(at.size(), 5U);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      EXPECT_NEAR(at[i] - opened, (i + 1) * 2500, 2) << i;
+    }
+    stop(0, RTP_STOP_ALL);
+    port::taskDelay(3 * 2500);
+    EXPECT_THAT(asked(), testing::IsEmpty());
+  });
+}
+
 // As a stream's report task ends it has the DSP's figures of channel 0 reset, asking for none of
 // them: an answer then could go out as a report to the next call's peer.
 TEST_F(RtpSlots, AStreamThatEndsResetsTheFiguresOfChannel0AndAsksForNone) {

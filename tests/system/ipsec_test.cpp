@@ -303,6 +303,8 @@ TEST_F(IpsecProbe, SendsItsTextTwiceAndHearsThePeersWithinItsTime) {
 // The probe's two halves, from the shell: the receive takes the first datagram that comes within
 // its time and compares it whole with the text it expects; the send sends its text once.
 TEST_F(IpsecProbe, TheShellsReceiveComparesTheFirstDatagramInItsTimeAndTheSendSendsOne) {
+  const std::string long_text(513, 'a');
+  const std::string_view too_long = long_text;
   std::vector<std::string> heard;
   lab::UdpSocket peer(host, 10010, [&](const lab::Datagram& datagram) {
     heard.emplace_back(base::as_text(datagram.payload));
@@ -311,7 +313,7 @@ TEST_F(IpsecProbe, TheShellsReceiveComparesTheFirstDatagramInItsTimeAndTheSendSe
     const char* timeout_ms;
     lab::Time after;
     std::string_view sent;
-    const char* expected;
+    std::string_view expected;
     const char* value;
   } receives[] = {
       {"100", 50ms, "probe", "probe", "value = 1 "},
@@ -320,6 +322,8 @@ TEST_F(IpsecProbe, TheShellsReceiveComparesTheFirstDatagramInItsTimeAndTheSendSe
       {"100", 50ms, "probes", "probe", "value = 0 "},
       {"100", 50ms, "probe", "probes", "value = 0 "},
       {"100", 50ms, "", "", "value = 1 "},
+      // Only the first 512 bytes are read.
+      {"100", 50ms, too_long, too_long.substr(0, 512), "value = 1 "},
   };
   for (const auto& each : receives) {
     phone().history().console.clear();

@@ -99,6 +99,14 @@ TEST_P(Display, AnEmptyInputFieldTakesATextWithoutItsTrailingBlanks) {
          display(std::string{kMove, static_cast<char>(field + 1)} + text("Z")),
          display({kShiftLeft, static_cast<char>(field + 5)})});
   EXPECT_THAT(phone().lcd(), ElementsAre("Top", indent + " Z"));
+
+  // A text of ten characters is no typing: the character display takes it as a new field, the font
+  // display's field stays as it was.
+  order({display(std::string{kMove, field} + text("ABCDEFGHIJKL")),
+         display(std::string{kMove, static_cast<char>(field + 1)} + text("0123456789")),
+         display({kShiftLeft, 0x1F})});
+  EXPECT_THAT(phone().lcd(),
+              ElementsAre("Top", indent + (has_font() ? "ABCDEFGHIJKL" : "0123456789")));
 }
 
 // Opening a place in the input field pushes its last character out of the character display's 16;

@@ -154,6 +154,42 @@ TEST_F(SetupMenu, TheShellRedrawsTheMenuOrTheOpenItemScreen) {
   EXPECT_THAT(phone().lcd(), ElementsAre("INPUT IP ADDR & PRESS OK", "192.168.100.21"));
 }
 
+// The wizard goes on with OK and back with END: from a later screen to the one before, from the
+// first screen of a branch and from the server's address to the menu. Opening a branch sets its
+// network mode. A digit that numbers no item takes none; the information items draw nothing, and
+// only END leaves them.
+TEST_F(SetupMenu, WizardGoesOnWithOkAndBackWithEndAndAnInformationItemOnlyLeaves) {
+  const auto status = [&] { return phone().shell("setup_get_status"); };
+  operate({0, 8});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">1. System Easy Wizard", " 2. System Information"));
+  EXPECT_THAT(status(), HasSubstr("value = 0 "));
+
+  operate({1, 2});
+  EXPECT_EQ(phone().setting("NETWORK_MODE"), "DHCP");
+  EXPECT_THAT(phone().lcd(), ElementsAre("DHCP MODE SELECTED", "PRESS OK"));
+  EXPECT_THAT(operate({kOk}), HasSubstr("setup_easysetup_dhcp_op(), key = 28\n"));
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT SERVER IP ADDRESS", "192.168.100.2"));
+  operate({kEnd});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">2. DHCP", " 3. PPPoE"));
+
+  operate({1});
+  EXPECT_EQ(phone().setting("NETWORK_MODE"), "STATIC");
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT IP ADDR & PRESS OK", "192.168.100.21"));
+  EXPECT_THAT(operate({kOk}), HasSubstr("setup_print_easysetup_manualip_op(), key = 28\n"));
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT NETMASK & PRESS OK", "255.255.255.0"));
+  operate({kEnd});
+  EXPECT_THAT(phone().lcd(), ElementsAre("INPUT IP ADDR & PRESS OK", "192.168.100.21"));
+  operate({kEnd});
+  EXPECT_THAT(phone().lcd(), ElementsAre(">1. Manual IP", " 2. DHCP"));
+
+  operate({kEnd, 2, 1, kOk});
+  EXPECT_THAT(status(), HasSubstr("value = 1 "));
+  EXPECT_THAT(phone().lcd(), ElementsAre(">1. Version Info", " 2. Network Info"));
+  operate({kEnd});
+  EXPECT_THAT(status(), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone().lcd(), ElementsAre(">1. Version Info", " 2. Network Info"));
+}
+
 TEST_F(SetupMenu, WizardTakesAnAccountWithoutShowingItsPassword) {
   operate({1, 3, kClear, 2, 2, 2, 2, kRight, 2, 0, 2, 3, kOk});
   EXPECT_THAT(phone().lcd(), ElementsAre("INPUT PPPoE PASSWD", "*******"));

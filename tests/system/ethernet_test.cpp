@@ -106,6 +106,24 @@ TEST_F(Ethernet, TheLinkQueryTellsTheSpeedAndDuplexOfEachPort) {
                              1s));
 }
 
+// The shell's summary of the two links gives, for the LAN port (Enet0) and the PC port (Enet1),
+// the speed, the duplex and whether the link is up.
+TEST_F(Ethernet, TheShellSummarisesBothLinks) {
+  lab::Telephone& phone = start_connected();
+  EXPECT_THAT(phone.shell("eimshow"), HasSubstr("Link Speed -    Enet0: 100  Enet1: 100\n"
+                                                "Duplex Mode -   Enet0: FDX  Enet1: FDX\n"
+                                                "Link         -  Enet0:  ON  Enet1:  ON\n"));
+  phone.shell("bridgeConfig 0, 2, 5");
+  phone.shell("bridgeConfig 0, 1, 2");
+  lab.run(100ms);
+  EXPECT_THAT(phone.shell("eimshow"), HasSubstr("Link Speed -    Enet0: 100  Enet1:  10\n"
+                                                "Duplex Mode -   Enet0: HDX  Enet1: FDX\n"
+                                                "Link         -  Enet0:  ON  Enet1:  ON\n"));
+  phone.set_link(Port::pc, false);
+  lab.run(100ms);
+  EXPECT_THAT(phone.shell("eimshow"), HasSubstr("Link         -  Enet0:  ON  Enet1: OFF\n"));
+}
+
 // In the switch type the DHCP client's raw frames go out as any others, also to the PC port.
 TEST_F(Ethernet, TheDhcpClientsRequestsReachBothPorts) {
   lab::Telephone& phone =

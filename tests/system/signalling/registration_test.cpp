@@ -198,8 +198,8 @@ TEST_P(Registration, EachRefusalShowsItsReasonAndTheRequestsGoOn) {
 }
 
 // A telephone whose server stops answering its link tests drops the registration, and with it the
-// lamps that the server lit.
-TEST_P(Registration, ADroppedRegistrationPutsOutTheLamps) {
+// lamps that the server lit; it asks in HXR form again, and learns the dialect anew.
+TEST_P(Registration, ADroppedRegistrationPutsOutTheLampsAndLearnsTheDialectAgain) {
   lab::Telephone& phone = start_registered(201);
   Octets lamps(128, 0x08);
   lamps[0] = 0x07;
@@ -207,8 +207,16 @@ TEST_P(Registration, ADroppedRegistrationPutsOutTheLamps) {
   lab.run(200ms);
   ASSERT_EQ(phone.lamp("F01"), 1);
   server.fall_silent();
+  server.forget_reports();
   ASSERT_TRUE(comes_to_show(phone, "-Connect", 40s));
   EXPECT_EQ(phone.lamp("F01"), 0);
+
+  lab.run(100ms);
+  ASSERT_FALSE(server.reports(lab::kRegistrationRequest).empty());
+  EXPECT_EQ(server.reports(lab::kRegistrationRequest)[0].dialect(), Dialect::hxr);
+  phone.history().screens.clear();
+  server.resume();
+  EXPECT_TRUE(comes_to_show(phone, is_kp() ? "SYSTEM : KP" : "SYSTEM : HXR", 15s));
 }
 
 // A dropped registration also forgets the headset: with the next registration, lifting the

@@ -401,6 +401,26 @@ TEST_F(Converter, RefusesWhateverLeadsOutside) {
   }
 }
 
+// A page or a text that the header does not give reads as zeros and "(none)"; a micro page, a
+// text and a section may each end exactly where the bytes or the DSP's memory end.
+TEST_F(Converter, TakesWhatEndsExactlyAtTheEndAndNothingForWhatIsMissing) {
+  ASSERT_EQ(convert(with(with(chain(1), 16, 0), 24, 0)), 1);
+  EXPECT_TRUE(list.items()[0].codecs.items().empty());
+  dspi_display_image(list.items()[0], 1);
+  EXPECT_EQ(printed, "Image ID=0x00000001 (none) Build:? Rel:0.0.0.0, KV2E, C542\n");
+
+  Octets texted = with(chain(1), 24, kImageSize);
+  for (const char c : std::string_view("xyz\0", 4)) texted.push_back(static_cast<std::uint8_t>(c));
+  ASSERT_EQ(convert(with(texted, 20, kPage)), 1) << "a micro page and a text at the end";
+  printed.clear();
+  dspi_display_image(list.items()[0], 1);
+  EXPECT_THAT(printed, HasSubstr("Image ID=0x00000001 xyz Build:"));
+
+  // The section's two words end at byte 0x200000, or one word beyond.
+  EXPECT_EQ(convert(with(chain(1), kCore + 4, 0xFFFE000F)), 1);
+  EXPECT_EQ(convert(with(chain(1), kCore + 4, 0xFFFF000F)), 0);
+}
+
 // A raw block has no sections, so whatever its bytes say, nothing in it leads outside.
 TEST_F(Converter, TakesARawCoreWhateverItsBytes) {
   const Octets raw_core = with(chain(1), kOverlayTable + 20, 1);

@@ -200,13 +200,22 @@ TEST_P(Developer, TheSignallingSocketIsOpenedAgainAfterAMediaFailure) {
   EXPECT_EQ(server.reports(lab::kEventReport)[0].tos, 0xB8);
 }
 
-// A developer restarts the receive task; the new one hears the server as the old one did.
+// A developer restarts the receive task; the new one, a task of its own, hears the server as the
+// old one did.
 TEST_P(Developer, TheRestartedReceiveTaskHearsTheServer) {
+  const auto receive_task = [&] {
+    const std::string tasks = phone().shell("taskShow");
+    const std::size_t at = tasks.find("tMVX_KPRX");
+    EXPECT_EQ(at, tasks.rfind("tMVX_KPRX")) << "one, however often";
+    return at == std::string::npos ? std::string() : tasks.substr(at, tasks.find('\n', at) - at);
+  };
+  std::string before = receive_task();
   for (int restart = 0; restart < 2; ++restart) {
     phone().shell("kp_signal_restart");
-    const std::string tasks = phone().shell("taskShow");
-    EXPECT_EQ(tasks.find("tMVX_KPRX"), tasks.rfind("tMVX_KPRX")) << "one, however often";
-    EXPECT_NE(tasks.find("tMVX_KPRX"), std::string::npos);
+    const std::string after = receive_task();
+    EXPECT_NE(after, "");
+    EXPECT_NE(after, before) << "the task's id";
+    before = after;
     const std::string text = "Heard " + std::to_string(restart);
     server.send(address_of(201), lab::order::show(text, ""));
     EXPECT_TRUE(comes_to_show(phone(), text, 1s));

@@ -433,6 +433,21 @@ TEST_F(ToneTask, EachPeriodPlaysTheToneForEverAndLaterBurstsOfTheSecondRingHaveT
   });
 }
 
+// Periods of 0 and of 255 play until the tone is switched off, well past 256 periods.
+TEST_F(ToneTask, AToneOfPeriods0Or255GoesOnUntilItIsSwitchedOff) {
+  with_tone_task([&] {
+    for (const std::uint8_t periods : {0, 255}) {
+      taken();
+      kp_tone_on(0, 8, periods);
+      port::taskDelay(60 * kSecond - 50);
+      kp_tone_off(0);
+      port::taskDelay(2);
+      const std::vector<Command> sent = taken();
+      EXPECT_EQ(std::ranges::count(sent, 10, &Command::code), 300) << "200 ms each, for a minute";
+    }
+  });
+}
+
 // The end of a period that waits behind a request which stops or replaces its sound plays nothing:
 // neither the stopped tone nor a second start of the new one.
 TEST_F(ToneTask, APeriodsEndThatWaitsBehindARequestPlaysNothing) {

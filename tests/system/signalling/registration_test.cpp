@@ -210,6 +210,7 @@ TEST_P(Registration, ADroppedRegistrationPutsOutTheLampsAndLearnsTheDialectAgain
   server.forget_reports();
   ASSERT_TRUE(comes_to_show(phone, "-Connect", 40s));
   EXPECT_EQ(phone.lamp("F01"), 0);
+  EXPECT_FALSE(phone.has_printed("primary_svr_check_tmrid stopped")) << "it never ran";
 
   lab.run(100ms);
   ASSERT_FALSE(server.reports(lab::kRegistrationRequest).empty());
@@ -365,9 +366,13 @@ TEST_F(HxrRegistration, EventsGoToTheAddressThatTheAnswerNamesAndLinkTestsEchoIt
   server.fall_silent();
   lab::Telephone& phone = start(extension(201));
   ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  // Only the first byte of the initial indication counts: 0 asks for the download.
+  server.send(address_of(201), large(0, "01 00"));
+  lab.run(100ms);
+  EXPECT_THAT(server.reports(lab::kDataRequest), IsEmpty());
   server.send(address_of(201),
-              {large(0, "00"), large(1, zeros(24) + "0000 5a" + zeros(5) + "0777 00 a5" +
-                                            zeros(16) + "'192.168.100.3'")});
+              {large(0, "00 01"), large(1, zeros(24) + "0000 5a" + zeros(5) + "0777 00 a5" +
+                                               zeros(16) + "'192.168.100.3'")});
   lab.run(8s);
   phone.press("5");
   server.send(address_of(201), {large(0, "00"), large(114, "")});

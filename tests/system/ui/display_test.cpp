@@ -591,6 +591,21 @@ TEST_P(Display, TheShellOrdersAnUpgradeProgressWithTheStageAndPercentageInTheCom
 
 INSTANTIATE_TEST_SUITE_P(Both, Display, kBothDisplays, testing::PrintToStringParamName());
 
+// Before the server has sent any screen, the copies of the lines are blank: a text goes into a
+// line of blanks.
+using FirstScreen = SystemTest;
+
+TEST_F(FirstScreen, TheCopiesOfTheLinesAreBlankBeforeTheServerHasClearedThem) {
+  lab::Telephone& phone = start();
+  ASSERT_TRUE(comes_to_print(phone, "[BOOTMSG] LCD Task Configured.", 60s));
+  phone.shell(R"(lcd_report_message 2, 0, 0, "X")");
+  lab.run(100ms);
+  const std::string blank(40, ' ');
+  EXPECT_THAT(
+      phone.shell("lcd_buffer_display"),
+      HasSubstr("lcd_mcb.line1    = X" + blank.substr(1) + "\nlcd_mcb.line2    = " + blank + "\n"));
+}
+
 /// The character of a KS X 1001 code, in UTF-8; for a code that the standard leaves empty, the
 /// replacement character, as the font shows nothing readable there.
 std::string ks_x_1001(std::uint16_t code) {

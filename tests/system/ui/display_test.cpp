@@ -193,6 +193,17 @@ TEST_P(Display, ClockBlinksItsColonAndFollowsTheServersTime) {
   EXPECT_THAT(watch(1, 2s), ElementsAre());
 }
 
+// Switched on, the clock waits 20 ticks before it blanks its line and shows the time.
+TEST_P(Display, TheClockFirstShowsTwentyTicksAfterItIsSwitchedOn) {
+  order({order::show("Desk 201", "Line 2"), order::set_time(kMonday + 13h + 5min),
+         order::set_date_text(kMonday)});
+  const lab::Time switched = lab.now();
+  phone().shell("lcd_report_message 0, 12");
+  ASSERT_TRUE(lab.run_until([&] { return phone().lcd()[1] != "Line 2"; }, 1s));
+  // 40 ms, and the few that the shell and the display take to settle.
+  EXPECT_THAT(lab.now() - switched, testing::AllOf(testing::Ge(40ms), testing::Le(44ms)));
+}
+
 // A date before any time sets the clock to noon, at the start of its minute.
 TEST_P(Display, ADateBeforeAnyTimeStartsTheClockAtNoon) {
   order({order::show("Desk 201"), order::set_date_text(kMonday),

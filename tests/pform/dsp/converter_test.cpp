@@ -415,6 +415,8 @@ TEST_F(Converter, TakesWhatEndsExactlyAtTheEndAndNothingForWhatIsMissing) {
   printed.clear();
   dspi_display_image(list.items()[0], 1);
   EXPECT_THAT(printed, HasSubstr("Image ID=0x00000001 xyz Build:"));
+  texted.pop_back();
+  EXPECT_EQ(convert(texted), 0) << "a text whose NUL is missing";
 
   // The section's two words end at byte 0x200000, or one word beyond.
   EXPECT_EQ(convert(with(chain(1), kCore + 4, 0xFFFE000F)), 1);

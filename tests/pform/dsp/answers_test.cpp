@@ -465,6 +465,10 @@ TEST_F(DspIndications, TheReportsOfOneLineShowTheirFields) {
       {record(117, {0, 62, 2}), "DSPAPI:TCID(0) Rx='general_ack' by=62(action)"},
       {record(0x1234, {}), "DSPAPI:TCID(0) Rx='unknown message - 4660'"},
       {record(0x1234, {}, 0x0802), "DSPAPI:TCID(1) Rx='unknown message - 4660'"},
+      // The channel is bits 0 to 10 less one, whatever the priority above them; none is 0.
+      {record(0x1234, {}, 0x0000), "DSPAPI:TCID(0) Rx='unknown message - 4660'"},
+      {record(0x1234, {}, 0x0803), "DSPAPI:TCID(2) Rx='unknown message - 4660'"},
+      {record(0x1234, {}, 0xFFFF), "DSPAPI:TCID(2046) Rx='unknown message - 4660'"},
   };
   for (const auto& [words, line] : cases) {
     EXPECT_THAT(traced(words, SPY_ENTER), ElementsAreArray({line})) << line;

@@ -369,7 +369,11 @@ TEST_F(Converter, HonoursTheOptionalHeader) {
   EXPECT_EQ(convert(behind_header(40, 5)), 0);
   EXPECT_THAT(printed, HasSubstr("Error: DSP Image is compressed"));
   EXPECT_EQ(convert(behind_header(0xFFFFFFF0, 4)), 0);
-  EXPECT_THAT(printed, HasSubstr("Error: DSP Image header does not appear correct"));
+  EXPECT_THAT(printed,
+              HasSubstr("Error: DSP Image header does not appear correct addr=FFFFFFF0\n"));
+  // A bad header further on is named by its number, and by where it stands.
+  EXPECT_EQ(convert(with(chain(3), 2 * kImageSize, 0x04310000)), 0);
+  EXPECT_EQ(printed, "Error: DSP Image header #3 does not appear correct addr=00000120\n");
 }
 
 TEST_F(Converter, RefusesWhateverLeadsOutside) {

@@ -495,6 +495,21 @@ TEST_F(Environment, PrintsNoSecret) {
   });
 }
 
+TEST_F(Environment, GetEnvstringGivesTheLineOfEachSettingInOrderAndNothingPastTheLast) {
+  on_the_board([&] {
+    sys_setenv("SECOND_NAME", "2");
+    sys_setenv("THIRD", "three");
+    std::string lines;
+    for (std::int64_t number = 0;; ++number) {
+      shell("get_envstring", {{number}});
+      if (!result.text) break;
+      lines += *result.text;
+    }
+    EXPECT_EQ('\n' + lines, shell("sh_printenv"));
+    EXPECT_EQ(lines, "SECOND_NAME  \t2\nTHIRD        \tthree\n");
+  });
+}
+
 TEST_F(Environment, ASetThatThePowerCutsShortIsNeverReportedAsStored) {
   on_the_board([&] {
     sys_setenv("IPA", "10.0.0.7");

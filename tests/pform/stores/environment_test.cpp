@@ -157,6 +157,24 @@ TEST_F(Environment, WritesTheStoredLayoutByteForByte) {
   });
 }
 
+// A record of exactly one unit whose value has lost its ending zero: its text is not read on into
+// the next record, which begins with a zero byte, so neither the firmware nor the boot loader
+// finds the setting.
+TEST_F(Environment, DoesNotReadATextOnIntoTheNextRecord) {
+  on_the_board([&] {
+    EXPECT_EQ(sys_setenv("ABC", "123456"), 0);
+    EXPECT_EQ(sys_setenv("X", "y"), 0);
+    ASSERT_EQ(peek(kEnv + 16, 17),
+              "\x00\xFD\xFF\xFF\x01"
+              "ABC\0"
+              "123456\0\x00"s);
+    content[kEnv + 16 + 15] = 'Z';
+    EXPECT_FALSE(sys_getenv("ABC"));
+    EXPECT_EQ(loader().get("ABC"), std::nullopt);
+    EXPECT_EQ(shell("sh_printenv"), "\nX            \ty\n");
+  });
+}
+
 TEST_F(Environment, KeepsTheBootLoadersSettingsAndTheOrderThroughACompaction) {
   loader().set("CPUFREQ", "125000000");
   on_the_board([&] {

@@ -237,25 +237,36 @@ TEST_F(VlanByHand, AFileIsAppliedCommandByCommandAndItsFaultsAreReportedByLine) 
   EXPECT_THAT(answer_tags(kVoice), ElementsAre("100/3"));
 }
 
-// A comment may follow an applied line; a command that runs beyond seven words ends the file,
-// without being applied itself.
-TEST_F(VlanByHand, ACommandOfMoreThanSevenWordsEndsTheFile) {
-  lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
-  lab::TftpServer tftp(file_host);
-  tftp.put("site/vlan.cnf",
-           "cfg VIRT pvid 100\n"
-           "# cfg VIRT pvid 5000\n"
-           "cfg VIRT pvid 4095\n"
-           "route add 200 LAN|VIRT VIRT one two three\n"
-           "cfg VIRT pvid 200\n"
-           "route del 100\n");
-  phone.shell("hwu_vlan_read_file");
-  const std::string said = phone.shell("hwu_vlan_parse_file");
-  EXPECT_THAT(said, HasSubstr("Vlan configuration: invalid PVID on line 3\n"));
-  EXPECT_EQ(said.find("Vlan configuration:"), said.rfind("Vlan configuration:")) << said;
-  const std::string table = phone.shell("eswitchCamDump");
-  EXPECT_THAT(table, HasSubstr("port host: VLAN 100,"));
-  EXPECT_THAT(table, Not(HasSubstr("VLAN 200:")));
+// A comment may follow an applied line; a command that reaches seven words ends the file, without
+// being applied itself, since from the seventh word on no line end is looked for.
+class VlanFileWithALongLine : public VlanByHand {
+ protected:
+  void expect_file_ends_at(const std::string& long_line) {
+    lab::IpHost file_host(lab.lan(), {192, 168, 100, 3});
+    lab::TftpServer tftp(file_host);
+    tftp.put("site/vlan.cnf",
+             "cfg VIRT pvid 100\n"
+             "# cfg VIRT pvid 5000\n"
+             "cfg VIRT pvid 4095\n" +
+                 long_line +
+                 "\ncfg VIRT pvid 200\n"
+                 "route del 100\n");
+    phone.shell("hwu_vlan_read_file");
+    const std::string said = phone.shell("hwu_vlan_parse_file");
+    EXPECT_THAT(said, HasSubstr("Vlan configuration: invalid PVID on line 3\n"));
+    EXPECT_EQ(said.find("Vlan configuration:"), said.rfind("Vlan configuration:")) << said;
+    const std::string table = phone.shell("eswitchCamDump");
+    EXPECT_THAT(table, HasSubstr("port host: VLAN 100,"));
+    EXPECT_THAT(table, Not(HasSubstr("VLAN 200:")));
+  }
+};
+
+TEST_F(VlanFileWithALongLine, OfSevenWordsEndsTheFile) {
+  expect_file_ends_at("route add 200 LAN|VIRT VIRT one two");
+}
+
+TEST_F(VlanFileWithALongLine, OfMoreThanSevenWordsEndsTheFile) {
+  expect_file_ends_at("route add 200 LAN|VIRT VIRT one two three");
 }
 
 // A word of the file runs from its first letter or digit to its last, and is cut after 29

@@ -36,13 +36,14 @@ class Command {
   [[nodiscard]] bool is_empty() const { return count_ == 0; }
   [[nodiscard]] bool is_full() const { return count_ == kMaxWords; }
 
-  /// Returns true when the line ends in a word, and so completes the command.
+  /// Returns true when the line ends in a word, and so completes the command. Once the seventh
+  /// word is stored no line end is looked for, so that command is never complete.
   bool add_line(std::string_view line) {
     while (!is_full()) {
       const std::size_t end = line.find_first_of(" \t");
       const std::string_view word = word_in(line.substr(0, end));
       if (!word.empty()) words_[count_++] = word;
-      if (end == std::string_view::npos) return !word.empty();
+      if (end == std::string_view::npos) return !word.empty() && !is_full();
       line.remove_prefix(end + 1);
     }
     return false;

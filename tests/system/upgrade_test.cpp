@@ -140,6 +140,9 @@ TEST_F(Upgrade, EachKindOfBadImageIsRefusedWithItsReasonAndTouchesNoImageSection
     const char* screen;
     const char* console;
     const char* status = "FAIL";
+    /// False for a file that does not fit the download buffer: the part of it that does is no
+    /// download.
+    bool fits = true;
   };
   const char* const broken = "DOWNLOAD IMAGE BROKEN";
   const Case cases[] = {
@@ -159,7 +162,7 @@ TEST_F(Upgrade, EachKindOfBadImageIsRefusedWithItsReasonAndTouchesNoImageSection
       {Image{.offset = 37}.file(), broken, "File too short"},
       {Image{.offset = 0xFFFF'FFF0}.file(), broken, "File too short"},
       {Image{random_code(0x1B'0000 - 60)}.file(), broken, "size big"},
-      {Image{random_code(1'769'491 - 61)}.file() + "x", broken, "size big"},
+      {Image{random_code(1'769'491 - 61)}.file() + "x", broken, "size big", "FAIL", false},
   };
   lab::Telephone& phone = start_registered(201, {.settings = {{"UPGRADE", "NONE"}}});
   const std::string images = flash_of(phone, kImageSections);
@@ -172,6 +175,7 @@ TEST_F(Upgrade, EachKindOfBadImageIsRefusedWithItsReasonAndTouchesNoImageSection
     EXPECT_TRUE(has_shown(phone, {"FAIL-MAINAPP", bad.screen}));
     EXPECT_TRUE(has_shown(phone, {"SUCCESS :", "FAIL : MAIN"}));
     EXPECT_THAT(phone.console(), HasSubstr(bad.console));
+    EXPECT_FALSE(!bad.fits && phone.has_printed("Download Success"));
     EXPECT_EQ(phone.setting("UPGRADE"), bad.status);
     EXPECT_TRUE(flash_of(phone, kImageSections) == images);
   }

@@ -582,8 +582,10 @@ TEST_F(Environment, ACopyOfTheSettingsIsTheirTextsAndTheirCrc32) {
       "A\0"
       "1\0"
       "BC\0"
-      "23\0"s;
-  const std::string file = texts + "\x55\xD2\x8A\x3B";
+      "23\0"
+      "E\0"
+      "\0"s;
+  const std::string file = texts + "\x08\x9F\x5F\x24";
   const auto stored = [] {
     ffs_fcb* const copy = ffs_fopen("/etc/envcopy", "r");
     std::vector<std::uint8_t> bytes(64);
@@ -598,7 +600,7 @@ TEST_F(Environment, ACopyOfTheSettingsIsTheirTextsAndTheirCrc32) {
     ffs_fclose(copy);
   };
   on_the_board([&] {
-    const std::vector<EnvSetting> settings = {{"A", "1"}, {"BC", "23"}};
+    const std::vector<EnvSetting> settings = {{"A", "1"}, {"BC", "23"}, {"E", ""}};
     ASSERT_TRUE(env_copy_save(settings));
     EXPECT_EQ(stored(), file);
 
@@ -611,9 +613,11 @@ TEST_F(Environment, ACopyOfTheSettingsIsTheirTextsAndTheirCrc32) {
     store(file);
     const EnvCopy loaded = env_copy_load();
     ASSERT_TRUE(loaded.settings);
-    EXPECT_EQ(loaded.settings->size(), 2U);
-    EXPECT_EQ(loaded.settings->back().name, "BC");
-    EXPECT_EQ(loaded.settings->back().value, "23");
+    ASSERT_EQ(loaded.settings->size(), 3U);
+    EXPECT_EQ(loaded.settings->at(1).name, "BC");
+    EXPECT_EQ(loaded.settings->at(1).value, "23");
+    EXPECT_EQ(loaded.settings->back().name, "E");
+    EXPECT_EQ(loaded.settings->back().value, "");
     for (std::size_t at = 0; at < file.size(); ++at) {
       std::string damaged = file;
       damaged[at] = static_cast<char>(damaged[at] ^ 0x80);

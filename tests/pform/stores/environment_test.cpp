@@ -262,6 +262,14 @@ TEST_F(Environment, CompactsOnlyWithACopyInTheFileSystem) {
     EXPECT_TRUE(peek(kEnv, kEnd - kEnv) == before);
     EXPECT_EQ(env_text("A"), "old");
 
+    // Nor without a file system in which the copy could be opened.
+    shell("ffs_RemoveSlotMount", {{0}});
+    printed.clear();
+    EXPECT_EQ(sys_defragenv(), -2);
+    EXPECT_THAT(printed, HasSubstr("Env: no copy of the settings could be kept in /etc/envcopy"));
+    EXPECT_TRUE(peek(kEnv, kEnd - kEnv) == before);
+    ffs_init();
+
     ASSERT_EQ(ffs_remove("/etc/big"), 0);
     EXPECT_EQ(sys_defragenv(), 0) << "the file system is compacted to make room";
     EXPECT_EQ(env_text("A"), "old");

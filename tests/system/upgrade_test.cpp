@@ -295,6 +295,19 @@ TEST_F(Upgrade, TheCommandDlRefusesWrongWords) {
   EXPECT_THAT(tftp.requests(), ElementsAre("missing.img"));
 }
 
+// After a single image written by the developer's command, the telephone says so and restarts two
+// seconds later.
+TEST_F(Upgrade, TheCommandDlRestartsTwoSecondsAfterTheImageIsWritten) {
+  lab::Telephone& phone = start_registered(201);
+  tftp.put("app.img", Image{}.file());
+  phone.type("dbgcmd \"dl tftp 1 192.168.100.2 app.img\"\n");
+  ASSERT_TRUE(comes_to_print(phone, "[UPGRADE]Reboot... for Restart!", 60s));
+  const lab::Time said = lab.now();
+  ASSERT_TRUE(comes_to_reset(phone, 5s));
+  EXPECT_NEAR(std::chrono::duration<double>(phone.history().resets.back().at - said).count(), 2.0,
+              0.1);
+}
+
 // The routine that the SNMP restart object orders, which a developer may call too.
 TEST_F(Upgrade, TheRebootTaskRestartsTheTelephoneOneSecondLater) {
   lab::Telephone& phone = start_registered(201);

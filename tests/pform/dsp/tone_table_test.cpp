@@ -448,6 +448,17 @@ TEST_F(ToneTask, AToneOfPeriods0Or255GoesOnUntilItIsSwitchedOff) {
   });
 }
 
+// A tone whose times are all 0 has nothing to play: what played stops, and nothing follows.
+TEST_F(ToneTask, AToneWithNoTimesPlaysNothing) {
+  with_tone_task([&] {
+    def_tone_table[15] = {1, 620, 0, 5827, 0, 0, 0, 0};
+    taken();
+    kp_tone_on(0, 15, 0);
+    port::taskDelay(kSecond);
+    EXPECT_THAT(taken(), ElementsAre(Command{10, 0x0801, 9, {0x1001}}));
+  });
+}
+
 // The end of a period that waits behind a request which stops or replaces its sound plays nothing:
 // neither the stopped tone nor a second start of the new one.
 TEST_F(ToneTask, APeriodsEndThatWaitsBehindARequestPlaysNothing) {

@@ -181,6 +181,13 @@ TEST_P(Keys, TheTraceNamesEachKeyWithTheRegistrationAndAKeyThatCannotBeHeldSaysS
   const std::string arrow = printed([&] { phone().press("UP", 1200ms); });
   EXPECT_THAT(arrow, testing::HasSubstr("Not Support Long Press Key ID(key=29)"));
   EXPECT_THAT(arrow, testing::HasSubstr("Not Support Continue Key ID(key=29)"));
+  // Each of the four arrows is held and repeats, as the digits do.
+  for (const auto& [name, key] : {std::pair{"UP", 29}, {"DOWN", 30}, {"LEFT", 31}, {"RIGHT", 32}}) {
+    const std::string held_arrow = printed([&] { phone().press(name, 800ms); });
+    const std::string id = "(" + std::to_string(key) + ")";
+    EXPECT_THAT(held_arrow, testing::HasSubstr("[MCU]: Longkey Press." + id)) << name;
+    EXPECT_THAT(held_arrow, testing::HasSubstr("Long Repeated" + id)) << name;
+  }
 
   server.fall_silent();
   ASSERT_TRUE(comes_to_show(phone(), "-Connect"));

@@ -206,18 +206,24 @@ TEST_F(KpOrders, NewsScrollsUntilItIsStopped) {
   EXPECT_THAT(phone().history().screens, IsEmpty());
 }
 
+/// A notice of the dialect's ticker: a spot or an emergency, with its code and text.
+lab::Order notice(std::uint8_t family, std::uint8_t code, const std::string& text = "") {
+  return lab::Order{family, 0, octets(zeros(7) + text), 0x40, code};
+}
+
+lab::Order spot(std::uint8_t code, const std::string& text = "") {
+  return notice(lab::kSpot, code, text);
+}
+
 TEST_F(HxrOrders, SpotsScrollAndAnEmergencyTakesTheirPlace) {
-  const auto notice = [](std::uint8_t family, std::uint8_t code, const std::string& text = "") {
-    return lab::Order{family, 0, octets(zeros(7) + text), 0x40, code};
-  };
-  order({notice(lab::kSpot, 3), notice(lab::kSpot, 11)});
+  order({spot(3), spot(11)});
   EXPECT_TRUE(comes_to_show(phone(), "[ORV7740K/ORV775", 10s)) << "until there is news";
-  order({notice(lab::kSpot, 1, "05 'Lunch'"), notice(lab::kSpot, 2)});
+  order({spot(1, "05 'Lunch'"), spot(2)});
   EXPECT_TRUE(comes_to_show(phone(), "Lunch", 10s));
   order(notice(lab::kEmergency, 1, "04 'FIRE'"));
   EXPECT_TRUE(comes_to_show(phone(), "FIRE", 4s));
 
-  lab::Order unmarked = notice(lab::kSpot, 1, "05 'Gossip'");
+  lab::Order unmarked = spot(1, "05 'Gossip'");
   unmarked.header_class = 0;
   order({unmarked, large(31, "0006 'Gossip'")});
   EXPECT_FALSE(comes_to_show(phone(), "Gos", 30s));
@@ -225,9 +231,6 @@ TEST_F(HxrOrders, SpotsScrollAndAnEmergencyTakesTheirPlace) {
 
 // Switched off, the ticker holds its news until it is switched on again.
 TEST_F(HxrOrders, TheTickerShowsNoNewsWhileItIsSwitchedOff) {
-  const auto spot = [](std::uint8_t code, const std::string& text = "") {
-    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
-  };
   order({spot(3), spot(11), spot(1, "05 'Lunch'")});
   ASSERT_TRUE(comes_to_show(phone(), "Lunch", 10s));
   order({spot(7), spot(2), spot(1, "05 'Other'")});
@@ -299,9 +302,6 @@ TEST_P(Orders, TheServerAliveNoticeIsOnlyPrinted) {
 
 // A telephone that loses its server stops the ticker's news with the registration.
 TEST_F(HxrOrders, TheTickerStopsWithTheRegistration) {
-  const auto spot = [](std::uint8_t code, const std::string& text = "") {
-    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
-  };
   order({spot(3), spot(11), spot(1, "05 'Lunch'")});
   ASSERT_TRUE(comes_to_show(phone(), "Lunch", 10s));
   server.fall_silent();
@@ -313,9 +313,6 @@ TEST_F(HxrOrders, TheTickerStopsWithTheRegistration) {
 
 // So does a telephone that a reconnect order sends to register again.
 TEST_F(HxrOrders, TheTickerStopsWhenTheRegistrationStartsAgain) {
-  const auto spot = [](std::uint8_t code, const std::string& text = "") {
-    return lab::Order{lab::kSpot, 0, octets(zeros(7) + text), 0x40, code};
-  };
   order({spot(3), spot(11), spot(1, "05 'Lunch'")});
   ASSERT_TRUE(comes_to_show(phone(), "Lunch", 10s));
   server.fall_silent();

@@ -47,13 +47,17 @@ TEST_P(Login, KeepsDigitsOffTheConsoleWhileARefusalBlocksTheKeys) {
   EXPECT_FALSE(user->has_printed("keyid=7,"));
 }
 
-using LoginScreens = MenuTest;
+/// A hot-desk telephone whose idle screen asks for a login.
+class LoginScreens : public MenuTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(comes_to_show(*user, "To Login", 60s)); }
+
+  const Variant k7750k{"7750K"};
+  const MenuUser user{lab, start(extension(201, k7750k.setup("", {{"HOTDESK_MODE", "1"}}))),
+                      k7750k};
+};
 
 TEST_F(LoginScreens, EachWayBackLeadsOneScreenBackWithWhatWasEntered) {
-  const Variant k7750k{"7750K"};
-  const MenuUser user(lab, start(extension(201, k7750k.setup("", {{"HOTDESK_MODE", "1"}}))),
-                      k7750k);
-  ASSERT_TRUE(comes_to_show(*user, "To Login", 60s));
   user.press("OK 31 END");
   EXPECT_TRUE(user.sees("To Login", "Press ENTER"));
   user.press("OK 3 LEFT");
@@ -75,10 +79,6 @@ TEST_F(LoginScreens, EachWayBackLeadsOneScreenBackWithWhatWasEntered) {
 // An empty identifier and a password of fewer than four digits are not taken, and a fifth digit
 // is refused on the console; the user is stored as the telephone's own before the login is tried.
 TEST_F(LoginScreens, TakesAnIdentifierAndFourDigitsAndStoresThemAsTheTelephonesOwn) {
-  const Variant k7750k{"7750K"};
-  const MenuUser user(lab, start(extension(201, k7750k.setup("", {{"HOTDESK_MODE", "1"}}))),
-                      k7750k);
-  ASSERT_TRUE(comes_to_show(*user, "To Login", 60s));
   user.press("OK OK");
   EXPECT_TRUE(user.sees("USER ID:", "Press ENTER"));
   user.press("310 OK 123 OK");

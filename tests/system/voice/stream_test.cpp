@@ -36,10 +36,15 @@ class Stream : public OneVoice {
  protected:
   explicit Stream(lab::Dialect dialect = lab::Dialect::kp) : OneVoice(dialect) {}
 
-  /// The types of service of the voice and of its reports that the telephone sent the far end.
-  std::pair<std::set<std::uint8_t>, std::set<std::uint8_t>> media_tos(const lab::Capture& capture) {
-    std::set<std::uint8_t> rtp_tos;
-    std::set<std::uint8_t> rtcp_tos;
+  /// The types of service of the voice and of its reports that the telephone sends the far end in
+  /// the 5.5 s after these orders: more than one report period.
+  using Tos = std::set<std::uint8_t>;
+  std::pair<Tos, Tos> media_tos_after(const std::vector<lab::Order>& orders) {
+    const lab::Capture capture(lab.lan());
+    order(orders);
+    lab.run(5500ms);
+    Tos rtp_tos;
+    Tos rtcp_tos;
     for (const lab::SeenFrame& frame : capture.frames()) {
       const auto datagram = lab::read_udp(frame.bytes);
       if (!datagram || datagram->from.address != address_of(201) ||
@@ -189,24 +194,13 @@ TEST_F(Stream, TheUptimeCountsFromTheFirstSettingOfTheClock) {
 // The voice and its reports carry the type of service that the server last gave, in datagrams
 // from the telephone's two media ports.
 TEST_F(Stream, TheVoiceAndItsReportsCarryTheServersTypeOfService) {
-  const lab::Capture capture(lab.lan());
-  order({lab::order::voice_values(20, 0xB8), start_media(far_end)});
-  lab.run(5500ms);
-
-  const auto [rtp_tos, rtcp_tos] = media_tos(capture);
-  EXPECT_THAT(rtp_tos, ElementsAre(0xB8));
-  EXPECT_THAT(rtcp_tos, ElementsAre(0xB8));
+  EXPECT_EQ(media_tos_after({lab::order::voice_values(20, 0xB8), start_media(far_end)}),
+            std::pair(Tos{0xB8}, Tos{0xB8}));
 }
 
 // When the server gives no type of service, the voice and its reports carry none.
 TEST_F(Stream, WithoutTheServersTypeOfServiceTheVoiceCarriesNone) {
-  const lab::Capture capture(lab.lan());
-  order(start_media(far_end));
-  lab.run(5500ms);
-
-  const auto [rtp_tos, rtcp_tos] = media_tos(capture);
-  EXPECT_THAT(rtp_tos, ElementsAre(0));
-  EXPECT_THAT(rtcp_tos, ElementsAre(0));
+  EXPECT_EQ(media_tos_after({start_media(far_end)}), std::pair(Tos{0}, Tos{0}));
 }
 
 class HxrStream : public Stream {
@@ -216,13 +210,7 @@ class HxrStream : public Stream {
 
 // In this dialect the telephone's own type-of-service setting stands in for the server's.
 TEST_F(HxrStream, WithoutTheServersTypeOfServiceTheVoiceCarriesTheSetting) {
-  const lab::Capture capture(lab.lan());
-  order(start_media(far_end));
-  lab.run(5500ms);
-
-  const auto [rtp_tos, rtcp_tos] = media_tos(capture);
-  EXPECT_THAT(rtp_tos, ElementsAre(104));
-  EXPECT_THAT(rtcp_tos, ElementsAre(104));
+  EXPECT_EQ(media_tos_after({start_media(far_end)}), std::pair(Tos{104}, Tos{104}));
 }
 
 TEST_F(Stream, AStartWithNoOtherPartyDoesNothing) {

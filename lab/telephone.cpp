@@ -308,6 +308,10 @@ void Telephone::cut_power_after(unsigned flash_operations) {
   request(R"({"do":"fault","kind":"power-cut","after":)" + std::to_string(flash_operations) + '}');
 }
 
+void Telephone::wear_flash(std::uint32_t offset) {
+  request(R"({"do":"fault","kind":"flash-worn","at":)" + std::to_string(offset) + '}');
+}
+
 void Telephone::switch_off() {
   if (is_on() && lab_.setup_.clock == Clock::manual) {
     // One that was left asleep must first catch up, or its recording would end too soon.

@@ -121,6 +121,9 @@ class Telephone {
   /// "flash-stuck", "dsp-hang" or "dsp-dead".
   void fault(std::string_view kind);
   void cut_power_after(unsigned flash_operations);
+  /// The flash word at `offset` takes its programs but loses them when the chip next works
+  /// elsewhere, until the next reset.
+  void wear_flash(std::uint32_t offset);
 
   /// Ends the process, which completes its files. The history stays.
   void switch_off();

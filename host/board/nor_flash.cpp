@@ -60,6 +60,7 @@ void NorFlash::reset() {
   busy_until_ = {};
   failed_ = false;
   stuck_ = false;
+  worn_.reset();
   powered_ = true;
   cut_ = nullptr;
 }
@@ -134,6 +135,11 @@ void NorFlash::program(std::uint32_t offset, std::uint16_t word) {
   const base::MutableBytes cell = content_.subspan(offset, 2);
   const auto result = static_cast<std::uint16_t>(base::ByteReader(cell).be16() & word);
   const bool whole = !is_cut_inside();
+  if (!worn_ || worn_->offset != (offset & ~1U)) {
+    lose_worn_word();
+  } else if (!worn_->held) {
+    worn_->held = {cell[0], cell[1]};
+  }
   if (works()) {
     std::array<std::uint8_t, 2> target{};
     base::ByteWriter(target).be16(result);
@@ -146,6 +152,7 @@ void NorFlash::erase(std::uint32_t offset) {
   const std::uint32_t size = offset < kLargeBlock ? kSmallBlock : kLargeBlock;
   const base::MutableBytes block = content_.subspan(offset - offset % size, size);
   const bool whole = !is_cut_inside();
+  lose_worn_word();
   if (works()) change(block, kErased);
   begin_operation(kEraseTime, 0xFFFF, works() && whole);
 }
@@ -168,6 +175,12 @@ void NorFlash::change(base::MutableBytes cell, base::Bytes target) const {
       if ((changing & bit) != 0 && chance(draw) < progress) cell[at] ^= bit;
     }
   }
+}
+
+void NorFlash::lose_worn_word() {
+  if (!worn_ || !worn_->held) return;
+  std::ranges::copy(*worn_->held, content_.subspan(worn_->offset, 2).begin());
+  worn_->held.reset();
 }
 
 void NorFlash::begin_operation(Time duration, std::uint16_t target, bool succeeds) {

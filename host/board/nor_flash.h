@@ -1,6 +1,7 @@
 // The 4 MB NOR flash chip: its command sequences, its status polling and its faults.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,11 @@ class NorFlash : public BusDevice {
   /// Every program and erase now fails and changes nothing, until `reset`.
   void stick() { stuck_ = true; }
 
+  /// The 16-bit word at `offset` is worn: its programs work and read back right, but when the
+  /// chip next programs another word or erases, it goes back to what it held before them, so that
+  /// only a later read shows the fault. Until `reset`.
+  void wear(std::uint32_t offset) { worn_ = Worn{offset & ~1U}; }
+
   /// As at power-on: reading, and with no fault.
   void reset();
 
@@ -74,6 +80,8 @@ class NorFlash : public BusDevice {
   /// Takes `cell` to `target`, repeated over it; or, when the power goes inside this operation,
   /// each bit that differs only by chance, as far as the operation had come.
   void change(base::MutableBytes cell, base::Bytes target) const;
+  /// Puts a worn word back as it was, as an operation elsewhere begins.
+  void lose_worn_word();
 
   base::MutableBytes content_;
   std::uint64_t seed_;
@@ -85,6 +93,12 @@ class NorFlash : public BusDevice {
   bool failed_ = false;
 
   bool stuck_ = false;
+  struct Worn {
+    std::uint32_t offset;
+    /// What it held before the programs that it is about to lose.
+    std::optional<std::array<std::uint8_t, 2>> held;
+  };
+  std::optional<Worn> worn_;
   bool powered_ = true;
   std::uint64_t operations_ = 0;
   std::uint64_t cut_at_ = 0;

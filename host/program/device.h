@@ -28,11 +28,13 @@ struct Start {
 };
 
 struct Fault {
-  enum class Kind { power_cut, flash_stuck, dsp_hang, dsp_dead };
+  enum class Kind { power_cut, flash_stuck, dsp_hang, dsp_dead, flash_worn };
 
   Kind kind;
   /// For a power cut: in which flash operation from now it falls; 0 for before the next.
   std::uint32_t after = 0;
+  /// For a worn flash word: its offset in the flash.
+  std::uint32_t at = 0;
 };
 
 /// A device is made afresh at every start, when `now()` is already right and the processor has not

@@ -68,6 +68,8 @@ bool FlashDevice::on_fault(const Fault& fault) {
     cut_power_after(fault.after);
   } else if (fault.kind == Fault::Kind::flash_stuck) {
     chip_->stick();
+  } else if (fault.kind == Fault::Kind::flash_worn) {
+    chip_->wear(fault.at);
   } else {
     return false;
   }

@@ -15,7 +15,8 @@ using Json = nlohmann::json;
 
 // In the order of their enumerations.
 constexpr std::array kPortNames = {"lan", "pc"};
-constexpr std::array kFaultNames = {"power-cut", "flash-stuck", "dsp-hang", "dsp-dead"};
+constexpr std::array kFaultNames = {"power-cut", "flash-stuck", "dsp-hang", "dsp-dead",
+                                    "flash-worn"};
 constexpr std::array kCauseNames = {"chip", "watchdog", "power"};
 
 constexpr std::size_t kLongestFrame = 65535;
@@ -86,7 +87,11 @@ Fault fault(const Json& request) {
   if (kind != Fault::Kind::power_cut && request.contains("after")) {
     throw Refusal(R"(only a power cut has "after")");
   }
-  return {kind, kind == Fault::Kind::power_cut ? count(request, "after") : 0};
+  if (kind != Fault::Kind::flash_worn && request.contains("at")) {
+    throw Refusal(R"(only a worn flash word has "at")");
+  }
+  return {kind, kind == Fault::Kind::power_cut ? count(request, "after") : 0,
+          kind == Fault::Kind::flash_worn ? count(request, "at") : 0};
 }
 
 /// The fields that each request may have besides "do".
@@ -102,7 +107,7 @@ constexpr Fields kFields[] = {
     {"link", {"port", "up"}},
     {"console", {"text"}},
     {"power", {"hold"}},
-    {"fault", {"kind", "after"}},
+    {"fault", {"kind", "after", "at"}},
     {"quit", {}},
 };
 

@@ -222,6 +222,25 @@ TEST_F(Upgrade, ABrokenTransferOrAFailingFlashChangesNoImageAndTheClockRunsAgain
   EXPECT_THAT(phone.history().resets, IsEmpty());
 }
 
+TEST_F(Upgrade, AnImageThatTheFlashDoesNotHoldWhenReadBackIsNotTaken) {
+  lab::Telephone& phone = start_registered(201, {.settings = {{"IMAGE_INDEX", "2"}}});
+  const Image image;
+  tftp.put("app.img", image.file());
+  // A word inside the code of bank 1, the one that the upgrade writes, loses what it is given.
+  constexpr std::uint32_t kAt = 3000;
+  ASSERT_NE(image.code.substr(kAt, 2), "\xFF\xFF");
+  phone.wear_flash(kBank1.offset + kAt);
+  const std::optional<std::string> version = phone.setting("IMAGE1_VER");
+
+  const std::string printed = download(phone, 1, "app.img");
+  EXPECT_THAT(printed,
+              HasSubstr("Close\n[UPGRADE]WARNING: The flash does not hold what was written"));
+  EXPECT_THAT(printed, Not(HasSubstr("upgrade done")));
+  EXPECT_EQ(phone.setting("UPGRADE"), "FAIL");
+  EXPECT_EQ(phone.setting("IMAGE_INDEX"), "2");
+  EXPECT_EQ(phone.setting("IMAGE1_VER"), version);
+}
+
 TEST_F(Upgrade, APowerCutLeavesTheIndexOnABankThatIsWhole) {
   const Image image{random_code(5000)};
   tftp.put("app.img", image.file());

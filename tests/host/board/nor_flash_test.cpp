@@ -1,4 +1,5 @@
-// The NOR flash chip: what a power cut inside a program or an erase leaves in its cells.
+// The NOR flash chip: what a power cut inside a program or an erase, or a worn word, leaves in its
+// cells.
 #include "host/board/nor_flash.h"
 
 #include <gmock/gmock.h>
@@ -81,6 +82,28 @@ TEST(NorFlash, APowerCutInAProgramLeavesOnlySomeOfTheBitsItClears) {
                   left, [](std::uint16_t word) { return word != kOld && word != kProgrammed; }),
               3)
         << "the cut never fell in the middle of the program";
+  });
+}
+
+TEST(NorFlash, AWornWordHoldsItsProgramsOnlyUntilTheChipNextWorksElsewhere) {
+  tests::in_task([] {
+    std::vector<std::uint8_t> content(NorFlash::kSize, 0xFF);
+    NorFlash chip(content);
+    chip.wear(kBlock + 5);
+    program(kBlock + 4, 0xF0FF);
+    program(kBlock + 4, 0xF00F);
+    EXPECT_EQ(port::read16(NorFlash::kBase + kBlock + 4), 0xF00F) << "both programs read back";
+    program(kBlock + 8, 0x1234);
+    EXPECT_EQ(word_at(content, kBlock + 4), 0xFFFF) << "lost at the next program of another word";
+    EXPECT_EQ(word_at(content, kBlock + 8), 0x1234);
+
+    program(kBlock + 4, 0x00FF);
+    erase(kBlock + kBlockSize);
+    EXPECT_EQ(word_at(content, kBlock + 4), 0xFFFF) << "lost at an erase";
+    chip.reset();
+    program(kBlock + 4, 0x00FF);
+    program(kBlock + 8, 0x0000);
+    EXPECT_EQ(word_at(content, kBlock + 4), 0x00FF) << "a reset ends the wear";
   });
 }
 

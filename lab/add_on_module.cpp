@@ -1,6 +1,9 @@
 // The module's half of the set-up exchange.
 #include "lab/add_on_module.h"
 
+#include <algorithm>
+#include <array>
+
 #include "base/bytes.h"
 #include "lab/call_server/wire.h"
 
@@ -16,6 +19,9 @@ enum MessageId : std::uint8_t {
 
 constexpr base::Ipv4Address kFactoryAddress{10, 0, 0, 3};
 constexpr std::size_t kSetupSize = 100;
+/// The alive request's eight bytes; a module takes no other.
+constexpr std::array<std::uint8_t, 8> kAliveRequestPayload{1};
+constexpr std::size_t kFamilyAt = 10;
 
 AddOnModule::Settings read_settings(base::Bytes payload) {
   // Each address lies at the start of 16 bytes, and a text that fills its field has no NUL.
@@ -39,11 +45,12 @@ AddOnModule::AddOnModule(Lan& lan, Manner manner)
 
 void AddOnModule::receive(const Datagram& datagram) {
   const std::optional<Report> request = read_report(datagram, host_.agenda().now());
-  if (!request) return;
+  if (!request || request->header.at(kFamilyAt) != kLarge) return;
   const auto answer = [&](MessageId id) {
     socket_.send(request->from, to_datagram({kLarge, id, Octets(8)}));
   };
-  if (request->id() == kAliveRequest) {
+  if (request->id() == kAliveRequest &&
+      std::ranges::equal(request->payload, kAliveRequestPayload)) {
     ++alive_requests_;
     if (manner_ != Manner::silent) answer(kAliveAnswer);
   } else if (request->id() == kSetupRequest && request->payload.size() == kSetupSize) {

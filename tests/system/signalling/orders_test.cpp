@@ -448,6 +448,24 @@ TEST_F(HxrOrders, TheSrtpSwitchDecidesForACallWithoutKeys) {
   }
 }
 
+// A developer switches SRTP for the calls whose orders carry no keys.
+TEST_F(KpOrders, TheShellSwitchesSrtpForACallWithoutKeys) {
+  const auto rtp_bytes_after = [&](const char* routine) {
+    phone().shell(routine);
+    std::size_t length = 0;
+    const lab::UdpSocket peer(host, 9100, [&](const auto& rtp) { length = rtp.payload.size(); });
+    lab::Order keyless = start_media(Dialect::kp, {}, peer.local());
+    keyless.payload.resize(60);
+    order(keyless);
+    lab.run(500ms);
+    order(stop_media());
+    return length;
+  };
+  EXPECT_EQ(rtp_bytes_after("test_srtp_enable"), 12 + 80 + 10);
+  EXPECT_EQ(rtp_bytes_after("test_srtp_disable"), 12 + 80);
+  EXPECT_EQ(rtp_bytes_after("test_srtp_enable"), 12 + 80 + 10);
+}
+
 // The long order's last two bytes choose the protection: 0xFF in either leaves the call in the
 // clear, and algorithm 1 takes the short tag.
 TEST_F(KpOrders, TheSuiteAndAlgorithmBytesChooseTheProtection) {

@@ -193,6 +193,52 @@ TEST_F(LinkTest, ForcesASpeedAndSendsFramesForTheChosenTime) {
   EXPECT_TRUE(user.sees(">1. SELECT SPEED, DUPLEX", " 2. SELECT DURATION"));
 }
 
+// Each item of the speed list forces its own mode of the LAN side, says which for half a second and
+// goes back to the first list; the menu keeps the mode it forced last, autonegotiation at first.
+TEST_F(LinkTest, EachSpeedIsForcedConfirmedAndKept) {
+  lab::Settings settings = static_address(address_of(201));
+  settings["NET_NAT_MODE"] = "TRUE";
+  const MenuUser user = boot(k7750k, k7750k.setup("linktest", settings));
+  EXPECT_THAT(user->shell("EIM_SELECTED_MODE"), testing::HasSubstr("value = 5 "));
+  EXPECT_THAT(user->shell("EIM_SEND_DURATION"), testing::HasSubstr("value = 30 "));
+  const struct {
+    const char* keys;
+    const char* confirmation;
+    int mode;
+    const char* link;
+  } speeds[] = {
+      {"1", "100MHz & FULL DUFLEX SETECTED", 4, "100 Mbit/s full duplex"},
+      {"2", "100MHz & HALF DUFLEX SETECTED", 3, "100 Mbit/s half duplex"},
+      {"3", "10MHz & FULL DUFLEX SETECTED", 2, "10 Mbit/s full duplex"},
+      {"4", "10MHz & HALF DUFLEX SETECTED", 1, "10 Mbit/s half duplex"},
+      {"5", "AUTONEGOCIATION SETECTED", 5, "100 Mbit/s full duplex"},
+      {"DOWN DOWN OK", "10MHz & FULL DUFLEX SETECTED", 2, "10 Mbit/s full duplex"},
+      {"UP OK", "AUTONEGOCIATION SETECTED", 5, "100 Mbit/s full duplex"},
+  };
+  const auto& screens = user->history().screens;
+  for (const auto& [keys, confirmation, mode, link] : speeds) {
+    user.press("1");
+    EXPECT_TRUE(user.sees(">1. 100 - FULL MODE", " 2. 100 - HALF MODE"));
+    user->history().screens.clear();
+    user.press(keys);
+    lab.run(1s);
+    EXPECT_TRUE(user.sees(">1. SELECT SPEED, DUPLEX", " 2. SELECT DURATION")) << keys;
+    const auto shown = std::ranges::find(screens, lab::Screen{user.visible(confirmation), ""},
+                                         &lab::Stamped<lab::Screen>::value);
+    ASSERT_LT(std::next(shown), screens.end()) << keys;
+    EXPECT_GE(std::next(shown)->at - shown->at, 500ms) << keys;
+    EXPECT_LE(std::next(shown)->at - shown->at, 510ms) << keys;
+    EXPECT_THAT(user->shell("EIM_SELECTED_MODE"),
+                testing::HasSubstr("value = " + std::to_string(mode) + " "));
+    EXPECT_THAT(user->shell("showCpmacConfig 0"), testing::HasSubstr(link)) << keys;
+  }
+  for (const char* back : {"CANCEL", "END"}) {
+    user.press(std::string("1 DOWN ") + back);
+    EXPECT_TRUE(user.sees(">1. SELECT SPEED, DUPLEX", " 2. SELECT DURATION")) << back;
+  }
+  EXPECT_THAT(user->shell("EIM_SELECTED_MODE"), testing::HasSubstr("value = 5 "));
+}
+
 TEST_F(LinkTest, KeysTypedAtAPersonsPaceAfterABriefRefusalAreAllTaken) {
   lab::Settings settings = static_address(address_of(201));
   settings["NET_NAT_MODE"] = "TRUE";

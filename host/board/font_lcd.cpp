@@ -105,11 +105,21 @@ class FontLcd final : public LcdController {
     if (selected_ == kScrollEnable) scrolling_ = data != 0;
     if (selected_ == kHorizontalScroll) scroll_ = data;
     if (selected_ == kAddress) address_ = data;
-    if (selected_ == kData) next_cell() = data;
+    if (selected_ == kData) {
+      next_cell() = data;
+    } else if (selected_ < registers_.size()) {
+      registers_[selected_] = data;
+    }
     return {};
   }
 
-  std::uint8_t read() override { return selected_ == kData ? next_cell() : 0; }
+  /// The cells, where the next cell goes, or what the selected register was set to last: a test
+  /// reads the cursor and the scroll positions so.
+  std::uint8_t read() override {
+    if (selected_ == kData) return next_cell();
+    if (selected_ == kAddress) return address_;
+    return selected_ < registers_.size() ? registers_[selected_] : 0;
+  }
 
   [[nodiscard]] std::string text(unsigned line) const override {
     std::array<std::uint8_t, kLineCells> cells{};
@@ -137,6 +147,7 @@ class FontLcd final : public LcdController {
 
   std::array<std::uint8_t, 2 * kLineCells> cells_{};
   std::uint8_t selected_ = 0;
+  std::array<std::uint8_t, kData> registers_{};
   std::uint8_t address_ = 0;
   std::uint8_t scroll_ = 0;
   bool scrolling_ = false;

@@ -49,6 +49,20 @@ inline std::optional<std::string> stored(lab::Telephone& phone, const std::strin
   return section.c_str() + section.rfind(name + '\0') + name.size() + 1;
 }
 
+/// On the font LCD, what a register was set to last; for the address, where the next cell goes.
+inline int font_register(lab::Telephone& phone, int which) {
+  phone.shell("KPLCD_InstRegWrite " + std::to_string(which));
+  const std::string read = phone.shell("KPLCD_Read_Data");
+  return std::stoi(read.substr(read.find("value = ") + 8));
+}
+
+/// The same key so many times, as words for `MenuUser::press`.
+inline std::string times(int count, const std::string& key) {
+  std::string words;
+  for (int i = 0; i < count; ++i) words += key + ' ';
+  return words;
+}
+
 /// It names keys as the 7750K has them, and on a 7730M takes the key with the same role.
 class MenuUser {
  public:

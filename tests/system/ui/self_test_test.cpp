@@ -162,6 +162,83 @@ TEST_F(SelfTest, PagesThroughTheKoreanFontAndScrolls) {
   EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "PRESS # FOR NEXT TEST"));
 }
 
+// The cursor display moves the write position within the two lines of 32 cells and steps the
+// cursor's shape round 4, 5, 7 and 0, going on from where it was; the scroll display moves the
+// picture within 12 rows up and 48 cells sideways. Each display begins with the cursor off and
+// nothing scrolled, and so does the key test after them.
+TEST_F(SelfTest, MovesTheCursorAndScrollsWithinTheFontLcdsBounds) {
+  const Variant variant{"7750K", "KOR"};
+  const MenuUser user = show_pattern(variant, variant.setup("diagnose"));
+  const auto registers = [&](std::initializer_list<int> which) {
+    std::vector<int> values;
+    for (const int n : which) values.push_back(font_register(*user, n));
+    return values;
+  };
+  constexpr int kCursor = 2;
+  constexpr int kVertical = 5;
+  constexpr int kScrolling = 6;
+  constexpr int kHorizontal = 7;
+  constexpr int kAddress = 8;
+  const std::string ruler = "12345678901234567890123456789012";
+
+  user.press("CENTER");
+  EXPECT_TRUE(user.sees("[2LINE]CURSOR DISPLAY", "PLEASE PRESS SCROLL OR ARROW"));
+  user.press("SCROLL SCROLL OK");
+  EXPECT_TRUE(user.sees("APPLICATION TERMINAL DEVELOPMENT", ruler));
+  EXPECT_THAT(registers({kCursor, kAddress}), ElementsAre(0, 0));
+  for (const int shape : {7, 0, 4, 5, 7}) {
+    user.press("SCROLL");
+    EXPECT_EQ(font_register(*user, kCursor), shape);
+  }
+  const struct {
+    std::string keys;
+    int address;
+  } moves[] = {{"RIGHT RIGHT RIGHT", 3},
+               {"DOWN", 64 + 3},
+               {"DOWN", 64 + 3},
+               {times(5, "LEFT"), 64},
+               {"UP", 0},
+               {"UP", 0},
+               {times(33, "RIGHT"), 31},
+               {"DOWN LEFT", 64 + 30}};
+  for (const auto& [keys, address] : moves) {
+    user.press(keys);
+    EXPECT_EQ(font_register(*user, kAddress), address) << keys;
+  }
+
+  user.press("R1");
+  EXPECT_TRUE(user.sees("[2LINE]SCROLL DISPLAY", "PLEASE PRESS ARROW BUTTON"));
+  EXPECT_THAT(registers({kCursor, kVertical, kScrolling, kHorizontal}), ElementsAre(0, 0, 0, 0));
+  user.press("UP LEFT OK");
+  EXPECT_TRUE(user.sees("VELMORA APPLICATION TERMINAL DEV", ruler));
+  EXPECT_THAT(registers({kVertical, kHorizontal, kAddress}), ElementsAre(0, 0, 0));
+  const struct {
+    std::string keys;
+    std::vector<int> scrolled;  // vertically, and sideways
+  } scrolls[] = {{"UP", {1, 0}},
+                 {times(12, "UP"), {12, 0}},
+                 {"DOWN", {11, 0}},
+                 {times(11, "DOWN"), {0, 0}},
+                 {"DOWN", {0, 0}},
+                 {"LEFT", {0, 1}},
+                 {times(48, "LEFT"), {0, 48}},
+                 {"RIGHT", {0, 47}},
+                 {times(47, "RIGHT"), {0, 0}},
+                 {"RIGHT", {0, 0}}};
+  for (const auto& [keys, scrolled] : scrolls) {
+    user.press(keys);
+    EXPECT_EQ(registers({kVertical, kHorizontal}), scrolled) << keys;
+  }
+  EXPECT_EQ(font_register(*user, kScrolling), 3);
+
+  user->history().console.clear();
+  user.press("MENU");
+  EXPECT_EQ(user->console(), "\n !! Wrong key input !! \n");
+  user.press("#");
+  EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "PRESS # FOR NEXT TEST"));
+  EXPECT_THAT(registers({kCursor, kVertical, kScrolling, kHorizontal}), ElementsAre(0, 0, 0, 0));
+}
+
 using LinkTest = MenuTest;
 
 TEST_F(LinkTest, ForcesASpeedAndSendsFramesForTheChosenTime) {

@@ -411,5 +411,56 @@ TEST_F(DeveloperRoutines, EachAudioRequestTracesThePathItChooses) {
   EXPECT_THAT(traced("1, 0"), HasSubstr("KP: Handset on(Hook off). "));
 }
 
+// Each audio request, in turn, as the trace tells it: a re-check leaves a headset alone, the mute
+// also switches the speaker's microphone while the speaker is on, and the microphone of the speaker
+// alone is switched off only while it is on.
+TEST_F(DeveloperRoutines, EachAudioRequestIsTracedAndSwitchesWhatItsModeSays) {
+  phone().shell(R"(dbgcmd "set sys spylevel 0")");
+  constexpr const char* kMicrophone = "connectivity = ";
+  const struct {
+    const char* request;
+    std::vector<const char*> traced;
+    std::vector<const char*> not_traced;
+  } steps[] = {
+      {"0, 0",
+       {"[SM]dsp_action: SPEAKMODE. check off. HDSET(Off)", "[SM]         - hook_status(On)",
+        "DSP(0): reconfig SPEAKER"},
+       {}},
+      {"0, 1", {"[SM]dsp_action: SPEAKMODE. check on. HDSET(Off)", "DSP(0): reconfig SPEAKER"}, {}},
+      {"2, 0", {"MUTE ON", "DSP_EVENT_MODE_MUTE_ON\n", kMicrophone}, {}},
+      {"3, 0", {"MUTE OFF", "DSP_EVENT_MODE_MUTE_OFF\n", kMicrophone}, {}},
+      {"7, 0", {"SPK mode.... MIC Off !!!\n", kMicrophone}, {}},
+      {"6, 0", {kMicrophone}, {}},
+      {"6, 0", {}, {kMicrophone}},
+      {"1, 0",
+       {"[SM]dsp_action: HANDSET. check off. headset(Off)", "[SM]         - hook_status(On)"},
+       {"reconfig"}},
+      {"7, 0", {}, {"MIC Off", kMicrophone}},
+      {"2, 0", {"MUTE ON"}, {kMicrophone}},
+      {"6, 0", {}, {kMicrophone}},
+      {"1, 1", {"[SM]dsp_action: HANDSET. check on. headset(Off)", "DSP(0): reconfig HANDSET"}, {}},
+      {"4, 0", {"HDSET ON", "DSP(0): reconfig HANDSET"}, {}},
+      {"0, 1", {"[SM]dsp_action: SPEAKMODE. check on. HDSET(On)"}, {"reconfig"}},
+      {"1, 1", {"[SM]dsp_action: HANDSET. check on. headset(On)"}, {"reconfig"}},
+      {"5, 0", {"HDSET OFF", "DSP(0): reconfig SPEAKER"}, {}},
+      {"8, 0", {"Unknown dsp_action\n\n"}, {"reconfig"}},
+  };
+  for (const auto& [request, traced, not_traced] : steps) {
+    phone().history().console.clear();
+    phone().shell(std::string("dsp_action_api ") + request);
+    lab.run(100ms);
+    for (const char* text : traced) EXPECT_THAT(phone().console(), HasSubstr(text)) << request;
+    for (const char* text : not_traced) {
+      EXPECT_THAT(phone().console(), testing::Not(HasSubstr(text))) << request;
+    }
+  }
+  phone().lift();
+  lab.run(200ms);
+  phone().history().console.clear();
+  phone().shell("dsp_action_api 1, 0");
+  lab.run(100ms);
+  EXPECT_THAT(phone().console(), HasSubstr("[SM]         - hook_status(Off)"));
+}
+
 }  // namespace
 }  // namespace tests

@@ -10,6 +10,7 @@
 #include "host/program/events.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/xspy.h"
+#include "port/clock.h"
 #include "port/shell.h"
 #include "tests/support/in_task.h"
 #include "tests/support/new_program.h"
@@ -244,6 +245,26 @@ int test_exe_digits(int first, int second, int third, int fourth) {
   return first * 0x1000 + second * 0x100 + third * 0x10 + fourth + 0x10000;
 }
 SHELL_ROUTINE(test_exe_digits);
+
+// The milliseconds are hexadecimal, and become ticks at 500 a second, rounded up, at least one.
+TEST_F(DebugShell, WaitDelaysTheCallerByItsMillisecondsRoundedUpToTicks) {
+  const struct {
+    const char* line;
+    std::uint32_t ticks;
+  } cases[] = {
+      {"wait 0", 1},  {"wait 1", 1},     {"wait 2", 1},        {"wait 3", 2},
+      {"wait 10", 8}, {"wait 3E9", 501}, {"wait FFFE", 32767},
+  };
+  for (const auto& [line, ticks] : cases) {
+    in_task([&] {
+      mvxCreate();
+      const std::uint32_t before = port::tickGet();
+      dbgcmd(line);
+      EXPECT_EQ(port::tickGet() - before, ticks) << line;
+    });
+  }
+  EXPECT_EQ(run("wait"), "wait <msec> :  No time specified\n");
+}
 
 TEST_F(DebugShell, ExeCallsTheRoutineAtAnAddressWithAtMostThreeArguments) {
   // The address is the one that the operating system's shell lists for the routine.

@@ -73,34 +73,41 @@ TEST_F(DspBoot, TheFactoryImageBootsAndAnnouncesItsCodecs) {
 }
 
 // Each FIFO record is listed with its data address, twice its start from the HPI structure, and
-// its two index words, side by side in an area of eight bytes a record.
+// its two index words, side by side in an area of eight bytes a record. The boot set the host's
+// copies of the indexes to 0, and no call has moved those of the voice FIFOs since.
 TEST_F(DspBoot, TheFifoRecordsAreListedWithTheAddressesOfTheirDataAndIndexes) {
   lab::Telephone& phone = start({.settings = static_address(address_of(201))});
   ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
   const std::string listing = phone.shell("print_hpi_desc");
   const std::regex record(
-      "DSP: HPI FIFO Info\\[(\\d+)\\]: type=0x[0-9a-f]{4}, class=0x[0-9a-f]{4}, "
+      "DSP: HPI FIFO Info\\[(\\d+)\\]: type=0x[0-9a-f]{4}, class=0x([0-9a-f]{4}), "
       "SA=0x([0-9a-f]{8})\\(0x([0-9a-f]{8})\\), size=(\\d+), options=0x[0-9a-f]{4}, in=(\\d+), "
       "out=(\\d+), in_addr=0x([0-9a-f]{8}), out_addr=0x([0-9a-f]{8})\n");
   const auto number = [](const std::ssub_match& digits, int base) {
     return std::stoul(digits.str(), nullptr, base);
   };
-  unsigned long index = 0, structure = 0, indexes = 0;
+  unsigned long index = 0, structure = 0, indexes = 0, voice = 0;
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), record);
        it != std::sregex_iterator(); ++it, ++index) {
     const std::smatch& fields = *it;
     EXPECT_EQ(number(fields[1], 10), index);
     if (index == 0) {
-      structure = number(fields[3], 16) - 2 * number(fields[2], 16);
-      indexes = number(fields[7], 16) - 4;
+      structure = number(fields[4], 16) - 2 * number(fields[3], 16);
+      indexes = number(fields[8], 16) - 4;
     }
-    EXPECT_EQ(number(fields[3], 16), structure + 2 * number(fields[2], 16)) << index;
-    EXPECT_EQ(number(fields[7], 16), indexes + 8 * index + 4) << index;
-    EXPECT_EQ(number(fields[8], 16), indexes + 8 * index + 8) << index;
-    EXPECT_LT(number(fields[5], 10), number(fields[4], 10)) << index;
-    EXPECT_LT(number(fields[6], 10), number(fields[4], 10)) << index;
+    EXPECT_EQ(number(fields[4], 16), structure + 2 * number(fields[3], 16)) << index;
+    EXPECT_EQ(number(fields[8], 16), indexes + 8 * index + 4) << index;
+    EXPECT_EQ(number(fields[9], 16), indexes + 8 * index + 8) << index;
+    EXPECT_LT(number(fields[6], 10), number(fields[5], 10)) << index;
+    EXPECT_LT(number(fields[7], 10), number(fields[5], 10)) << index;
+    if (number(fields[2], 16) == 0x8000) {
+      ++voice;
+      EXPECT_EQ(number(fields[6], 10), 0U) << index;
+      EXPECT_EQ(number(fields[7], 10), 0U) << index;
+    }
   }
   EXPECT_GE(index, 4U) << listing;
+  EXPECT_EQ(voice, 2U) << listing;
 }
 
 // The start registers a trace key for each part that traces, the DSP loader's among them, all

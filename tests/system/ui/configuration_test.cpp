@@ -327,5 +327,52 @@ TEST_F(Configuration, FactoryResetRestoresTheSettingsAndKeepsTheTelephonesIdenti
   EXPECT_THAT(user->history().resets, testing::IsEmpty());
 }
 
+// The cursor is on in every entry, also while it refuses a value, and off in the lists and
+// notices; an entry whose line is cleared by a held cancel writes from the start of the second
+// line again. The idle mode's refusal alone has the cursor off.
+TEST_F(Configuration, TheCursorIsOnInTheEntriesAndOffElsewhere) {
+  const Variant korean{"7750K", "KOR"};
+  const MenuUser user = boot_setup_menu(korean, {{"HOTDESK_MODE", "0"}, {"TOS_VALUE", "7"}});
+  constexpr int kCursor = 2;
+  constexpr int kAddress = 8;
+  constexpr int kSecondLine = 64;
+  const struct {
+    /// None to hold the cancel key.
+    std::optional<std::string> keys;
+    std::string first_line;
+    bool cursor;
+  } steps[] = {
+      {"3", ">1. NETWORK MODE SETUP", false},
+      {"DOWN UP", ">1. NETWORK MODE SETUP", false},
+      {"2", "INPUT IP ADDR & PRESS OK", true},
+      {"5", "INPUT IP ADDR & PRESS OK", true},
+      {{}, "INPUT IP ADDR & PRESS OK", true},
+      {"1.2 OK", "INVALID IP ADDR PLEASE RETRY", true},
+      {"END", ">2. IP ADDRESS SETUP", false},
+      {"1 6", "INPUT TOS VALUE", true},
+      {"LEFT", "INPUT TOS VALUE", true},
+      {"LEFT", ">6. TOS", false},
+      {"END END 2 1 1", "BOOTROM VERSION", false},
+      {"END END END 1", "SYSTEM EASY SETUP START", false},
+      {"OK 2", "DHCP MODE SELECTED", false},
+      {"OK", "INPUT SERVER IP ADDRESS", true},
+      {"OK", "INPUT SYSTEM ID", true},
+      {"END END END 6 1", "IDLE MODE En(1)/Dis(0)", true},
+      {"LEFT 2 OK", "INVALID Value, RETRY", false},
+      {"END", ">1. IDLE MODE", false},
+  };
+  for (const auto& [keys, first_line, cursor] : steps) {
+    if (keys) {
+      user.press(*keys);
+    } else {
+      user.clear_line();
+      EXPECT_EQ(font_register(*user, kAddress), kSecondLine);
+    }
+    const std::string step = keys.value_or("CANCEL held");
+    EXPECT_EQ(user->lcd()[0], user.visible(first_line)) << step;
+    EXPECT_EQ(font_register(*user, kCursor), cursor ? 5 : 0) << step;
+  }
+}
+
 }  // namespace
 }  // namespace tests

@@ -50,11 +50,17 @@ TEST_P(Login, KeepsDigitsOffTheConsoleWhileARefusalBlocksTheKeys) {
 /// A hot-desk telephone whose idle screen asks for a login.
 class LoginScreens : public MenuTest {
  protected:
+  explicit LoginScreens(const Variant& variant = Variant{"7750K"})
+      : user{lab, start(extension(201, variant.setup("", {{"HOTDESK_MODE", "1"}}))), variant} {}
+
   void SetUp() override { ASSERT_TRUE(comes_to_show(*user, "To Login", 60s)); }
 
-  const Variant k7750k{"7750K"};
-  const MenuUser user{lab, start(extension(201, k7750k.setup("", {{"HOTDESK_MODE", "1"}}))),
-                      k7750k};
+  const MenuUser user;
+};
+
+class LoginScreensOnTheFontLcd : public LoginScreens {
+ protected:
+  LoginScreensOnTheFontLcd() : LoginScreens(Variant{"7750K", "KOR"}) {}
 };
 
 TEST_F(LoginScreens, EachWayBackLeadsOneScreenBackWithWhatWasEntered) {
@@ -94,6 +100,35 @@ TEST_F(LoginScreens, TakesAnIdentifierAndFourDigitsAndStoresThemAsTheTelephonesO
                                                  {"HOTDESK_PW", "1234"},
                                                  {"PHONE_PASS", "1234"}}) {
     EXPECT_EQ(stored(*user, name), value) << name;
+  }
+}
+
+// The cursor stands after what the first line holds while an identifier or a password is typed,
+// two cells a character on the font LCD, and is off on the other screens.
+TEST_F(LoginScreensOnTheFontLcd, TheCursorFollowsTheTypedTextOnlyWhileItIsTyped) {
+  constexpr int kCursor = 2;
+  constexpr int kAddress = 8;
+  const struct {
+    const char* keys;
+    const char* first_line;
+    std::optional<int> column;  // none where the cursor is off
+  } steps[] = {
+      {"OK", "USER ID:", 16},
+      {"31", "USER ID:31", 20},
+      {"LEFT", "USER ID:3", 18},
+      {"0 OK", "PASSWORD:", 18},
+      {"12", "PASSWORD:**", 22},
+      {"END", "USER ID:30", 20},
+      {"OK 1234 OK", "EXT. ID LOGIN?", {}},
+      {"CANCEL", "To Login", {}},
+  };
+  for (const auto& [keys, first_line, column] : steps) {
+    user.press(keys);
+    EXPECT_EQ(user->lcd()[0], first_line) << keys;
+    EXPECT_EQ(font_register(*user, kCursor), column ? 5 : 0) << keys;
+    if (column) {
+      EXPECT_EQ(font_register(*user, kAddress), *column) << keys;
+    }
   }
 }
 

@@ -316,6 +316,32 @@ TEST_F(LinkTest, EachSpeedIsForcedConfirmedAndKept) {
   EXPECT_THAT(user->shell("EIM_SELECTED_MODE"), testing::HasSubstr("value = 5 "));
 }
 
+// The duration is typed with the cursor on; the half second of a refusal or of the confirmation
+// has it off.
+TEST_F(LinkTest, TheCursorIsOnOnlyWhileTheDurationIsTyped) {
+  const Variant korean{"7750K", "KOR"};
+  lab::Settings settings = static_address(address_of(201));
+  settings["NET_NAT_MODE"] = "TRUE";
+  const MenuUser user = boot(korean, korean.setup("linktest", settings));
+  const auto cursor = [&] { return font_register(*user, 2); };
+  user.press("2");
+  EXPECT_TRUE(user.sees("INPUT DURATION TIME(SEC)", "30"));
+  EXPECT_EQ(cursor(), 5);
+  user.clear_line();
+  user.press("OK");
+  EXPECT_TRUE(user.sees("INVALID DURATION, RETRY"));
+  EXPECT_EQ(cursor(), 0);
+  lab.run(500ms);
+  EXPECT_TRUE(user.sees("INPUT DURATION TIME(SEC)", "30"));
+  EXPECT_EQ(cursor(), 5);
+  user.press("LEFT 9 OK");
+  EXPECT_TRUE(user.sees("SEND DURATION: 39 SEC"));
+  EXPECT_EQ(cursor(), 0);
+  lab.run(500ms);
+  EXPECT_TRUE(user.sees(">1. SELECT SPEED, DUPLEX", " 2. SELECT DURATION"));
+  EXPECT_EQ(cursor(), 0);
+}
+
 TEST_F(LinkTest, KeysTypedAtAPersonsPaceAfterABriefRefusalAreAllTaken) {
   lab::Settings settings = static_address(address_of(201));
   settings["NET_NAT_MODE"] = "TRUE";

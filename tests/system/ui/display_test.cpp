@@ -668,5 +668,34 @@ TEST_F(FontDisplay, ShowsEachRangeOfKsX1001FromItsFirstCodeToItsLast) {
   EXPECT_EQ(phone().lcd()[0], std::string(13, '?'));
 }
 
+// The start leaves the controller in its mode with the cursor off and nothing scrolled. The
+// server's cursor commands, either code of each, set the menu cursor, and the shell's routine the
+// text cursor.
+TEST_F(FontDisplay, StartsWithItsRegistersSetAndTakesEachCursorOrder) {
+  // Read while the task is held, so that nothing selects another register in between.
+  const auto registers = [&](std::initializer_list<int> numbers) {
+    lab.run(100ms);
+    phone().shell(R"(taskSuspend "tMVX_LCD")");
+    std::vector<int> values;
+    for (const int number : numbers) values.push_back(font_register(phone(), number));
+    phone().shell(R"(taskResume "tMVX_LCD")");
+    return values;
+  };
+  EXPECT_THAT(registers({0, 2, 3, 4, 5, 6, 7}), ElementsAre(4, 0, 2, 0x21, 0, 0, 0));
+
+  const struct {
+    char code;
+    int cursor;
+  } orders[] = {{4, 4}, {5, 0}, {23, 4}, {21, 0}};
+  for (const auto& [code, cursor] : orders) {
+    order(display({code}));
+    EXPECT_THAT(registers({2}), ElementsAre(cursor)) << int{code};
+  }
+  for (const int on : {1, 0}) {
+    phone().shell("KPLCD_Cursor_Set " + std::to_string(on));
+    EXPECT_THAT(registers({2}), ElementsAre(on * 5)) << on;
+  }
+}
+
 }  // namespace
 }  // namespace tests

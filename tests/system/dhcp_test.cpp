@@ -1,5 +1,6 @@
 // The DHCP client against the lab's server, as the LAN and the display show it.
 #include <random>
+#include <ranges>
 #include <sstream>
 
 #include "base/hex.h"
@@ -375,6 +376,29 @@ TEST_F(Dhcp, ARefusedRequestStartsOverAfterAPauseWithNoReboot) {
   EXPECT_EQ(next_request(5s).message.type(), Type::discover);
   EXPECT_TRUE(comes_to_show(phone, "NETWORK CONNECT"));
   EXPECT_TRUE(phone.history().resets.empty());
+}
+
+// A start that cuts the pause after a refusal short stops the pause's timer: the lease that
+// follows, however long the client then asks for it, is renewed at half its time and not at once.
+TEST_F(Dhcp, AStartThatCutsThePauseAfterARefusalShortLeavesNoTimerRunning) {
+  dhcp.setup().lease_seconds = 80;
+  amend([](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.set(53, {6});
+  });
+  lab::Telephone& phone = start_asking();
+  while (next_request().message.type() != Type::request) ASSERT_LT(lab.now(), 60s);
+  lab.run(1s);
+  fall_silent();
+  phone.shell("dhcpc_start");
+  lab.run(20s);
+  dhcp.setup().amend = nullptr;
+  ASSERT_TRUE(comes_to_show(phone, "NETWORK CONNECT", 30s));
+  // The lease's times count from the discovery that led to it.
+  const auto discovery = std::ranges::find(dhcp.heard() | std::views::reverse, Type::discover,
+                                           [](const Heard& each) { return each.message.type(); });
+  ASSERT_NE(discovery, dhcp.heard().rend());
+  const lab::Time discovered = discovery->at;
+  EXPECT_NEAR(seconds(next_request().at - discovered), 40.5, 0.6);
 }
 
 TEST_F(Dhcp, AnAckOfNoAddressIsKeptUntilItsRebindingTime) {

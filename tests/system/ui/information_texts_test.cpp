@@ -5,6 +5,7 @@ namespace tests {
 namespace {
 
 using testing::HasSubstr;
+using testing::StartsWith;
 
 using InformationTexts = Registered;
 
@@ -62,6 +63,45 @@ TEST_F(InformationTexts, EachNetworkModeHasItsName) {
   // Another value leaves the text as the last call made it.
   phone().shell(R"(sys_setenv "NETWORK_MODE", "PPPX")");
   EXPECT_THAT(phone().shell("get_netmodeinfo"), HasSubstr("value = \"PPPoE MANUAL\"\n"));
+}
+
+// The developer's routines on the settings behind the menus: the VLAN values that exist, the boot
+// lines made again from the stored address, and the test and the normal form of an address.
+TEST_F(InformationTexts, TheSettingsRoutinesPrintRebuildAndCheck) {
+  phone().shell(R"(sys_unsetenv "VLAN_LAN_PORT")");
+  phone().shell(R"(sys_unsetenv "VLAN_PC_PORT")");
+  EXPECT_EQ(phone().shell("print_vlan_value"), "value = 0 = 0x0\n");
+  phone().shell(R"(sys_setenv "VLAN_PC_PORT", "12 3 1")");
+  EXPECT_THAT(phone().shell("print_vlan_value"), StartsWith("#### PC port VLAN = 12 3 1\nvalue"));
+  phone().shell(R"(sys_setenv "VLAN_LAN_PORT", "7 0 0")");
+  EXPECT_THAT(phone().shell("print_vlan_value"),
+              StartsWith("#### LAN port VLAN = 7 0 0\n#### PC port VLAN = 12 3 1\nvalue"));
+
+  phone().shell(R"(sys_setenv "IPA", "10.1.2.3")");
+  phone().shell(R"(sys_setenv "SUBNET_MASK", "255.255.240.0")");
+  phone().shell(R"(sys_setenv "IPA_GATEWAY", "10.1.0.1")");
+  EXPECT_THAT(phone().shell("network_save_to_boot"), HasSubstr("value = 1 "));
+  EXPECT_EQ(phone().setting("BLINE_MAC0"), "cpmac(0,0)host:file e=10.1.2.3:fffff000 g=10.1.0.1");
+  EXPECT_EQ(phone().setting("BLINE_ESWITCH"), "esw(3,0)host:file e=10.1.2.3:fffff000 g=10.1.0.1");
+
+  const struct {
+    const char* text;
+    int valid;
+    const char* normal;
+  } addresses[] = {{"1.2.3.4", 1, "1.2.3.4"},     {"1.2.3", 0, nullptr},
+                   {"1.2.3.4.", 0, nullptr},      {"256.1.1.1", 0, nullptr},
+                   {"01.02.03.04", 1, "1.2.3.4"}, {"255.255.255.255", 1, "255.255.255.255"},
+                   {"1.2..4", 0, nullptr},        {"1.2.3.4a", 0, nullptr}};
+  for (const auto& [text, valid, normal] : addresses) {
+    EXPECT_THAT(phone().shell(std::string("ip_valid \"") + text + '"'),
+                HasSubstr("value = " + std::to_string(valid) + " "))
+        << text;
+    if (normal != nullptr) {
+      EXPECT_THAT(phone().shell(std::string("ip_check \"") + text + '"'),
+                  HasSubstr("value = \"" + std::string(normal) + "\"\n"))
+          << text;
+    }
+  }
 }
 
 }  // namespace

@@ -466,6 +466,29 @@ TEST_F(CommandLog, TheReadyIndicationOpensBothChannelsAndSetsTheSpeakerUp) {
   });
 }
 
+// A channel opens only from CLOSE, so the ready indication of a DSP that was started again under
+// open channels sends no open; it still leaves both channels IDLE, from where they take the next
+// call's voice mode.
+TEST_F(CommandLog, TheReadyIndicationLeavesOpenChannelsIdleForTheNextCall) {
+  with_fifos([&] {
+    app_set_dsp_status(0, ChannelState::VOICE);
+    app_set_dsp_status(1, ChannelState::DTMF);
+    const std::array<std::uint8_t, 8> ready{0, 8, 0, 0, 0, 80, 0, 0};
+    dsp_recv_msg(ready);
+
+    const std::vector<Command> sent = taken();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(std::ranges::count(codes(sent), 2051), 0) << "an open";
+    EXPECT_EQ(sent[0], command(62, {15, 0, 0, 30, 0, 0, 0, 0}, kChannel1));
+    EXPECT_STREQ(app_get_dsp_status(0), "IDLE");
+    EXPECT_STREQ(app_get_dsp_status(1), "IDLE");
+    for (const int channel : {0, 1}) {
+      EXPECT_EQ(app_voice_mode(channel, false), 1) << channel;
+      EXPECT_THAT(codes(taken()), testing::Contains(2050)) << channel;
+    }
+  });
+}
+
 class Profiles : public CommandLog {
  protected:
   struct Usable {

@@ -144,6 +144,8 @@ TEST_F(DeveloperTones, ASweepPlaysASecondAtEachHundredHertz) {
     expect_seconds(2, {300, 400, 500}, -100, "350 to 599");
     typed({"dsp", "tonesweep", "other", "800", "800", "-300"});
     expect_seconds(3, {800}, -300, "800 alone");
+    typed({"dsp", "tonesweep", "tele", "50", "200", "-100"});
+    expect_seconds(1, {0, 100, 200}, -100, "from the hundred below 100");
     typed({"dsp", "tonesweep", "tele", "300", "3400", "0"});
     std::vector<int> hundreds;
     for (int hertz = 300; hertz <= 3400; hertz += 100) hundreds.push_back(hertz);

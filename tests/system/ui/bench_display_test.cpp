@@ -102,6 +102,17 @@ TEST_F(FontBench, HanDisplayShowsTheCodeOfFourHexadecimalDigits) {
   }
 }
 
+// At its start the font display is waited for after each of its ten writes, and the console is
+// told of each look at it: busy only after the clear, which keeps it busy a moment.
+TEST_F(FontBench, ItsStartTellsTheConsoleOfEachLookWhileItWaits) {
+  std::string looks;
+  const std::string& console = phone().console();
+  for (auto at = console.find("Now "); at != std::string::npos; at = console.find("Now ", at + 1)) {
+    looks += console.compare(at, 9, "Now Free\n") == 0 ? 'F' : 'B';
+  }
+  EXPECT_THAT(looks, testing::MatchesRegex("FFFB+FFFFFFF"));
+}
+
 TEST_F(FontBench, CharToHexReadsTheDigitsOfBase16AndAnythingElseAsNought) {
   const struct {
     char c;

@@ -83,6 +83,22 @@ TEST_P(Lamps, RingLampFollowsTheCadenceUntilItIsSwitchedOff) {
   EXPECT_THAT(watch("RING", 2), ElementsAre(Pair(2, 1000), Pair(0, 2000)));
 }
 
+// The last ring type of the cadence table has no off-time, so the lamp goes dark for one step
+// between its on-times; a ring type past the table's end has no cadence, and the lamp takes the
+// first, as with no ring.
+TEST_P(Lamps, TheRingLampFollowsTheLastCadenceAndTakesTheFirstForARingPastTheTable) {
+  const struct {
+    std::uint8_t ring;
+    std::vector<std::pair<int, int>> spells;
+  } rings[] = {
+      {17, {{2, 1000}, {0, 20}}}, {18, {{2, 1000}, {0, 2000}}}, {255, {{2, 1000}, {0, 2000}}}};
+  for (const auto& [ring, spells] : rings) {
+    order({order::ring(ring), ring_lamp(true)});
+    EXPECT_EQ(watch("RING", 2), spells) << int{ring};
+    order({order::ring(0), ring_lamp(false)});
+  }
+}
+
 // Rates 0 to 6 blink with half periods of 1, 16, 8, 4, 2, 1 and 16 counts of 60 ms; a larger rate
 // is rate 6.
 TEST_P(Lamps, EveryRateHasItsHalfPeriod) {

@@ -202,6 +202,52 @@ TEST_F(Configuration, ShowsWhatTheTelephoneIs) {
   EXPECT_TRUE(user.sees(">4. MAC ADDRESS INFO", " 1. VERSION INFO"));
 }
 
+// Each information screen shows its title over the value; the netmask and gateway of a telephone
+// that takes its address by DHCP are the factory ones, and a mode that has no name shows nothing.
+TEST_F(Configuration, EachInformationScreenShowsItsValue) {
+  const MenuUser user = boot_setup_menu(k7750k, {{"BOOT_VER", "305"},
+                                                 {"BOOT_DATE", "b.d"},
+                                                 {"DSP_VER", "1234"},
+                                                 {"DSP_DATE", "d.d"},
+                                                 {"IMAGE_INDEX", "1"},
+                                                 {"IMAGE1_VER", "7"},
+                                                 {"IMAGE1_DATE", "i.d"},
+                                                 {"IPA", "10.2.3.4"},
+                                                 {"SUBNET_MASK", "255.255.0.0"},
+                                                 {"IPA_GATEWAY", "10.2.0.1"},
+                                                 {"PNP_ENABLE", "FALSE"}});
+  const struct {
+    const char* mode;
+    const char* keys;
+    const char* title;
+    const char* value;
+  } screens[] = {
+      {"STATIC", "2 1 1", "BOOTROM VERSION", "VERSION 03.05(b.d)"},
+      {"STATIC", "2 1 2", "SOFTWARE VERSION", "VER. 00.07(i.d)"},
+      {"STATIC", "2 1 3", "DSP VERSION", "VERSION 12.34(d.d)"},
+      {"STATIC", "2 1 4", "HARDWARE VERSION", "VERSION 02.00"},
+      {"STATIC", "2 2 1", "SYSTEM NETWORK MODE", "MANUAL"},
+      {"STATIC", "2 2 2", "SYSTEM IP ADDRESS", "10.2.3.4"},
+      {"STATIC", "2 2 3", "SYSTEM NETMASK", "255.255.0.0"},
+      {"STATIC", "2 2 4", "SYSTEM GATEWAY", "10.2.0.1"},
+      {"STATIC", "2 3", "SYSTEM LOAD OPTION", "FILE SYSTEM BOOT"},
+      {"DHCP", "2 2 1", "SYSTEM NETWORK MODE", "DHCP"},
+      {"DHCP", "2 2 2", "SYSTEM IP ADDRESS", "10.2.3.4"},
+      {"DHCP", "2 2 3", "SYSTEM NETMASK", "255.255.255.0"},
+      {"DHCP", "2 2 4", "SYSTEM GATEWAY", "192.168.100.1"},
+      {"PPPD", "2 2 1", "SYSTEM NETWORK MODE", "PPPoE DYNAMIC"},
+      {"PPPD", "2 2 4", "SYSTEM GATEWAY", "10.2.0.1"},
+      {"PPPS", "2 2 1", "SYSTEM NETWORK MODE", "PPPoE MANUAL"},
+      {"PPPX", "2 2 1", "SYSTEM NETWORK MODE", ""},
+  };
+  for (const auto& [mode, keys, title, value] : screens) {
+    user->shell(std::string(R"(sys_setenv "NETWORK_MODE", ")") + mode + '"');
+    user.press(keys);
+    EXPECT_TRUE(user.sees(title, value)) << mode << ' ' << keys;
+    user.press("END END END");
+  }
+}
+
 // A bank that has no version shows nothing after the title's "VER. ".
 TEST_F(Configuration, ShowsNoVersionForAnotherBank) {
   const MenuUser user = boot_setup_menu(k7750k, {{"IMAGE_INDEX", "3"}});

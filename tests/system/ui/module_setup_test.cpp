@@ -111,6 +111,54 @@ TEST_F(ModuleSetup, NeedsNoLease) {
   EXPECT_TRUE(comes_to_show(*user, "IP AOM SETUP SUCCESS"));
 }
 
+// Each entry refuses a wrong or empty value with its own words over the value it offers, and takes
+// a good one on to the next; an empty port brings the offered port back without a word.
+TEST_F(ModuleSetup, EachEntryRefusesAWrongValueAndOffersItsOwnAgain) {
+  lab::TelephoneSetup setup = extension(201, variant.setup("setup"));
+  for (const auto& [name, value] : lab::Settings{{"NETWORK_MODE", "STATIC"},
+                                                 {"SUBNET_MASK", "255.255.0.0"},
+                                                 {"IPA_GATEWAY", "192.168.0.1"},
+                                                 {"SYSTEM_IP", "10.0.0.9"},
+                                                 {"PHONE_ID", "301"},
+                                                 {"PHONE_PASS", "4321"}}) {
+    setup.settings[name] = value;
+  }
+  const MenuUser user = boot(variant, setup);
+  user.press("3 1 8");
+  EXPECT_TRUE(user.sees("IP AOM SETUP START", "PRESS OK WHEN SELECTED"));
+  user.press("OK 1");
+  EXPECT_TRUE(user.sees("INPUT AOM IP ADDR & PRESS OK", "10.0.0.3"));
+  const struct {
+    std::string entered;
+    std::string first;
+    std::string second;
+  } steps[] = {
+      {"10.0.0", "INVALID IP ADDR PLEASE RETRY", "10.0.0.3"},
+      {"10.0.0.4", "INPUT AOM NETMASK & PRESS OK", "255.255.0.0"},
+      {"255.255.0.256", "INVALID NETMASK PLEASE RETRY", "255.255.0.0"},
+      {"255.255.255.0", "INPUT AOM GATEWAY & PRESS OK", "192.168.0.1"},
+      {"10..0.1", "INVALID GATEWAY PLEASE RETRY", "192.168.0.1"},
+      {"10.0.0.1", "INPUT SERVER IP ADDRESS", "10.0.0.9"},
+      {"10.0.0.", "INVALID SYSTEM IP, RETRY", "10.0.0.9"},
+      {"10.0.0.8", "INPUT AOM ID", "301"},
+      {"", "INVALID SYSTEM ID, RETRY", "301"},
+      {"77", "INPUT AOM PASSWORD", "****"},
+      {"", "INVALID AOM PASSWORD, RETRY", "****"},
+      {"12", "INPUT PORT NUM(HXR ONLY)", "00000000"},
+      {"", "INPUT PORT NUM(HXR ONLY)", "00000000"},
+      {"1212121", "INVALID PORT, RETRY", "1212121"},
+      {"12121219", "IP AOM SETUP IS END", "PLEASE PRESS OK"},
+  };
+  for (const auto& [entered, first, second] : steps) {
+    user.clear_line();
+    user.press(entered + " OK");
+    EXPECT_TRUE(user.sees(first, second)) << entered;
+  }
+  user.press("END CANCEL 1");
+  EXPECT_TRUE(user.sees("IP AOM SETUP IS END", "PLEASE PRESS OK")) << "only OK leaves";
+  EXPECT_EQ(user->setting("NETWORK_MODE"), "STATIC");
+}
+
 class ModuleSetupIn : public ModuleSetup, public testing::WithParamInterface<std::string> {};
 
 TEST_P(ModuleSetupIn, LeavesTheTelephoneInTheModeThatItHad) {

@@ -61,6 +61,59 @@ TEST_P(Wizard, ChoosesPlugAndPlay) {
   EXPECT_EQ(server.reports().back().from.address, base::Ipv4Address(192, 168, 100, 100));
 }
 
+using WizardEntries = MenuTest;
+
+// Each entry refuses an empty or wrong value with its own words over the stored value, and takes
+// a good one on to the next; the server's address is kept as it was typed. The last screen waits
+// for OK alone.
+TEST_F(WizardEntries, RefuseAndTakeEachValueOfAPppoeAccountAndAServer) {
+  const Variant k7750k{"7750K"};
+  const MenuUser user = boot_setup_menu(k7750k, {{"ADSL_ID", "me"},
+                                                 {"ADSL_PASS", "mine"},
+                                                 {"SYSTEM_IP", "10.0.0.9"},
+                                                 {"PHONE_ID", "301"},
+                                                 {"PHONE_PASS", "1111"},
+                                                 {"PNP_ENABLE", "TRUE"}});
+  user.press("OK OK 3");
+  EXPECT_TRUE(user.sees("INPUT PPPoE ID", "me"));
+  EXPECT_EQ(user->setting("NETWORK_MODE"), "PPPD");
+  EXPECT_EQ(user->setting("PNP_ENABLE"), "FALSE");
+  const struct {
+    std::string entered;
+    std::string first;
+    std::string second;
+  } steps[] = {
+      {"", "INVALID PPPoE ID, RETRY", "me"},
+      {"22 RIGHT 3", "INPUT PPPoE PASSWD", "****"},
+      {"", "INVALID PPPoE PW, RETRY", "****"},
+      {"7", "INPUT SERVER IP ADDRESS", "10.0.0.9"},
+      {"1.2.3", "INVALID SYSTEM IP, RETRY", "10.0.0.9"},
+      {"010.1.1.2", "INPUT SYSTEM ID", "301"},
+      {"", "INVALID SYSTEM ID, RETRY", "301"},
+      {"55", "INPUT SYSTEM PASSWORD", "****"},
+      {"", "INPUT SYSTEM PASSWORD", "****"},
+      {"9876", "EASY INSTALL IS END", "PRESS ENTER FOR REBOOT"},
+  };
+  for (const auto& [entered, first, second] : steps) {
+    user.clear_line();
+    user.press(entered + " OK");
+    EXPECT_TRUE(user.sees(first, second)) << entered;
+  }
+  for (const auto& [name, value] : lab::Settings{{"ADSL_ID", "A3"},
+                                                 {"ADSL_PASS", "7"},
+                                                 {"SYSTEM_IP", "010.1.1.2"},
+                                                 {"PHONE_ID", "55"},
+                                                 {"PHONE_PASS", "9876"}}) {
+    EXPECT_EQ(stored(*user, name), value) << name;
+  }
+  user.press("END CANCEL 1 DOWN");
+  EXPECT_TRUE(user.sees("EASY INSTALL IS END", "PRESS ENTER FOR REBOOT"));
+  EXPECT_THAT(user->history().resets, testing::IsEmpty());
+  user.press("OK");
+  EXPECT_TRUE(user->has_shown("Now rebooting....."));
+  EXPECT_EQ(user->history().resets.size(), 1U);
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, Wizard,
                          testing::Values(Variant{"7750K"}, Variant{"7750K", "KOR"},
                                          Variant{"7740K"}, Variant{"7740K", "KOR"},

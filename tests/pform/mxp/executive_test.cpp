@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/bytes.h"
 #include "host/program/events.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
 #include "pform/vxworks/mxp/src/mxp.h"
@@ -191,6 +192,28 @@ TEST(Partition, FitsItsStatedSizeAndCatchesMisuse) {
     EXPECT_EQ(XpBalloc(partition, &buffer), 0);
     EXPECT_TRUE(is_fatal([](std::uint8_t* last) { last[16] = 1; }));
     EXPECT_EQ(XpBalloc(partition, &buffer), 18);
+  });
+}
+
+// The guard word in the eight bytes before a buffer's data counts its allocations, modulo 128, and
+// says whether it is taken; the 129th allocation has the number of the first.
+TEST(Partition, EachAllocationAdvancesTheBuffersSequenceNumberInItsGuardWord) {
+  with_executive([] {
+    alignas(8) static std::array<std::uint8_t, (8 + 8) + 64> region;
+    mxp_seg* segment = nullptr;
+    ASSERT_EQ(XsegCreate("SEG", region, &segment), 0);
+    ASSERT_EQ(XpCreate("P", 1, 8, segment, false, nullptr, &partition), 0);
+    void* buffer = nullptr;
+    for (std::uint32_t allocation = 1; allocation <= 130; ++allocation) {
+      ASSERT_EQ(XpBalloc(partition, &buffer), 0);
+      const auto guard = [&] {
+        return base::ByteReader({static_cast<std::uint8_t*>(buffer) - 8, 4}).be32();
+      };
+      const std::uint32_t sequence = allocation % 128;
+      EXPECT_EQ(guard(), 0x1022'9300U | sequence) << allocation;
+      ASSERT_EQ(XpBfree(partition, buffer), 0);
+      EXPECT_EQ(guard(), 0x1022'9200U | sequence) << allocation;
+    }
   });
 }
 

@@ -505,6 +505,25 @@ TEST_P(Display, TheTaskIsReplacedWhenMoreThanFortyMessagesWait) {
   EXPECT_EQ(phone().lcd()[0], "Desk 201");
 }
 
+// A task that replaces one that fell behind starts with the clock stopped and no volume bar shown:
+// switched on, the clock shows again, and a volume bar keeps the line under it.
+TEST_P(Display, AReplacedTaskSwitchesTheClockOnAgainAndKeepsTheLineUnderTheVolumeBar) {
+  start_clock();
+  lab.run(1s);
+  ASSERT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
+  phone().shell(R"(taskSuspend "tMVX_LCD")");
+  for (int sent = 0; sent <= 40; ++sent) phone().shell("lcd_report_message 0, 99");
+  ASSERT_THAT(phone().shell("lcd_check_message"), HasSubstr("Successful return"));
+
+  order({order::show("Talking", "Line 2"), order::volume(order::kHandsetVolume, 3)});
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "L>>>>____H"));
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd(), ElementsAre("Talking", "Line 2"));
+  order(order::switches({order::kClockOn}));
+  lab.run(1s);
+  EXPECT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
+}
+
 TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {
   phone().shell("lcd_report_message 6");
   lab.run(1s);

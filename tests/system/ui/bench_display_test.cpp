@@ -51,6 +51,8 @@ TEST_F(FontBench, ScrollControlScrollsBothLinesWhenALowBitOfEitherNumberIsSet) {
   for (const auto& [line, shown] : cases) {
     type({line});
     EXPECT_EQ(phone().lcd(), shown) << line;
+    // Scrolling is switched on with a 1.
+    EXPECT_EQ(font_register(phone(), 6), shown[0] == "ABCDEFGH" ? 0 : 1) << line;
   }
   type({"KPLCD_Scroll_off"});
   EXPECT_THAT(phone().lcd(), ElementsAre("ABCDEFGH", "12345678"));
@@ -78,6 +80,9 @@ TEST_F(FontBench, DataVerifyFillsTheFirstLineWithTwentyFontCharactersAndGoesOnTo
   std::string first;
   for (int i = 0; i < 16; ++i) first += "요";
   EXPECT_THAT(phone().lcd(), ElementsAre(first, "요요요"));
+  // Each character is two cells, each read back: what comes next goes after the characters.
+  type({"KPLCD_Data_Verify 5", R"(KPLCD_Display "OK")"});
+  EXPECT_THAT(phone().lcd(), ElementsAre("요요요요요OK", ""));
 }
 
 // Four hexadecimal digits make one code of KS X 1001, shown where the display stands.

@@ -1,6 +1,8 @@
 // The firmware's side of the FIFOs, with plain memory in the DSP's place.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "host/board/bus.h"
@@ -227,6 +229,34 @@ TEST_F(DspMessages, BuildsProfilesFromTheCodecsThatTheDspAnnounces) {
 
     EXPECT_THAT(entries(9, 20), ElementsAre(0x0900, 16, 0x5104, 12, 0x4412, 8, 0xE00D, 4));
     EXPECT_THAT(entries(0x51, 60), ElementsAre(0x5104, 24, 0x4412, 24, 0x0900, 16, 0xE00D, 4));
+  });
+}
+
+// A record waits for the DSP to take the last one: up to 102 tries in all, each after a busy wait
+// of 1000 counts; a FIFO that is still occupied at the last try means that the DSP is broken.
+TEST(DspWrites, TryUpTo102TimesEachAfterABusyWaitOf1000Counts) {
+  static std::vector<host::Time> tries;
+  static std::size_t taken_at = 0;
+  tests::in_task([] {
+    const host::Time before = host::now();
+    port::spin(1000);
+    const host::Time wait = host::now() - before;
+    const auto attempt = [](base::Bytes /*record*/) {
+      tries.push_back(host::now());
+      return tries.size() == taken_at ? 1 : 0;
+    };
+    for (const std::size_t taken : {1U, 2U, 102U, 103U}) {
+      tries.clear();
+      taken_at = taken;
+      const host::Time start = host::now();
+      EXPECT_EQ(dsp_write_with_retries(attempt, std::array<std::uint8_t, 4>{}), taken <= 102)
+          << taken;
+      ASSERT_EQ(tries.size(), std::min<std::size_t>(taken, 102)) << taken;
+      EXPECT_EQ(tries[0] - start, wait) << taken;
+      for (std::size_t next = 1; next < tries.size(); ++next) {
+        ASSERT_EQ(tries[next] - tries[next - 1], wait) << taken << " " << next;
+      }
+    }
   });
 }
 

@@ -126,6 +126,23 @@ TEST_P(Orders, TheTerminalSetUpSetsTheChannelsSteps) {
   }
 }
 
+// The volume order takes a ring or off-hook ring step of 0 to 7, and ignores a larger one.
+TEST_P(Orders, TheVolumeOrderTakesRingStepsUpToSevenAndIgnoresLargerOnes) {
+  constexpr std::uint8_t kOffHookRingVolume = 13;
+  const struct {
+    std::uint8_t given;
+    int kept;
+  } steps[] = {{0, 0}, {7, 7}, {8, 7}, {2, 2}, {255, 2}};
+  for (const auto& [given, kept] : steps) {
+    order({volume(kRingVolume, given), volume(kOffHookRingVolume, given)});
+    const std::string listing = phone().shell(R"(dbgcmd "show kp")");
+    for (const std::string item : {"ring_vol       :  ", "off_ring_vol   :  "}) {
+      EXPECT_THAT(listing, testing::HasSubstr("show kp     " + item + std::to_string(kept) + "\n"))
+          << item << int{given};
+    }
+  }
+}
+
 // The voice values give each ring step its own volume; a step given 0xFF keeps the one it had.
 TEST_P(Orders, TheVoiceValuesGiveEachRingStepItsVolumeOrKeepIt) {
   constexpr std::uint8_t kKeep = 0xFF;

@@ -84,6 +84,27 @@ TEST_F(DigitsOnTheWire, AreSentOnlyWhenTheServerAsks) {
   EXPECT_THAT(events_at(far_end), IsEmpty());
 }
 
+// Texts of digits handed to the sender from the shell while it sends no events wait in its queue,
+// which holds four texts of up to 16 digits and drops the rest; switched on, the sender sends
+// what waited, in its order.
+TEST_F(DigitsOnTheWire, WaitForTheSenderFourTextsOfSixteenAtMost) {
+  order(start_media(far_end));
+  for (const char* text : {"0123456789*#01234", "5", "67", "8", "9"}) {
+    phone().shell(std::string("mDTMF_Send \"") + text + "\"");
+  }
+  lab.run(500ms);
+  ASSERT_THAT(events_at(far_end), IsEmpty());
+  phone().shell("set_dtmf_send 1");
+  lab.run(5s);
+
+  std::string sent;
+  for (const MediaPacket& event : events_at(far_end)) {
+    if (event.u8(1) >> 7U != 0) sent += std::string_view("0123456789*#").at(event.u8(12));
+  }
+  EXPECT_EQ(sent, "0123456789*#01235678");
+  EXPECT_THAT(events_at(far_end), SizeIs(20 * 11));
+}
+
 TEST_F(DigitsOnTheWire, AreProtectedLikeTheVoiceAndCountItsPacketTime) {
   far_end.echo();
   order({lab::order::voice_values(30),

@@ -44,6 +44,12 @@ void TcpClient::close() {
   connected_ = false;
 }
 
+void TcpClient::reset() {
+  if (connected_) transmit(kReset | kAck);
+  connected_ = false;
+  ended_ = true;
+}
+
 void TcpClient::receive(const IpPacket& packet) {
   base::ByteReader reader(packet.payload);
   const base::Endpoint from{packet.from, reader.be16()};

@@ -24,6 +24,8 @@ class TcpClient {
   /// What is sent before the connection stands leaves when it does.
   void send(std::string_view text);
   void close();
+  /// Drops the connection at once, as a peer that gives up does.
+  void reset();
 
   /// All that has arrived. A test may clear it.
   [[nodiscard]] std::string& received() { return received_; }

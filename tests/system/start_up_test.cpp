@@ -401,11 +401,13 @@ TEST_F(StartUp, InNatModeThePcSideHasTheNextMacAddressExceptOnTheModelWithoutOne
   ASSERT_TRUE(answers_ping(phone.pc(), {192, 168, 100, 1}));
   EXPECT_EQ(lab::read_ethernet(pc_side.frames().back().bytes)->ethernet.source.text(),
             "00:11:22:33:44:00");
+  EXPECT_TRUE(phone.has_printed("[BOOTMSG] NAT: Success initalized.\n"));
   phone.switch_off();
 
   const lab::Telephone& small = start_connected({.image = "orv7730m", .settings = settings});
   EXPECT_TRUE(answers_ping(lab.lan(), {10, 0, 0, 5}));
   EXPECT_THAT(small.console(), Not(HasSubstr("cpmac1")));
+  EXPECT_THAT(small.console(), Not(HasSubstr("NAT: Success")));
 }
 
 TEST_F(StartUp, ASwitchThatCannotBeAttachedSendsTheBoardBackToTheBootLoader) {

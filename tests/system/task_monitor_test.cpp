@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lab/tcp_client.h"
 #include "tests/support/registered.h"
 
 namespace tests {
@@ -399,6 +400,89 @@ TEST_F(Harness, TheFlashDumpNeedsEveryTextAndAServerThatTakesIt) {
   // The whole flash is 4 MB.
   EXPECT_THAT(phone().shell(R"(Fread "dump", "192.168.100.2", "me", "pw", 4)"),
               HasSubstr("Reading flash into dump, this may take a while...\n"));
+}
+
+// An FTP server on the call server's host that takes one file, a step at a time.
+class HarnessFlashDump : public Harness {
+ protected:
+  static constexpr std::uint16_t kDataPort = 2048;
+
+  /// Waits for the next command, which must be `expected`, and answers it.
+  bool asked(lab::TcpClient& control, const std::string& expected, const std::string& answer) {
+    std::string& received = control.received();
+    if (!lab.run_until([&] { return received.find("\r\n") != std::string::npos; }, 5s)) {
+      ADD_FAILURE() << "no " << expected;
+      return false;
+    }
+    const std::string command = received.substr(0, received.find("\r\n"));
+    received.erase(0, command.size() + 2);
+    EXPECT_EQ(command, expected);
+    control.send(answer);
+    return command == expected;
+  }
+
+  /// Logs the telephone in, up to the start of the file's data.
+  bool begun(lab::TcpClient& control) {
+    return lab.run_until([&] { return control.is_connected(); }, 5s) &&
+           (control.send("220 ready\r\n"), asked(control, "USER desk", "331 password\r\n")) &&
+           asked(control, "PASS secret", "230 in\r\n") &&
+           asked(control, "TYPE I", "200 binary\r\n") &&
+           asked(control, "PASV", "227 Entering Passive Mode (192,168,100,2,8,0)\r\n") &&
+           asked(control, "STOR dump.bin", "150 send it\r\n");
+  }
+
+  /// Takes the file's data up to its end; returns what came.
+  std::string stored(lab::TcpClient& control, lab::TcpClient& data) {
+    if (!begun(control) || !lab.run_until([&] { return data.has_ended(); }, 30s)) {
+      return "(no whole file)";
+    }
+    return data.received();
+  }
+
+  std::string answer_after(std::size_t from) {
+    const auto answered = [&] {
+      return phone().console().find("value = ", from) != std::string::npos;
+    };
+    if (!lab.run_until(answered, 30s)) return "(no answer)";
+    lab.run(10ms);
+    return phone().console().substr(from);
+  }
+
+  static constexpr const char* kDump = R"(Fread "dump.bin", "192.168.100.2", "desk", "secret", 1)";
+};
+
+// The dump is the flash from its first byte, with the two bytes of every 16-bit word swapped, and a
+// dot for each 4096 bytes sent; the server's reply to the end of the data tells how it ended.
+TEST_F(HarnessFlashDump, SendsEachWordOfTheFlashSwappedAndSaysHowTheTransferEnded) {
+  std::string flash(std::size_t{1} << 20U, '\0');
+  std::ifstream(phone().flash_file(), std::ios::binary).read(flash.data(), std::ssize(flash));
+  for (std::size_t word = 0; word < flash.size(); word += 2)
+    std::swap(flash[word], flash[word + 1]);
+  const std::string dots(256, '.');
+
+  for (const bool complete : {true, false}) {
+    lab::TcpClient control(host, 21);
+    lab::TcpClient data(host, kDataPort);
+    const std::size_t from = phone().console().size();
+    phone().type(std::string(kDump) + "\n");
+    EXPECT_TRUE(stored(control, data) == flash) << complete;
+    control.send(complete ? "226 stored\r\n" : "451 disk full\r\n");
+    asked(control, "QUIT", "221 bye\r\n");
+    EXPECT_THAT(answer_after(from),
+                HasSubstr("Reading flash into dump.bin, this may take a while...\n" + dots +
+                          (complete ? "\nRead complete.\n" : "Error in closing ftp connection.\n") +
+                          "value = 0 "));
+  }
+
+  // A server that drops the data connection cuts the dump short.
+  lab::TcpClient control(host, 21);
+  lab::TcpClient data(host, kDataPort);
+  const std::size_t from = phone().console().size();
+  phone().type(std::string(kDump) + "\n");
+  ASSERT_TRUE(begun(control));
+  ASSERT_TRUE(lab.run_until([&] { return data.received().size() > 8192; }, 5s));
+  data.reset();
+  EXPECT_THAT(answer_after(from), HasSubstr("...error writing ftp file\nvalue = 5 "));
 }
 
 class CallPlan : public Registered {

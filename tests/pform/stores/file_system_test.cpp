@@ -317,6 +317,22 @@ TEST_F(Files, AFileBeingWrittenReadsBackWhatWasWrittenAndAnOpenFileIsNotAtItsEnd
   });
 }
 
+// A fourth header byte of 1 to 127 marks an image of a later format: it is neither mounted nor
+// formatted, and it is whole again once the byte is one of ours.
+TEST_F(Files, AnImageOfALaterFormatIsLeftAloneAndUnmounted) {
+  mounted([&] {
+    ASSERT_TRUE(write("/etc/f", "data"));
+    const std::pair<std::string, bool> cases[] = {
+        {"\x01", false}, {"\x7F", false}, {"\x80", true}, {"\xFF", true}, {"\0"s, true}};
+    for (const auto& [format, mounts] : cases) {
+      poke(kFfs + 3, format);
+      shell("ffs_init");
+      EXPECT_EQ(read("/etc/f").has_value(), mounts) << int{format[0]};
+    }
+    EXPECT_EQ(peek(kFfs, 8), kEmptyImage.substr(0, 8));
+  });
+}
+
 TEST_F(Files, OnlyAFileSystemIsMountedInASlotAndAnUnmountedOneIsOutOfReach) {
   mounted([&] {
     ASSERT_TRUE(write("/etc/f", "data"));

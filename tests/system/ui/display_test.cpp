@@ -1,6 +1,8 @@
 // What a call server's orders look like on each kind of display.
 #include <iconv.h>
 
+#include <sstream>
+
 #include "tests/support/menu_user.h"
 
 namespace tests {
@@ -522,6 +524,44 @@ TEST_P(Display, AReplacedTaskSwitchesTheClockOnAgainAndKeepsTheLineUnderTheVolum
   order(order::switches({order::kClockOn}));
   lab.run(1s);
   EXPECT_THAT(phone().lcd()[1], testing::AnyOf(clock_line("01:05"), clock_line("01 05")));
+}
+
+// Stopping a timer that is not running is only logged, with the timer's name: the clock's, the
+// call duration's and the ticker's, each when stopped before it was started or a second time. The
+// announcement of an address change stops both the clock and the ticker.
+TEST_P(Display, EachTimerStoppedWhileNotRunningIsLoggedByItsName) {
+  phone().shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone().shell(R"(dbgcmd "spy LCD 0")");
+  const struct {
+    std::vector<std::string> reports;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {{"0, 3"}, {"duration Timeout Error"}},
+      {{"0, 2", "0, 3"}, {}},
+      {{"0, 3"}, {"duration Timeout Error"}},
+      {{"0, 13"}, {"time_on Timeout Error"}},
+      {{"0, 12", "0, 13"}, {}},
+      {{"0, 13"}, {"time_on Timeout Error"}},
+      {{"7, 10"}, {"LCDSpotTimer Timeout Error"}},
+      {{"7, 11", "7, 10"}, {}},
+      {{"6"}, {"time_on Timeout Error", "LCDSpotTimer Timeout Error"}},
+  };
+  for (const auto& [reports, logged] : cases) {
+    phone().history().console.clear();
+    for (const std::string& report : reports) phone().shell("lcd_report_message " + report);
+    lab.run(1s);
+    std::vector<std::string> errors;
+    std::istringstream console(phone().console());
+    for (std::string line; std::getline(console, line);) {
+      // After the time, up to the end of the line.
+      constexpr std::string_view kError = "Timeout Error";
+      const auto end = line.find(kError);
+      if (end == std::string::npos) continue;
+      const auto start = line.find(" : ") + 3;
+      errors.push_back(line.substr(start, end + kError.size() - start));
+    }
+    EXPECT_EQ(errors, logged) << reports.back();
+  }
 }
 
 TEST_P(Display, FreezesOnceItHasAnnouncedAnAddressChange) {

@@ -114,6 +114,30 @@ TEST_F(SelfTest, PlaysThirtyTwoSoundsRoundAndRoundAtTheChosenVolume) {
   EXPECT_LT(sound(34).level(), sound(33).level() - 2);
 }
 
+// From the middle step 7, each volume key sets the speaker one step louder or softer, up to 15
+// and down to 0.
+TEST_F(SelfTest, TheVolumeKeysStepTheSpeakerBetweenItsEnds) {
+  const MenuUser user = show_pattern(k7750k, k7750k.setup("diagnose"));
+  press(user, "#");
+  user.press("#");
+  ASSERT_TRUE(user.sees("[2LINE]RING VOICE TEST", "PRESS # FOR NEXT TEST"));
+  const auto levels = [&](int presses, const std::string& key) {
+    std::vector<int> set;
+    for (int i = 0; i < presses; ++i) {
+      user->history().console.clear();
+      user.press(key);
+      const std::string& printed = user->console();
+      const std::size_t at = printed.rfind("level = ");
+      set.push_back(at == std::string::npos ? -1 : std::stoi(printed.substr(at + 8)));
+    }
+    return set;
+  };
+  EXPECT_THAT(levels(10, "VOL+"), ElementsAre(8, 9, 10, 11, 12, 13, 14, 15, 15, 15));
+  EXPECT_THAT(levels(17, "VOL-"),
+              ElementsAre(14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0));
+  EXPECT_THAT(levels(1, "VOL+"), ElementsAre(1));
+}
+
 // The link test that follows the sound test is quiet, and the channel that played is closed.
 TEST_F(SelfTest, TheSoundStopsAndItsChannelClosesWhenTheLinkTestBegins) {
   lab::TelephoneSetup setup = k7750k.setup("diagnose");

@@ -190,6 +190,29 @@ TEST_F(SetupMenu, WizardGoesOnWithOkAndBackWithEndAndAnInformationItemOnlyLeaves
   EXPECT_THAT(phone().lcd(), ElementsAre(">1. Version Info", " 2. Network Info"));
 }
 
+// The last two items of the main menu act on OK: the factory reset puts the settings back and
+// stays in the menu, and the reboot comes a second after the OK.
+TEST_F(SetupMenu, TheLastItemsResetTheSettingsOrRebootASecondLater) {
+  phone().shell(R"(sys_setenv "PHONE_PASS", "1")");
+  phone().shell(R"(sys_setenv "NETWORK_MODE", "STATIC")");
+  operate({6});
+  EXPECT_EQ(stored(phone(), "PHONE_PASS"), "1") << "only OK resets";
+  operate({kOk});
+  EXPECT_EQ(stored(phone(), "PHONE_PASS"), "5873");
+  EXPECT_EQ(phone().setting("NETWORK_MODE"), "DHCP");
+  EXPECT_THAT(phone().shell("setup_get_status"), HasSubstr("value = 0 "));
+  EXPECT_THAT(phone().lcd(), ElementsAre(">6. Factory Reset", " 7. Reboot"));
+
+  operate({7});
+  EXPECT_THAT(phone().history().resets, testing::IsEmpty()) << "only OK reboots";
+  const lab::Time confirmed = lab.now();
+  phone().shell("setup_operate 28");
+  lab.run(2s);
+  ASSERT_EQ(phone().history().resets.size(), 1U);
+  EXPECT_GE(phone().history().resets[0].at - confirmed, 996ms);
+  EXPECT_LE(phone().history().resets[0].at - confirmed, 1000ms);
+}
+
 TEST_F(SetupMenu, WizardTakesAnAccountWithoutShowingItsPassword) {
   operate({1, 3, kClear, 2, 2, 2, 2, kRight, 2, 0, 2, 3, kOk});
   EXPECT_THAT(phone().lcd(), ElementsAre("INPUT PPPoE PASSWD", "*******"));

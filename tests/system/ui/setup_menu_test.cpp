@@ -188,6 +188,13 @@ TEST_F(SetupMenu, WizardGoesOnWithOkAndBackWithEndAndAnInformationItemOnlyLeaves
   operate({kEnd});
   EXPECT_THAT(status(), HasSubstr("value = 0 "));
   EXPECT_THAT(phone().lcd(), ElementsAre(">1. Version Info", " 2. Network Info"));
+  for (const int item : {2, 3}) {
+    operate({item, kOk});
+    EXPECT_THAT(status(), HasSubstr("value = 1 ")) << item;
+    operate({kEnd});
+    EXPECT_THAT(status(), HasSubstr("value = 0 ")) << item;
+  }
+  EXPECT_THAT(phone().lcd(), ElementsAre(">3. MAC Address", " 1. Version Info"));
 }
 
 // The last two items of the main menu act on OK: the factory reset puts the settings back and

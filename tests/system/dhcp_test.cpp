@@ -563,6 +563,52 @@ TEST_F(Dhcp, TheShellAddsTheDefaultRouteThroughTheFirstRouterThatCanBeReached) {
   }
 }
 
+// The routine that undoes the lease's routes takes the default route away, whichever router it runs
+// through, and forgets the neighbours: the next answer to one waits for its address again.
+TEST_F(Dhcp, TheShellTakesTheDefaultRouteAwayAndForgetsTheNeighbours) {
+  constexpr Ipv4Address kStranger{10, 1, 1, 1};
+  lab::IpHost stranger(lab.lan(), kStranger);
+  const lab::IpHost router_station(lab.lan(), kRouter);
+  lab::Capture capture(lab.lan());
+  const auto sent_after = [&](std::size_t before, const auto& wanted) {
+    return std::any_of(capture.frames().begin() + static_cast<std::ptrdiff_t>(before),
+                       capture.frames().end(),
+                       [&](const auto& seen) { return wanted(seen.bytes); });
+  };
+  const auto answers_stranger = [&] {
+    const std::size_t before = capture.frames().size();
+    stranger.ping(kLeased);
+    lab.run(1s);
+    return sent_after(before, [&](base::Bytes frame) {
+      const auto packet = lab::read_ip(frame);
+      return packet && packet->from == kLeased && packet->to == kStranger;
+    });
+  };
+  const auto asks_for_host = [&] {
+    const std::size_t before = capture.frames().size();
+    EXPECT_TRUE(answers_ping(kLeased));
+    return sent_after(before, [&](base::Bytes frame) {
+      const auto arp = lab::read_arp(frame);
+      return arp && arp->operation == lab::Arp::Operation::request && arp->sender == kLeased &&
+             arp->target == kServerAddress;
+    });
+  };
+  // The second router cannot be one, and the shell adds the route through the network's first host.
+  for (const Ipv4Address router : {kRouter, Ipv4Address{192, 168, 100, 255}}) {
+    SCOPED_TRACE(router.text().c_str());
+    dhcp.setup().routers = {router};
+    lab::Telephone& phone = start_bound();
+    if (router != kRouter) phone.shell("DHCP_set_Ethernet_route");
+    EXPECT_TRUE(answers_stranger());
+    EXPECT_TRUE(answers_ping(kLeased));
+    EXPECT_FALSE(asks_for_host());
+    phone.shell("DHCP_reset_Ethernet_route");
+    EXPECT_FALSE(answers_stranger());
+    EXPECT_TRUE(asks_for_host());
+    phone.switch_off();
+  }
+}
+
 TEST_F(Dhcp, IgnoresAnAcknowledgementThatDoesNotNameItsServer) {
   amend([](DhcpMessage& reply) {
     if (reply.type() == Type::ack) reply.remove(54);

@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "host/board/chip.h"
 #include "host/dsp/dsp.h"
 #include "host/dsp/program_code.h"
 #include "pform/application/dsp/loader/fifos.h"
@@ -88,6 +92,35 @@ TEST_F(DspBoot, ADspThatNeverAnswersIsTriedAHundredTimes) {
     const host::Time given_up = host::now() - began;
     EXPECT_GE(given_up, 100 * asked);
     EXPECT_LE(given_up, 100 * (asked + one_attempt));
+  });
+}
+
+// The DSP, of type 15, has its core held in reset for 4000 no-operations, and as many more once
+// it is released.
+TEST(DspReset, HoldsTheCoreFor4000NoOperationsAndWaitsAsLongAfter) {
+  tests::in_task([] {
+    const auto took = [](const std::function<void()>& action) {
+      const host::Time before = host::now();
+      action();
+      return host::now() - before;
+    };
+    const host::Time nops = took([] { port::spin(4000); });
+    const host::Time release =
+        took([] { port::tnetv1050_reset_ctrl(port::RESET_DSP, port::OUT_OF_RESET); });
+    std::vector<std::pair<host::Time, bool>> changes;
+    const int watcher = 0;
+    host::chip().reset_lines.watch(
+        port::RESET_DSP, [&](bool level) { changes.emplace_back(host::now(), level); }, &watcher);
+    hwu_dsp_init();
+    const host::Time end = host::now();
+    host::chip().reset_lines.forget(&watcher);
+
+    ASSERT_EQ(changes.size(), 2U);
+    EXPECT_FALSE(changes[0].second) << "held";
+    EXPECT_TRUE(changes[1].second) << "released";
+    EXPECT_EQ(changes[1].first - changes[0].first, nops + release);
+    EXPECT_EQ(end - changes[1].first, nops);
+    EXPECT_EQ(hwu_query_dsp_type(), 15);
   });
 }
 

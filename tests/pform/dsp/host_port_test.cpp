@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/board/bus.h"
 #include "host/program/events.h"
@@ -20,6 +21,23 @@ namespace orv {
 namespace {
 
 using testing::ElementsAre;
+
+/// The chip's registers, noting when each access to the DSP's control register reaches it.
+class Registers : public host::Memory {
+ public:
+  Registers() : host::Memory(0xA5080000, 0x1000, std::chrono::nanoseconds(100)) {}
+
+  std::optional<std::uint32_t> read(std::uint32_t offset, host::Width width) override {
+    if (offset == 0) control_accesses.push_back(host::now());
+    return host::Memory::read(offset, width);
+  }
+  bool write(std::uint32_t offset, host::Width width, std::uint32_t value) override {
+    if (offset == 0) control_accesses.push_back(host::now());
+    return host::Memory::write(offset, width, value);
+  }
+
+  std::vector<host::Time> control_accesses;
+};
 
 class HostPort : public testing::Test, host::Events {
  protected:
@@ -42,7 +60,7 @@ class HostPort : public testing::Test, host::Events {
   host::Memory low_{0xA4000000, 0x20000, std::chrono::nanoseconds(100)};
   host::Memory high_writes_{0xB3C20000, 0x100, std::chrono::nanoseconds(100)};
   host::Memory high_reads_{0xB3E20000, 0x100, std::chrono::nanoseconds(100)};
-  host::Memory registers_{0xA5080000, 0x1000, std::chrono::nanoseconds(100)};
+  Registers registers_;
 
  private:
   void console(std::string_view text) override { printed_ += text; }
@@ -72,6 +90,25 @@ TEST_F(HostPort, TheParkLoopSpinsAtTheStartAndTheBootBranchReplacesItsFirstWord)
     EXPECT_EQ(reg(0), 0x367U);
     hwu_dsp_loop(1);
     EXPECT_EQ(low(0x100), 0x20202020U);
+  });
+}
+
+// The set-up lets the DSP's port settle for 200 no-operations before it halts the DSP.
+TEST_F(HostPort, TheSetUpWaits200NoOperationsBeforeItHaltsTheDsp) {
+  tests::in_task([&] {
+    host::Time before = host::now();
+    port::spin(200);
+    const host::Time nops = host::now() - before;
+    before = host::now();
+    port::read32(0xA5080000);
+    const host::Time access = host::now() - before;
+
+    registers_.control_accesses.clear();
+    dimhw_init_dsp();
+    EXPECT_EQ(reg(0), 0x367U);
+    const std::vector<host::Time>& at = registers_.control_accesses;
+    ASSERT_EQ(at.size(), 3U) << "the set-up, then the halt's reading and writing";
+    EXPECT_EQ(at[1] - at[0], nops + access);
   });
 }
 

@@ -105,6 +105,29 @@ TEST_F(DigitsOnTheWire, WaitForTheSenderFourTextsOfSixteenAtMost) {
   EXPECT_THAT(events_at(far_end), SizeIs(20 * 11));
 }
 
+// The DTMF task's queue holds 30 digits behind the one that it is playing: a 32nd handed to it
+// at once is refused, and the 31 others go out one after the other.
+TEST_F(DigitsOnTheWire, TheTaskHoldsThirtyDigitsBehindTheOneThatItPlays) {
+  order(start_media(far_end, {.rfc2833 = true}));
+  const lab::Time began = lab.now();
+  for (int key = 0; key < 32; ++key) {
+    phone().shell("key_buffer_for_dtmf 0, " + std::to_string(key % 12) + ", 101");
+  }
+  ASSERT_LT(lab.now() - began, 190ms) << "the task would have taken a second digit";
+  const std::string& console = phone().console();
+  constexpr std::string_view kRefused = "msgQSend Failed -- key_buffer_for_dtmf()";
+  const std::size_t refused = console.find(kRefused);
+  EXPECT_NE(refused, std::string::npos);
+  EXPECT_EQ(console.find(kRefused, refused + 1), std::string::npos) << "refused once";
+  lab.run(8s);
+
+  std::string sent;
+  for (const MediaPacket& event : events_at(far_end)) {
+    if (event.u8(1) >> 7U != 0) sent += std::string_view("0123456789*#").at(event.u8(12));
+  }
+  EXPECT_EQ(sent, "0123456789*#0123456789*#0123456");
+}
+
 TEST_F(DigitsOnTheWire, AreProtectedLikeTheVoiceAndCountItsPacketTime) {
   far_end.echo();
   order({lab::order::voice_values(30),

@@ -168,14 +168,22 @@ TEST_F(Harness, TheLoadMeterLogsItsFigureAtTheLevelItsShareOfTheMaximumGivesIt) 
     const std::string shown = phone().shell(variable);
     return std::stoll(shown.substr(shown.find("value = ") + 8));
   };
+  // The milliseconds of the day at which each line was traced, from its stamp "HH:MM:SS[mmm]".
+  std::vector<long> stamps;
   const auto logged = [&](lab::Time time) {
     phone().history().console.clear();
     lab.run(time);
     std::vector<std::string> lines;
+    stamps.clear();
     std::istringstream console(phone().console());
     for (std::string line; std::getline(console, line);) {
       if (line.find("Idle/Max KIPS:") == std::string::npos) continue;
       if (line.ends_with('\r')) line.pop_back();
+      const std::string stamp = line.substr(line.find(" : ") - 13, 13);
+      stamps.push_back(((std::stol(stamp.substr(0, 2)) * 60 + std::stol(stamp.substr(3, 2))) * 60 +
+                        std::stol(stamp.substr(6, 2))) *
+                           1000 +
+                       std::stol(stamp.substr(9, 3)));
       lines.push_back(line.substr(line.find(" : ") + 3));
     }
     return lines;
@@ -205,6 +213,9 @@ TEST_F(Harness, TheLoadMeterLogsItsFigureAtTheLevelItsShareOfTheMaximumGivesIt) 
   lab.run(500ms);
   const std::vector<std::string> idle = logged(6s);
   ASSERT_EQ(idle.size(), 3U);
+  // Each second is 500 ticks exactly, so the lines are 2000 ms apart to the millisecond.
+  EXPECT_EQ(stamps[1] - stamps[0], 2000);
+  EXPECT_EQ(stamps[2] - stamps[1], 2000);
   for (const std::string& line : idle) {
     // The figures agree: MIPS are the KIPS over 1000, and the percent their share of the maximum.
     const double kips = std::stod(line.substr(line.find("KIPS: ") + 6));

@@ -215,6 +215,23 @@ TEST_F(HxrSounds, KeysAlwaysClick) {
   expect_cadence(heard(press("6")), {200});
 }
 
+// With the ticker on, an emergency notice sounds an alert; once an address change has been
+// announced, before the reboot, the ticker is off and the notice comes in silence.
+TEST_F(HxrSounds, AnEmergencyAlertsWhileTheTickerIsOnButNotAfterAnAddressChange) {
+  const auto emergency = [] {
+    const std::string payload = std::string(7, '\0') + "\x04" + "FIRE";
+    return lab::Order{lab::kEmergency, 0, {payload.begin(), payload.end()}, 0x40, 1};
+  };
+  order(lab::Order{lab::kSpot, 0, lab::Octets(8), 0x40, 3});
+  const Span alerted = listen_to(emergency(), 3s);
+  phone().shell("lcd_report_message 6");
+  lab.run(1s);
+  const Span silent = listen_to(emergency(), 3s);
+
+  EXPECT_THAT(heard(alerted).bursts(), testing::Not(IsEmpty()));
+  EXPECT_THAT(heard(silent).bursts(), IsEmpty());
+}
+
 TEST_F(HxrSounds, ASecondRingSoundsDuringACallAndIsNotSentToThePeer) {
   phone().lift();
   order(start_media(far_end));

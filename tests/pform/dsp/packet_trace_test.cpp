@@ -74,6 +74,18 @@ TEST_F(PacketTrace, KeepsTheEntriesOfTheChosenLevelAndPrintsEachByItsCount) {
   EXPECT_EQ(shell("trace_printf", {{.number = 0}}), "\n[00000]first again");
 }
 
+// An entry, its count included, holds at most 510 characters: a longer text is cut.
+TEST_F(PacketTrace, CutsAnEntryAt510Characters) {
+  const std::string text(600, 'x');
+  trace(0, "%s", text.c_str());
+  trace(0, "%s", text.substr(0, 502).c_str());
+  for (const int count : {0, 1}) {
+    EXPECT_EQ(shell("trace_printf", {{.number = count}}),
+              "\n[0000" + std::to_string(count) + "]" + text.substr(0, 502))
+        << count;
+  }
+}
+
 // Of 4000 entries of 500 characters the megabyte holds about 2000: the rest are dropped, unless
 // the option lets the trace start again at the front.
 TEST_F(PacketTrace, AFullTraceTakesNoMoreUnlessItMayStartAgain) {

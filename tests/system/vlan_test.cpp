@@ -314,6 +314,12 @@ TEST_F(VlanByHand, AFileComesFromTheServerWholeOrNotAtAll) {
   tftp.break_off_at(std::nullopt);
   EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "site/a.bin")"),
               HasSubstr("Source: TFTP server, file: site/a.bin\n"));
+  // Nothing larger than the flash is taken.
+  const std::vector<std::uint8_t> larger((std::size_t{4} << 20U) + 1, 0x5A);
+  tftp.put("site/largest.bin", std::span(larger).first(larger.size() - 1));
+  tftp.put("site/larger.bin", std::span(larger));
+  EXPECT_THAT(fetched("site/largest.bin"), HasSubstr("value = 4194304 "));
+  EXPECT_THAT(fetched("site/larger.bin"), HasSubstr("value = 0 "));
   phone.shell(R"(sys_unsetenv "IPA_SVR")");
   const std::size_t asked = tftp.requests().size();
   EXPECT_THAT(fetched("site/a.bin"), HasSubstr("value = 0 "));

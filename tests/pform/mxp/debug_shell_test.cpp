@@ -253,7 +253,7 @@ TEST_F(DebugShell, WaitDelaysTheCallerByItsMillisecondsRoundedUpToTicks) {
     std::uint32_t ticks;
   } cases[] = {
       {"wait 0", 1},  {"wait 1", 1},     {"wait 2", 1},        {"wait 3", 2},
-      {"wait 10", 8}, {"wait 3E9", 501}, {"wait FFFE", 32767},
+      {"wait 10", 8}, {"wait 3E9", 501}, {"wait FFFE", 32767}, {"wait 10000", 32768},
   };
   for (const auto& [line, ticks] : cases) {
     in_task([&] {
@@ -264,6 +264,15 @@ TEST_F(DebugShell, WaitDelaysTheCallerByItsMillisecondsRoundedUpToTicks) {
     });
   }
   EXPECT_EQ(run("wait"), "wait <msec> :  No time specified\n");
+
+  // FFFF waits until the task is resumed.
+  in_task([] {
+    mvxCreate();
+    const port::TaskId waiter = port::taskSpawn("tWait", 50, 4096, [] { dbgcmd("wait FFFF"); });
+    port::taskDelay(40'000);
+    EXPECT_TRUE(port::taskIsSuspended(waiter));
+    port::taskDelete(waiter);
+  });
 }
 
 TEST_F(DebugShell, ExeCallsTheRoutineAtAnAddressWithAtMostThreeArguments) {

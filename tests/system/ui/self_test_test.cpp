@@ -186,6 +186,42 @@ TEST_F(SelfTest, PagesThroughTheKoreanFontAndScrolls) {
   EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", "PRESS # FOR NEXT TEST"));
 }
 
+// Each OK shows 32 characters of the font from the typed address and moves it on by a line of 16;
+// the narrow characters come as two pages of 64 codes, between which the speaker key goes.
+TEST_F(SelfTest, PagesOnByALineOfTheFontAndByHalfOfTheNarrowCharacters) {
+  const Variant variant{"7750K", "KOR"};
+  const MenuUser user = show_pattern(variant, variant.setup("diagnose"));
+  user.press("* 400 OK");
+  const lab::Screen first = user->lcd();
+  user.press("OK");
+  EXPECT_EQ(user->lcd()[0], first[1]);
+  const lab::Screen second = user->lcd();
+  user.press("* 410 OK");
+  EXPECT_EQ(user->lcd(), second);
+
+  std::string ascii;
+  for (char c = ' '; c <= '~'; ++c) ascii += c;
+  // Codes 0xA0 to 0xBF, and 0xC0 to 0xFF; the last of them is no character.
+  const std::string low_page = ascii.substr(0, 32);
+  const lab::Screen high_page{ascii.substr(32, 32), ascii.substr(64) + "\uFFFD"};
+  // After OK the speaker key shows the same page once more, and then turns it each time.
+  for (const auto& [key, high] : std::vector<std::pair<const char*, bool>>{{"L1 OK", false},
+                                                                           {"SPEAKER", false},
+                                                                           {"SPEAKER", true},
+                                                                           {"SPEAKER", false},
+                                                                           {"SPEAKER", true},
+                                                                           {"OK", false},
+                                                                           {"SPEAKER", false},
+                                                                           {"SPEAKER", true}}) {
+    user.press(key);
+    if (high) {
+      EXPECT_EQ(user->lcd(), high_page) << key;
+    } else {
+      EXPECT_EQ(user->lcd()[1], low_page) << key;
+    }
+  }
+}
+
 // The cursor display moves the write position within the two lines of 32 cells and steps the
 // cursor's shape round 4, 5, 7 and 0, going on from where it was; the scroll display moves the
 // picture within 12 rows up and 48 cells sideways. Each display begins with the cursor off and

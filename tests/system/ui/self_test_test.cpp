@@ -138,6 +138,33 @@ TEST_F(SelfTest, TheVolumeKeysStepTheSpeakerBetweenItsEnds) {
   EXPECT_THAT(levels(1, "VOL+"), ElementsAre(1));
 }
 
+// The star key goes on to the next sound: the first press plays sound 1 as the shell plays it,
+// and not the last sound, 31.
+TEST_F(SelfTest, TheStarKeyPlaysTheNextSound) {
+  lab::TelephoneSetup setup = k7750k.setup("diagnose");
+  setup.earpiece = lab.folder() / "next.wav";
+  const MenuUser user = show_pattern(k7750k, setup);
+  press(user, "#");
+  user.press("#");
+  std::vector<lab::Time> starts;
+  const auto listen = [&](const std::function<void()>& play) {
+    play();
+    starts.push_back(lab.now());
+    lab.run(1s);
+  };
+  listen([&] { user.press("*"); });
+  for (const char* sound : {"1", "31"}) {
+    listen([&] { user->shell(std::string("ringingtone ") + sound); });
+  }
+  user->switch_off();
+  const lab::Sound heard = lab::Sound::read(setup.earpiece);
+  const auto pitch = [&](std::size_t n) {
+    return heard.between(starts[n] + 100ms, starts[n] + 300ms).frequency();
+  };
+  EXPECT_NEAR(pitch(0), pitch(1), 10);
+  EXPECT_GT(std::abs(pitch(0) - pitch(2)), 20) << "not the last sound";
+}
+
 // The link test that follows the sound test is quiet, and the channel that played is closed.
 TEST_F(SelfTest, TheSoundStopsAndItsChannelClosesWhenTheLinkTestBegins) {
   lab::TelephoneSetup setup = k7750k.setup("diagnose");

@@ -220,6 +220,26 @@ TEST_F(SetupMenu, TheLastItemsResetTheSettingsOrRebootASecondLater) {
   EXPECT_LE(phone().history().resets[0].at - confirmed, 1000ms);
 }
 
+// Opening an item of the network set-up stores its network mode at once, before any OK; the other
+// items leave the mode as it was.
+TEST_F(SetupMenu, OpeningANetworkItemStoresItsModeAtOnce) {
+  const struct {
+    std::vector<int> path;
+    const char* mode;
+  } items[] = {
+      {{3, 1, 1}, "STATIC"}, {{3, 1, 2}, "STATIC"}, {{3, 1, 3}, "STATIC"}, {{3, 2}, "DHCP"},
+      {{3, 3, 1}, "PPPD"},   {{3, 3, 2}, "PPPD"},   {{3, 4}, "PPPS"},      {{3, 6}, "PPPS"},
+      {{1, 1}, "STATIC"},    {{1, 2}, "DHCP"},      {{1, 3}, "PPPD"},      {{4, 1}, "PPPS"},
+  };
+  for (const auto& [path, mode] : items) {
+    phone().shell(R"(sys_setenv "NETWORK_MODE", "PPPS")");
+    for (const int key : path) operate({key});
+    EXPECT_THAT(phone().shell("setup_get_status"), HasSubstr("value = 1 "));
+    EXPECT_EQ(phone().setting("NETWORK_MODE"), mode) << testing::PrintToString(path);
+    operate({kEnd, kEnd, kEnd});
+  }
+}
+
 TEST_F(SetupMenu, WizardTakesAnAccountWithoutShowingItsPassword) {
   operate({1, 3, kClear, 2, 2, 2, 2, kRight, 2, 0, 2, 3, kOk});
   EXPECT_THAT(phone().lcd(), ElementsAre("INPUT PPPoE PASSWD", "*******"));

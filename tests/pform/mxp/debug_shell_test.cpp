@@ -153,6 +153,22 @@ TEST_F(DebugShell, EchoesEachLineOnlyWhileEchoIsOn) {
             "MXP>exit\n");
 }
 
+// Each line is read into the same buffer, so nothing of a longer line before may follow a word.
+TEST_F(DebugShell, ALineLeavesNothingOfALongerOneBeforeIt) {
+  printed.clear();
+  in_task([] {
+    mvxCreate();
+    host::console_type("shorten the line\nshort\nexit\n");
+    host::console_end_input();
+    dbgcmd(std::nullopt);
+  });
+  EXPECT_EQ(printed,
+            "Escaping to MXP command shell. Use 'dbgexit' to exit.\n"
+            "MXP>shorten the line\nUnknown command shorten\n"
+            "MXP>short\nUnknown command short\n"
+            "MXP>exit\n");
+}
+
 // Pads `text` on the right to `width`, as "%-Ns" does.
 std::string left(std::string_view text, std::size_t width) {
   return std::string(text) + std::string(text.size() < width ? width - text.size() : 0, ' ');

@@ -230,7 +230,10 @@ TEST(Executive, AThreadRunsItsStartOnceAndThenItsEventFunctionForEachPost) {
     EXPECT_EQ(found, thread);
     XevPost(thread, 0x6);
     XevPost(thread, 0x100);
-    EXPECT_THAT(seen, ElementsAre(7, 7006, 7256));
+    // Every one of the 32 bits wakes it.
+    XevPost(thread, 0x1);
+    XevPost(thread, 0x8000'0000);
+    EXPECT_THAT(seen, ElementsAre(7, 7006, 7256, 7001, 7000 + 0x8000'0000U));
 
     // A thread without either of its functions is a fatal error before it runs any.
     seen.clear();

@@ -160,6 +160,18 @@ TEST_F(ShowAndSet, EachItemRefusesABadValueAndKeepsAGoodOne) {
   }
 }
 
+// The server slot in use is 1 to 4; a text without a number is none of them.
+TEST_F(ShowAndSet, TheServerSlotIsOneToFour) {
+  for (const char* slot : {"4", "x", "0", "5", "1"}) {
+    const bool good = slot[0] == '1' || slot[0] == '4';
+    const std::optional<std::string> before = phone().setting("CURRENT_SVR");
+    const std::string answer = mxp(phone(), std::string("set kp system_index ") + slot);
+    EXPECT_EQ(answer.find("OK") != std::string::npos, good) << slot << ": " << answer;
+    EXPECT_EQ(phone().setting("CURRENT_SVR"), good ? std::optional<std::string>(slot) : before)
+        << slot;
+  }
+}
+
 TEST_F(ShowAndSet, SomeItemsDependOnOthersAndNothingUnstoredIsOk) {
   mxp(phone(), "set net mode dhcp");
   EXPECT_THAT(mxp(phone(), "set net ip 10.0.0.5"),

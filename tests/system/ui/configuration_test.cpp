@@ -248,6 +248,19 @@ TEST_F(Configuration, EachInformationScreenShowsItsValue) {
   }
 }
 
+// A telephone told its primary server looks for one no longer; a secondary server changes nothing.
+TEST_F(Configuration, APrimaryServerTurnsPlugAndPlayOff) {
+  const MenuUser user = boot_setup_menu(k7750k, {{"PNP_ENABLE", "TRUE"}});
+  user.press("5 2 1");
+  user.enter("10.1.1.6");
+  EXPECT_EQ(user->setting("SYSTEM_IP_2"), "10.1.1.6");
+  EXPECT_EQ(user->setting("PNP_ENABLE"), "TRUE");
+  user.press("END 1 1");
+  user.enter("10.1.1.5");
+  EXPECT_EQ(user->setting("SYSTEM_IP"), "10.1.1.5");
+  EXPECT_EQ(user->setting("PNP_ENABLE"), "FALSE");
+}
+
 // A bank that has no version shows nothing after the title's "VER. ".
 TEST_F(Configuration, ShowsNoVersionForAnotherBank) {
   const MenuUser user = boot_setup_menu(k7750k, {{"IMAGE_INDEX", "3"}});

@@ -82,6 +82,27 @@ TEST_F(LoginScreens, EachWayBackLeadsOneScreenBackWithWhatWasEntered) {
   EXPECT_EQ(user->setting("HOTDESK_ID"), "310");
 }
 
+// At a refusal only the two choices act: 2 asks for a login again, and 1 asks the server to log
+// the user in all the same.
+TEST_F(LoginScreens, AtARefusalOnlyTheTwoChoicesAct) {
+  server.setup().admits_anyone = false;
+  server.add_account({"300", "4711"});
+  server.refuse_with(17);
+  user.press("OK 300 OK 4711 OK OK");
+  ASSERT_TRUE(comes_to_show(*user, "LOGIN:1 CANCEL:2"));
+  user.press("3 OK END CANCEL 0");
+  EXPECT_TRUE(user.sees("DEFAULT PASSWORD", "LOGIN:1 CANCEL:2"));
+  user.press("2");
+  EXPECT_TRUE(user.sees("To Login", "Press ENTER"));
+
+  user.press("OK 300 OK 4711 OK OK");
+  ASSERT_TRUE(comes_to_show(*user, "LOGIN:1 CANCEL:2"));
+  server.forget_reports();
+  user.press("1");
+  EXPECT_TRUE(
+      lab.run_until([&] { return !server.reports(lab::kRegistrationRequest).empty(); }, 2s));
+}
+
 // An empty identifier and a password of fewer than four digits are not taken, and a fifth digit
 // is refused on the console; the user is stored as the telephone's own before the login is tried.
 TEST_F(LoginScreens, TakesAnIdentifierAndFourDigitsAndStoresThemAsTheTelephonesOwn) {

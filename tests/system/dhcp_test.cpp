@@ -312,6 +312,7 @@ TEST_F(Dhcp, ARenewalThatCannotBeSentWaitsOutEachBackOffAndThenRebinds) {
   }
   EXPECT_EQ(failures, 4U);
   EXPECT_TRUE(comes_to_print(phone, "DHCPC: Bound - renew in", 1s));
+  EXPECT_FALSE(phone.has_printed("DHCPC: Unable to find the interface")) << "broadcast as a frame";
 
   phone.history().console.clear();
   ASSERT_TRUE(comes_to_print(phone, "DHCPC: Send (renewing) FAILED", 50s));

@@ -313,12 +313,14 @@ TEST_F(DebugShell, ExeCallsTheRoutineAtAnAddressWithAtMostThreeArguments) {
 TEST_F(DebugShell, DumpShowsWholeLinesOfEightWordsFromTheEvenAddress) {
   // The system has no task "XDBG", which the command looks for first, and traces so.
   const std::string missing = "00:00:00[000] : ROOT: XtIdentify Didn't Properly Identify XDBG.\r\n";
-  const std::string first = "94100000    0012  AB00  0000  0000  0000  0000  0000  0000\r\n";
+  const std::string first = "94100000    0012  ABCD  0000  0000  0000  0000  0000  0000\r\n";
   const std::string second = "94100010    0000  0000  0000  0000  0000  0000  0000  0000\r\n";
   // The memory outlives a test, so the two lines are cleared first.
   for (const char* line : {"94100000", "94100008", "94100010", "94100018"}) {
     EXPECT_EQ(run(std::string("mod ") + line + " 0 0 0 0 0 0 0 0"), "");
   }
+  // Only the bytes given are written.
+  EXPECT_EQ(run("mod 94100003 cd"), "");
   EXPECT_EQ(run("mod 94100001 12 ab"), "");
   EXPECT_EQ(run("dump 94100001"), missing + first);
   EXPECT_EQ(run("dump 94100000 8"), missing + first);

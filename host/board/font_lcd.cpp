@@ -22,9 +22,11 @@ constexpr std::uint8_t kNarrow = 0x80;
 constexpr std::uint8_t kBlank = kNarrow | ' ';
 constexpr std::uint8_t kLastFontPage = 0x10;
 constexpr std::uint8_t kClearCode = 0x55;
+constexpr std::uint8_t kPowerUpScroll = 6;
 
 enum Register : std::uint8_t {
   kClear = 1,
+  kVerticalScroll = 5,
   kScrollEnable = 6,
   kHorizontalScroll = 7,
   kAddress = 8,
@@ -89,7 +91,13 @@ Addresses find_pairs(std::span<const std::uint8_t> cells) {
 
 class FontLcd final : public LcdController {
  public:
-  FontLcd() { cells_.fill(kBlank); }
+  /// Until it is set up, the controller scrolls as it happens to power up.
+  FontLcd() {
+    cells_.fill(kBlank);
+    registers_[kVerticalScroll] = kPowerUpScroll;
+    registers_[kScrollEnable] = 1;
+    registers_[kHorizontalScroll] = kPowerUpScroll;
+  }
 
   Time instruct(std::uint8_t instruction) override {
     selected_ = instruction;
@@ -149,8 +157,8 @@ class FontLcd final : public LcdController {
   std::uint8_t selected_ = 0;
   std::array<std::uint8_t, kData> registers_{};
   std::uint8_t address_ = 0;
-  std::uint8_t scroll_ = 0;
-  bool scrolling_ = false;
+  std::uint8_t scroll_ = kPowerUpScroll;
+  bool scrolling_ = true;
 };
 
 }  // namespace

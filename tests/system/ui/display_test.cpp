@@ -251,7 +251,7 @@ TEST_P(Display, TheShellShowsWhatTheDisplayHolds) {
   const auto shown = [&] { return phone().shell("lcd_show_info"); };
   EXPECT_THAT(shown(), HasSubstr("Time Get flag     : FALSE\n"));
   start_clock();
-  order(display(text("one") + std::string{kMove, 0} + text("two")));
+  order(display(text("one") + std::string{kMove, 0} + text("two") + text("hi", kTwoByteText)));
   const std::string info = shown();
   EXPECT_THAT(info, HasSubstr("----------------------------------------\n"
                               "Spy level         : "));
@@ -260,6 +260,21 @@ TEST_P(Display, TheShellShowsWhatTheDisplayHolds) {
                               "Clock mode        : 12HOUR\n"));
   EXPECT_THAT(info, HasSubstr("Phone id          : 201:\n"));
   EXPECT_THAT(info, HasSubstr("Char data         : two\n"));
+  // The whole block, in its frame: the trace is off, the duration has its place at the start of
+  // the first line and the date at the start of the second.
+  EXPECT_THAT(info, testing::StartsWith("----------------------------------------\n"
+                                        "Spy level         : 6\n"
+                                        "Clock timer       : created\n"
+                                        "Time Get flag     : TRUE\n"
+                                        "Clock mode        : 12HOUR\n"
+                                        "Date mode         : 0\n"
+                                        "Duration position : (0, 0)\n"
+                                        "Date position     : (0, 1)\n"
+                                        "Phone id          : 201:\n"
+                                        "Date data         : Mon 15 Jan\n"
+                                        "Char data         : two\n"
+                                        "Two Char data     : hi\n"
+                                        "----------------------------------------\n"));
   order(order::switches({order::kClock24}));
   EXPECT_THAT(shown(), HasSubstr("Clock mode        : 24HOUR\n"));
   for (const int mode : {0, 1, 2, 3, 4, 9}) {

@@ -4,8 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "pform/application/core/main_mcb.h"
+#include "pform/bsp/config_record.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/xspy.h"
 #include "port/shell.h"
+#include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/support/console_listener.h"
 #include "tests/support/shell_routine.h"
 
 namespace orv {
@@ -189,6 +195,75 @@ TEST_F(CommandLog, TheEntryPointsWithoutACommandSendNothing) {
       EXPECT_THAT(taken(), testing::IsEmpty()) << routine;
     }
   });
+}
+
+/// Signed values as the DSP's words, with runs of zeros between them.
+Words coefficients(std::initializer_list<std::vector<int>> parts) {
+  Words words;
+  for (const std::vector<int>& part : parts) {
+    for (const int value : part) words.push_back(static_cast<std::uint16_t>(value));
+  }
+  return words;
+}
+
+// The equalizer has a set of 42 coefficients for hands-free (1) and one for the handset (2), each
+// sent under its own name; any other set sends nothing.
+TEST_F(CommandLog, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
+  const std::vector<int> six(6, 0);
+  const Words hands_free =
+      coefficients({{16384, -32113, 15735},
+                    six,
+                    {32767, -31227, 15735},
+                    six,
+                    {31681, -27317, -3146, 9183, -11967, 5446, -12163, 11494, -5451},
+                    std::vector<int>(10, 0),
+                    {-1, -1, 1, 0, 3}});
+  const Words handset = coefficients({{16384, -17313, 13338},
+                                      six,
+                                      {32767, -31119, 15840},
+                                      six,
+                                      {-5039, -6723, 16418, 811, -5504},
+                                      std::vector<int>(14, 0),
+                                      {-1, -5, 1, 0, 8}});
+  const SpyKey key = main_mcb.mcb_spy_dspapi;
+  with_fifos([&] {
+    mvxCreate();
+    gw_config_record.spy_level = 0;
+    main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
+    XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_ENTER);
+    tests::Console console;
+    const struct {
+      std::int64_t set;
+      const Words* values;
+      const char* name;
+    } cases[] = {
+        {1, &hands_free, "equalizer_config(Handsfree)"},
+        {2, &handset, "equalizer_config(Handset)"},
+        {0, nullptr, nullptr},
+        {3, nullptr, nullptr},
+    };
+    for (const auto& [set, values, name] : cases) {
+      type("dsp_equalizer_config", {0, set});
+      port::taskDelay(1);
+      const std::string traced = console.take();
+      const std::vector<Command> sent = taken();
+      if (values == nullptr) {
+        EXPECT_THAT(sent, testing::IsEmpty()) << set;
+        EXPECT_EQ(traced, "") << set;
+        continue;
+      }
+      ASSERT_EQ(values->size(), 42U);
+      Words payload{7, 0, 1, 2, 42};
+      payload.insert(payload.end(), values->begin(), values->end());
+      EXPECT_THAT(sent, ElementsAre(Command{8 + 94, 0x0801, 2097, payload})) << set;
+      EXPECT_THAT(traced, testing::EndsWith(" : DSPAPI:TCID(0) Tx='" + std::string(name) +
+                                            "'(2097), Len=104\r\n"))
+          << set;
+    }
+    XspyRestoreLevels();
+  });
+  main_mcb.mcb_spy_dspapi = key;
+  gw_config_record.spy_level = 0;
 }
 
 // The recorder takes channel 1: both sides of channel 0 are mixed into it, at its own gains.

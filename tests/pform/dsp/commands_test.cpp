@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <tuple>
@@ -301,6 +302,24 @@ TEST_F(AudioPath, EachPathHasItsConnectivityWord) {
       EXPECT_THAT(analog.back().payload, ElementsAre(3, connectivity, codec_word)) << name;
     }
   });
+}
+
+// Before any speaker path, the word that the microphone switch edits has nothing wired but the
+// microphone itself. The word is kept for the life of the program, so this runs in one of its own.
+TEST_F(AudioPath, TheMicrophoneSwitchBeforeAnySpeakerPathWiresTheMicrophoneAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        with_open_channel([&] {
+          for (const auto& [on, connectivity] :
+               {std::pair<bool, std::uint16_t>{true, 0x0004}, {false, 0x0000}}) {
+            app_mic_reconfig(0, on);
+            EXPECT_THAT(taken(), ElementsAre(command(1048, {3, connectivity, 0x0822}))) << on;
+          }
+        });
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AudioPath, AVolumeChangeSendsTheGainsAlone) {

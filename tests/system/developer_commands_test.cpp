@@ -99,7 +99,7 @@ struct Change {
 
 // clang-format off
 const Change kChanges[] = {
-    {"net", "mac", "0200aaBB0102", "02-00-aa-bb-01-02", "0200aaBB010g"},
+    {"net", "mac", "02468aCE1357", "02-46-8a-ce-13-57", "02468aCE135g"},
     {"net", "ip", "10.0.0.5", "10.0.0.5", "999.1.1.1"},
     {"net", "netmask", "255.0.0.0", "255.0.0.0", "255.0.0"},
     {"net", "gateway", "10.0.0.1", "10.0.0.1", "10.0.0.1."},

@@ -205,6 +205,31 @@ TEST_F(Sounds, AKeyClicksWhileItIsHeldUnlessItIsAVolumeKeyOrClicksAreOff) {
   EXPECT_THAT(heard(switched_off).bursts(), IsEmpty());
 }
 
+// A hot desk's login screens take the keys, and they click there too, but for the volume keys.
+class LoginSounds : public WithCallServer {
+ protected:
+  lab::TelephoneSetup setup = extension(201, {.settings = {{"HOTDESK_MODE", "1"}}});
+  Ears ears{lab, setup, "desk", 0};
+};
+
+TEST_F(LoginSounds, KeysClickAtTheLoginScreensButForTheVolumeKeys) {
+  lab::Telephone& desk = start(setup);
+  ASSERT_TRUE(comes_to_show(desk, "To Login"));
+  const auto press = [&](std::string_view key) {
+    const lab::Time from = lab.now();
+    desk.press(key, 200ms);
+    lab.run(100ms);
+    return Span{from, lab.now()};
+  };
+  const Span enter = press("OK");
+  const Span digit = press("3");
+  const Span volume_key = press("VOL+");
+
+  expect_cadence(ears.heard(desk, enter), {200});
+  expect_cadence(ears.heard(desk, digit), {200});
+  EXPECT_THAT(ears.heard(desk, volume_key).bursts(), IsEmpty());
+}
+
 class HxrSounds : public Sounds {
  protected:
   HxrSounds() : Sounds(lab::Dialect::hxr) {}

@@ -16,7 +16,9 @@
 #include "pform/application/ui/led_task.h"
 #include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
+#include "tests/support/console_listener.h"
 #include "tests/support/in_task.h"
+#include "tests/support/shell_routine.h"
 
 namespace orv {
 namespace {
@@ -100,6 +102,32 @@ TEST_F(FullTaskPool, CreatorsThatTraceTheirRefusalDoSoAtLevelThreeOrAbove) {
               HasSubstr("DHCPC: Error creating DHCP Client task"));
   EXPECT_EQ(result, 0);
   EXPECT_EQ(printed_by(dsptone_task_create), "") << "the trace is silent after a start";
+}
+
+// The routines that start a task of the operating system for a short job say so, and answer -1,
+// when there is no room left for another task.
+TEST(FullOperatingSystem, EachRoutineThatCannotStartItsTaskSaysSo) {
+  tests::Console console;
+  tests::in_task([&] {
+    mvxCreate();
+    const auto idle = [] { port::taskDelay(port::WAIT_FOREVER); };
+    while (port::taskSpawn("tFill", 150, 4096, idle) != port::TaskId::none) {
+    }
+    const struct {
+      const char* routine;
+      const char* printed;
+    } cases[] = {
+        {"upgrade_task_init", "[TASKMSG]SNMP: Can not create upgrade task.\n"},
+        {"reset_task_init", "[TASKMSG]SNMP: Can not create reboot task.\n"},
+        {"dsp_restart", "[TASKMSG]DSP_RESTART: Can not create dsp reset task.\n"},
+        {"vxhttp", "Can not create GW_HTTPD task.\n"},
+    };
+    console.take();
+    for (const auto& [routine, printed] : cases) {
+      EXPECT_EQ(tests::call_number(routine, {}), -1) << routine;
+      EXPECT_EQ(console.take(), printed) << routine;
+    }
+  });
 }
 
 }  // namespace

@@ -390,6 +390,7 @@ TEST_F(Traced, AWholeCallAtLevelZeroShowsNoPasswordOrKey) {
     if (std::isalnum(static_cast<unsigned char>(c)) != 0) trace += base::to_lower(c);
   }
   ASSERT_THAT(trace, HasSubstr("rtpstart"));
+  EXPECT_FALSE(caller().has_printed("SPY messages discarded")) << "no line was lost";
   EXPECT_EQ(trace.find("90817263"), std::string::npos);
   EXPECT_EQ(trace.find("3930383137323633"), std::string::npos);
   for (const char* number : {"201", "202"}) {

@@ -7,6 +7,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 enum Key { kStar = 14, kEnd = 27, kOk, kUp, kDown, kLeft, kRight, kClear = 255 };
 
@@ -101,6 +102,31 @@ TEST_F(SetupMenu, EachEditorTakesCharactersUpToItsLength) {
     for (std::size_t typed = 0; typed < length - 1; ++typed) operate({key});
     EXPECT_THAT(operate({key}), HasSubstr("str = " + std::string(length, sign) + "\n")) << length;
     EXPECT_THAT(operate({key}), HasSubstr("str = " + std::string(length, sign) + "\n")) << length;
+    operate({kEnd, kEnd, kEnd});
+  }
+}
+
+// Each key on an item's screen is traced by the screen's key function, where it has one, and by
+// its editor with the text after the key; a secret is traced as stars, and its keys too.
+TEST_F(SetupMenu, EachScreenTracesItsKeysAndItsEditorsText) {
+  const struct {
+    std::vector<int> opening;
+    std::string traced;
+  } screens[] = {
+      {{3, 1, 1}, "RunEdit_IP(), key = 7\nstr = 7\n"},
+      {{5, 2}, "RunEdit_Num(), key = 7\nstr = 7\n"},
+      {{3, 3, 1}, "RunEdit_String(), key = 7\nstr = 7\n"},
+      {{3, 4}, "setup_netsetup_vlan_lan_op(), key = 7\nRunEdit_VlanString(), key = 7\nstr = 7\n"},
+      {{3, 5}, "setup_netsetup_vlan_pc_op(), key = 7\nRunEdit_VlanString(), key = 7\nstr = 7\n"},
+      {{3, 6}, "setup_netsetup_tos_op(), key = 7\nRunEdit_Num(), key = 7\nstr = 7\n"},
+      {{1, 1}, "setup_print_easysetup_manualip_op(), key = 7\nRunEdit_IP(), key = 7\nstr = 7\n"},
+      {{3, 3, 2}, "RunEdit_String(), key = *\nstr = *\n"},
+      {{5, 3}, "RunEdit_Num(), key = *\nstr = *\n"},
+  };
+  for (const auto& [opening, traced] : screens) {
+    for (const int key : opening) operate({key});
+    operate({kClear});
+    EXPECT_THAT(operate({7}), StartsWith(traced)) << testing::PrintToString(opening);
     operate({kEnd, kEnd, kEnd});
   }
 }

@@ -112,7 +112,8 @@ TEST_F(ModuleSetup, NeedsNoLease) {
 }
 
 // Each entry refuses a wrong or empty value with its own words over the value it offers, and takes
-// a good one on to the next; an empty port brings the offered port back without a word.
+// a good one on to the next; an empty port brings the offered port back without a word, and a full
+// one takes neither a blank nor a dot.
 TEST_F(ModuleSetup, EachEntryRefusesAWrongValueAndOffersItsOwnAgain) {
   lab::TelephoneSetup setup = extension(201, variant.setup("setup"));
   for (const auto& [name, value] : lab::Settings{{"NETWORK_MODE", "STATIC"},
@@ -132,6 +133,8 @@ TEST_F(ModuleSetup, EachEntryRefusesAWrongValueAndOffersItsOwnAgain) {
     std::string entered;
     std::string first;
     std::string second;
+    /// Followed by OK. Each but a lone OK is typed on an emptied line.
+    bool confirmed = true;
   } steps[] = {
       {"10.0.0", "INVALID IP ADDR PLEASE RETRY", "10.0.0.3"},
       {"10.0.0.4", "INPUT AOM NETMASK & PRESS OK", "255.255.0.0"},
@@ -147,11 +150,12 @@ TEST_F(ModuleSetup, EachEntryRefusesAWrongValueAndOffersItsOwnAgain) {
       {"12", "INPUT PORT NUM(HXR ONLY)", "00000000"},
       {"", "INPUT PORT NUM(HXR ONLY)", "00000000"},
       {"1212121", "INVALID PORT, RETRY", "1212121"},
-      {"12121219", "IP AOM SETUP IS END", "PLEASE PRESS OK"},
+      {"12121219 RIGHT RIGHT *", "INPUT PORT NUM(HXR ONLY)", "12121219", false},
+      {"OK", "IP AOM SETUP IS END", "PLEASE PRESS OK", false},  // on what is typed
   };
-  for (const auto& [entered, first, second] : steps) {
-    user.clear_line();
-    user.press(entered + " OK");
+  for (const auto& [entered, first, second, confirmed] : steps) {
+    if (entered != "OK") user.clear_line();
+    user.press(confirmed ? entered + " OK" : entered);
     EXPECT_TRUE(user.sees(first, second)) << entered;
   }
   user.press("END CANCEL 1");

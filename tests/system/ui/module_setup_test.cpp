@@ -175,6 +175,19 @@ TEST_P(ModuleSetupIn, LeavesTheTelephoneInTheModeThatItHad) {
   EXPECT_EQ(user->setting("NETWORK_MODE"), GetParam());
 }
 
+// A second OK while the first exchange runs does not take the set-up's own mode for the
+// telephone's.
+TEST_P(ModuleSetupIn, KeepsTheModeThatItHadThroughASecondStart) {
+  const lab::DhcpServer dhcp(host);
+  const MenuUser user = open(GetParam());
+  hand_over(user);
+  user.press("OK");
+  EXPECT_EQ(user->setting("NETWORK_MODE"), "STATIC");
+  ASSERT_TRUE(comes_to_show(*user, "IP AOM SETUP SUCCESS"));
+  user.press("OK");
+  EXPECT_EQ(user->setting("NETWORK_MODE"), GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Other, ModuleSetupIn, testing::Values("PPPD", "DHCP"));
 
 }  // namespace

@@ -465,6 +465,27 @@ TEST_F(HxrOrders, TheSrtpSwitchDecidesForACallWithoutKeys) {
   }
 }
 
+// The audio order's first byte: 0 and 1 start the voice, 2 and 3 stop it, and any other is no
+// order at all.
+TEST_P(Orders, TheAudioOrderStartsWithCommands0And1AndStopsWith2And3) {
+  std::size_t packets = 0;
+  const lab::UdpSocket peer(host, 9100, [&](const auto& /*rtp*/) { ++packets; });
+  const auto voice_flows_after = [&](std::uint8_t command) {
+    lab::Order audio = start_media(GetParam(), {}, peer.local());
+    audio.payload.at(0) = command;
+    order(audio);
+    packets = 0;
+    lab.run(200ms);
+    return packets > 0;
+  };
+  const std::pair<std::uint8_t, bool> steps[] = {{1, true},  {4, true}, {3, false},
+                                                 {4, false}, {0, true}, {255, true},
+                                                 {2, false}, {1, true}, {2, false}};
+  for (const auto& [command, flows] : steps) {
+    EXPECT_EQ(voice_flows_after(command), flows) << int{command};
+  }
+}
+
 // A developer switches SRTP for the calls whose orders carry no keys.
 TEST_F(KpOrders, TheShellSwitchesSrtpForACallWithoutKeys) {
   const auto rtp_bytes_after = [&](const char* routine) {

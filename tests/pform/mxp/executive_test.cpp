@@ -190,8 +190,11 @@ TEST(Partition, FitsItsStatedSizeAndCatchesMisuse) {
     EXPECT_TRUE(is_fatal([](std::uint8_t* buffer) { XpBfree(partition, buffer); }));
     void* buffer = nullptr;
     EXPECT_EQ(XpBalloc(partition, &buffer), 0);
+    auto* const first = static_cast<std::uint8_t*>(buffer);
     EXPECT_TRUE(is_fatal([](std::uint8_t* last) { last[16] = 1; }));
     EXPECT_EQ(XpBalloc(partition, &buffer), 18);
+    // Where a third buffer would begin is outside the partition.
+    EXPECT_EQ(XpBfree(partition, first + 2 * (16 + 8)), 23);
   });
 }
 
@@ -375,6 +378,28 @@ class ExecutiveConsole : public testing::Test, host::Events {
  private:
   void console(std::string_view text) override { printed += text; }
 };
+
+// Bits that do not satisfy a wait neither end it nor stretch its time-out. The task runs at the
+// priority that it was created with, on the operating system's scale too.
+TEST_F(ExecutiveConsole, OtherBitsLeaveAWaitToItsTimeOutAndATaskHasItsOwnPriority) {
+  static std::uint32_t waited = 0;
+  with_executive([] {
+    mxp_tcb* const task = start_task("WAIT", [](mxp_word) {
+      const std::uint32_t from = port::tickGet();
+      note_wait(0x1, MXP_WAIT_ANY, 10);
+      waited = port::tickGet() - from;
+      port::taskDelay(port::WAIT_FOREVER);
+    });
+    port::taskDelay(5);
+    XevPost(task, 0x2);
+    port::taskDelay(20);
+    tests::call_numbers("i");
+    XtDelete(task);
+  });
+  EXPECT_THAT(seen, ElementsAre(1002));
+  EXPECT_EQ(waited, 10U);
+  EXPECT_THAT(printed, ContainsRegex("\ntMVX_WAIT +[0-9a-f]+ +50 "));
+}
 
 TEST_F(ExecutiveConsole, AFatalErrorSuspendsATaskButRestartsTheShell) {
   with_executive([] {

@@ -96,6 +96,30 @@ TEST(Executive, OnlyATaskThatItsBlockNamesIsAnExecutiveTask) {
   });
 }
 
+// A post raises the queue's events on its owner, and a queue is found by its name.
+TEST(Executive, APostRaisesTheQueuesEventsOnItsOwnerAndAQueueIsFoundByItsName) {
+  with_executive([] {
+    mxp_tcb* const owner = start_task("OWNR", [](mxp_word) {
+      note_wait(0x30, MXP_WAIT_ALL, port::WAIT_FOREVER);
+      port::taskDelay(port::WAIT_FOREVER);
+    });
+    mxp_queue* owned = nullptr;
+    mxp_queue* plain = nullptr;
+    ASSERT_EQ(XqCreate({"OWNEDQ", 4, owner, 0x30}, &owned), 0);
+    ASSERT_EQ(XqCreate({"PLAIN", 4}, &plain), 0);
+    EXPECT_EQ(XqPost(plain, 1), 0);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(XqPost(owned, 2), 0);
+    EXPECT_THAT(seen, ElementsAre(0x30));
+
+    mxp_queue* found = nullptr;
+    EXPECT_EQ(XqIdentify("OWNE", &found), 0);
+    EXPECT_EQ(found, owned);
+    EXPECT_EQ(XqIdentify("NONE", &found), 1);
+    XtDelete(owner);
+  });
+}
+
 TEST(Executive, ATimerFiresAfterItsDelayAndThenAtItsReloadUntilTheQueueIsFull) {
   with_executive([] {
     mxp_queue* const queue = mvx_create_queue("Q", nullptr, 2, 0);

@@ -225,6 +225,10 @@ TEST_F(SelfTest, PagesOnByALineOfTheFontAndByHalfOfTheNarrowCharacters) {
   const lab::Screen second = user->lcd();
   user.press("* 410 OK");
   EXPECT_EQ(user->lcd(), second);
+  // The key F13 stands for the hexadecimal digit F: from 40F on, a character of the font each
+  // three bytes.
+  user.press("* 40 F13 OK");
+  EXPECT_EQ(user->lcd()[0], first[0].substr(15 * 3) + first[1].substr(0, 15 * 3));
 
   std::string ascii;
   for (char c = ' '; c <= '~'; ++c) ascii += c;

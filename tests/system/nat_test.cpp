@@ -274,6 +274,20 @@ TEST_F(Nat, KeepsAReservationForItsStationWhenThePoolRunsOut) {
   EXPECT_EQ(ask(message(Type::discover, 0xFF)).yiaddr, kReserved);
 }
 
+// A reservation of any of the records is printed with its whole hardware address when the table
+// is filled, and that station is offered its address.
+TEST_F(Nat, PrintsAReservationWithItsWholeHardwareAddress) {
+  power_on();
+  constexpr std::size_t kSecondRecord = kReservation + 1 + 16 + 13;
+  write_into_record(*phone, kSecondRecord, "\001192.168.100.60");
+  write_into_record(*phone, kSecondRecord + 17, "0A1B2C3D4E5F");
+  restart();
+  EXPECT_TRUE(phone->has_printed("DHCPS: Reserved: ip=192.168.100.60, mac=0a1b2c3d4e5f\n"));
+  DhcpMessage discover = message(Type::discover, 1);
+  discover.chaddr = {{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}};
+  EXPECT_EQ(ask(discover).yiaddr, (Ipv4Address{192, 168, 100, 60}));
+}
+
 TEST_F(Nat, LetsInOnlyAnswersAndMappedPortsAndShowsNoPrivateAddress) {
   power_on();
   write_into_record(*phone, kUdpMapAddress, "192.168.100.2");

@@ -187,7 +187,9 @@ TEST_F(Pppoe, RestartsWhenARedialBringsAnotherAddress) {
 TEST_F(Pppoe, TheShellCanHangUpButNotStartASecondLink) {
   lab::Telephone& phone = dial();
   ASSERT_TRUE(comes_to_register(201));
-  EXPECT_THAT(phone.shell("pppOe1Connect"), HasSubstr("pppOe1Connect: failed to add the stack"));
+  const std::string connect = phone.shell("pppOe1Connect");
+  EXPECT_THAT(connect, HasSubstr("\n# pppOe1Connect()\n"));
+  EXPECT_THAT(connect, HasSubstr("pppOe1Connect: failed to add the stack"));
   EXPECT_THAT(phone.shell("windnetPPPDemoStartup"), HasSubstr("Could not create base profile"));
   EXPECT_THAT(phone.shell("pppAddComponent"), HasSubstr("NULL component name"));
 
@@ -195,7 +197,7 @@ TEST_F(Pppoe, TheShellCanHangUpButNotStartASecondLink) {
   server.forget_reports();
   lab.run(6s);
   EXPECT_TRUE(server.reports().empty());
-  phone.shell("pppOe1StackDelete");
+  EXPECT_THAT(phone.shell("pppOe1StackDelete"), HasSubstr("\n# pppOe1StackDelete()\n"));
   lab.run(15s);
   EXPECT_THAT(concentrator.sessions(), ElementsAre(0x1A2C));
   EXPECT_FALSE(server.reports().empty());

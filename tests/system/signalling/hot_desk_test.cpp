@@ -128,6 +128,19 @@ TEST_F(HotDesk, AForcedLoginTakesTheExtensionFromAnotherDesk) {
   EXPECT_TRUE(comes_to_show(first, "To Login", 2s));
 }
 
+// Once logged out, the desk neither tests the link nor asks to register until the next login.
+TEST_F(HotDesk, ALoggedOutDeskSendsNothing) {
+  lab::Telephone& desk = start_desk(201);
+  log_in(desk, "300", "4711");
+  ASSERT_TRUE(comes_to_register(300));
+  server.log_out("300");
+  ASSERT_TRUE(comes_to_show(desk, "To Login", 5s));
+  server.forget_reports();
+  lab.run(60s);
+  EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
+  EXPECT_THAT(server.reports(lab::kRegistrationRequest), IsEmpty());
+}
+
 // A telephone that is no hot desk keeps its registration when told to log out.
 TEST_F(HotDesk, ATelephoneThatIsNoHotDeskIgnoresTheLogout) {
   lab::Telephone& phone = start_registered(300, {.settings = {{"PHONE_PASS", "4711"}}});

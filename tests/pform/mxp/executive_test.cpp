@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "host/program/events.h"
+#include "pform/vxworks/mxp/src/blocks.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/partition.h"
@@ -152,9 +153,12 @@ TEST(Executive, ExhaustedPoolsAnswerWithTheirCodesAndANewEnvironmentIsEmpty) {
     mxp_queue* queue = nullptr;
     for (int count = 1; count < 70; ++count) ASSERT_EQ(XqCreate({"Q", 1}, &queue), 0);
     EXPECT_EQ(XqCreate({"Q", 1}, &queue), 7);
+    const port::MsgQId system_queue = queue->id;
+    ASSERT_EQ(port::msgQNumMsgs(system_queue), 0);
 
     mvxCreate();
     EXPECT_EQ(port::taskNameToId("tMVX_T"), port::TaskId::none);
+    EXPECT_EQ(port::msgQNumMsgs(system_queue), port::ERROR) << "the old queues went with it";
     start_task("TMR", [](mxp_word) {
       mxp_timer* timer = nullptr;
       do {

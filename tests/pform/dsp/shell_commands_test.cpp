@@ -1,10 +1,13 @@
 // The DSP commands that only a developer sends, from the operating system's shell, word by word.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pform/application/core/main_mcb.h"
+#include "pform/application/dsp/api/commands.h"
 #include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/xspy.h"
@@ -208,7 +211,68 @@ Words coefficients(std::initializer_list<std::vector<int>> parts) {
 
 // The equalizer has a set of 42 coefficients for hands-free (1) and one for the handset (2), each
 // sent under its own name; any other set sends nothing.
-TEST_F(CommandLog, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
+/// The trace of the commands, shown from level 1.
+class TracedCommands : public CommandLog {
+ protected:
+  ~TracedCommands() override {
+    main_mcb.mcb_spy_dspapi = key_;
+    gw_config_record.spy_level = 0;
+  }
+
+  void with_trace(const std::function<void()>& body) {
+    with_fifos([&] {
+      mvxCreate();
+      gw_config_record.spy_level = 0;
+      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
+      XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_ENTER);
+      body();
+      XspyRestoreLevels();
+    });
+  }
+
+  /// The text of each line traced since the last call, without its time.
+  std::vector<std::string> traced() {
+    port::taskDelay(1);
+    const std::string text = console_.take();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = text.find(" : ", at)) != std::string::npos;) {
+      const std::size_t end = text.find("\r\n", at);
+      lines.push_back(text.substr(at + 3, end - at - 3));
+      at = end;
+    }
+    return lines;
+  }
+
+ private:
+  tests::Console console_;
+  SpyKey key_ = main_mcb.mcb_spy_dspapi;
+};
+
+// Each command is traced with its channel, or "*" for none, its name, its code and the length
+// written, which is rounded up to whole 32-bit words.
+TEST_F(TracedCommands, EachCommandIsTracedWithItsChannelNameCodeAndWrittenLength) {
+  with_trace([&] {
+    const struct {
+      std::function<void()> send;
+      const char* line;
+    } cases[] = {
+        {[] { dsp_ipp_mode_control(0, 1); },
+         "DSPAPI:TCID(0) Tx='ipp_mode_control(START)'(1049), Len=12"},
+        {[] { dsp_ipp_mode_control(1, 2); },
+         "DSPAPI:TCID(1) Tx='ipp_mode_control(END)'(1049), Len=12"},
+        {[] { dsp_tone_off(1); }, "DSPAPI:TCID(1) Tx='tone_off'(9), Len=12"},
+        {[] { dsp_open_channel(0); }, "DSPAPI:TCID(0) Tx='open_channel'(2051), Len=8"},
+        {[] { dsp_hw_config(1); }, "DSPAPI:TCID(*) Tx='hw_config'(80), Len=64"},
+    };
+    for (const auto& [send, line] : cases) {
+      send();
+      EXPECT_THAT(traced(), ElementsAre(line)) << line;
+      EXPECT_EQ(taken().size(), 1U) << line;
+    }
+  });
+}
+
+TEST_F(TracedCommands, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
   const std::vector<int> six(6, 0);
   const Words hands_free =
       coefficients({{16384, -32113, 15735},
@@ -225,13 +289,7 @@ TEST_F(CommandLog, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
                                       {-5039, -6723, 16418, 811, -5504},
                                       std::vector<int>(14, 0),
                                       {-1, -5, 1, 0, 8}});
-  const SpyKey key = main_mcb.mcb_spy_dspapi;
-  with_fifos([&] {
-    mvxCreate();
-    gw_config_record.spy_level = 0;
-    main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-    XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_ENTER);
-    tests::Console console;
+  with_trace([&] {
     const struct {
       std::int64_t set;
       const Words* values;
@@ -244,26 +302,22 @@ TEST_F(CommandLog, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
     };
     for (const auto& [set, values, name] : cases) {
       type("dsp_equalizer_config", {0, set});
-      port::taskDelay(1);
-      const std::string traced = console.take();
+      const std::vector<std::string> lines = traced();
       const std::vector<Command> sent = taken();
       if (values == nullptr) {
         EXPECT_THAT(sent, testing::IsEmpty()) << set;
-        EXPECT_EQ(traced, "") << set;
+        EXPECT_THAT(lines, testing::IsEmpty()) << set;
         continue;
       }
       ASSERT_EQ(values->size(), 42U);
       Words payload{7, 0, 1, 2, 42};
       payload.insert(payload.end(), values->begin(), values->end());
       EXPECT_THAT(sent, ElementsAre(Command{8 + 94, 0x0801, 2097, payload})) << set;
-      EXPECT_THAT(traced, testing::EndsWith(" : DSPAPI:TCID(0) Tx='" + std::string(name) +
-                                            "'(2097), Len=104\r\n"))
+      EXPECT_THAT(lines,
+                  ElementsAre("DSPAPI:TCID(0) Tx='" + std::string(name) + "'(2097), Len=104"))
           << set;
     }
-    XspyRestoreLevels();
   });
-  main_mcb.mcb_spy_dspapi = key;
-  gw_config_record.spy_level = 0;
 }
 
 // The recorder takes channel 1: both sides of channel 0 are mixed into it, at its own gains.

@@ -113,6 +113,21 @@ TEST_F(Converter, DescribesEveryImageOfAChain) {
   EXPECT_THAT(printed, HasSubstr("Calc Chksum=12CB  Read ChkSum=12CB"));
 }
 
+// The number of images is a 16-bit number, and a chain may have as many as it counts.
+TEST_F(Converter, TakesAChainOf65535Images) {
+  constexpr std::uint32_t kImages = 65535;
+  constexpr std::uint32_t kHeaderSize = 32;
+  Octets bytes(kImages * kHeaderSize);
+  base::ByteWriter out(bytes);
+  for (std::uint32_t id = 1; id <= kImages; ++id) {
+    out.be32(0x04300000).be32(id).be32(0).be32(0).be32(0).be32(0).be32(0);
+    out.be32(id < kImages ? kHeaderSize : 0);
+  }
+  ASSERT_EQ(convert(std::move(bytes)), 1) << printed;
+  ASSERT_EQ(list.items().size(), kImages);
+  EXPECT_EQ(list.items().back().id, kImages);
+}
+
 // Words 21 to 24 of the capability page are the echo remover's instances: the tail in the low
 // byte, and a bit for each use.
 TEST_F(Converter, ShowsEachEchoRemoverInstanceThatTheImageHas) {

@@ -154,7 +154,8 @@ TEST_F(ShellListing, OffersEachRoutineAndVariableByItsName) {
 
 using AddressRoutines = Registered;
 
-// A developer checks a typed address, in which a star stands for a dot as on the keypad.
+// A developer checks a typed address, in which a star stands for a dot as on the keypad, and the
+// words that the show and set commands take.
 TEST_F(AddressRoutines, TheShellChecksAnAddressTypedWithStarsOrDots) {
   const struct {
     const char* routine;
@@ -169,6 +170,14 @@ TEST_F(AddressRoutines, TheShellChecksAnAddressTypedWithStarsOrDots) {
       {"IPisValid", "1.2.3.4", 1},
       {"IPisValid", "1*2*3*4", 0},
       {"IPisValid", "10.0.0.0", 0},
+      // The checks of the developer's show and set commands.
+      {"check_ip_valid", "1.2.3.4", 1},
+      {"check_ip_valid", "1.2.3", 0},
+      {"check_ip_valid", "1.2.3.4.", 0},
+      {"util_on_off_parse_value", "On", 1},
+      {"util_on_off_parse_value", "oFF", 0},
+      {"util_on_off_parse_value", "1", 1},
+      {"util_on_off_parse_value", "0", 0},
   };
   for (const auto& [routine, text, valid] : cases) {
     EXPECT_THAT(

@@ -118,6 +118,25 @@ TEST_F(FontBench, ItsStartTellsTheConsoleOfEachLookWhileItWaits) {
   EXPECT_THAT(looks, testing::MatchesRegex("FFFB+FFFFFFF"));
 }
 
+// The characters in the first bytes of a text: a byte with its top bit set begins a character of
+// two bytes.
+TEST_F(FontBench, StrLengthCountsTheCharactersInTheFirstBytes) {
+  const struct {
+    const char* line;
+    int characters;
+  } cases[] = {{R"(lcd_get_str_length "ABCD", 2)", 2},
+               {R"(lcd_get_str_length "ABC", 10)", 3},
+               {R"(lcd_get_str_length "ABC", 0)", 0},
+               {R"(lcd_get_str_length "", 4)", 0},
+               {R"(lcd_get_str_length "A\xB0\xA1B", 4)", 3},
+               {R"(lcd_get_str_length "A\xB0\xA1B", 2)", 2},
+               {R"(lcd_get_str_length "\xB0\xA1\xB3\xAA", 3)", 2}};
+  for (const auto& [line, characters] : cases) {
+    EXPECT_THAT(phone().shell(line), HasSubstr("value = " + std::to_string(characters) + " "))
+        << line;
+  }
+}
+
 TEST_F(FontBench, CharToHexReadsTheDigitsOfBase16AndAnythingElseAsNought) {
   const struct {
     char c;

@@ -214,7 +214,8 @@ TEST_P(Display, ADateBeforeAnyTimeStartsTheClockAtNoon) {
   EXPECT_TRUE(comes_to_show(phone(), "12:00", 1s));
   EXPECT_THAT(phone().shell("main_time"), HasSubstr("The time is 2005-01-01 12:00:"));
   ASSERT_TRUE(comes_to_show(phone(), "12:01", 61s));
-  EXPECT_THAT(lab.now() - dated, testing::AllOf(testing::Ge(59s), testing::Le(61s)));
+  // A whole minute after the date, as the system clock: no server has given a time to add.
+  EXPECT_THAT(lab.now() - dated, testing::AllOf(testing::Ge(60s), testing::Le(61s)));
   // On the twelve-hour clock noon is 12 as well.
   order(order::switches({order::kClock12}));
   lab.run(1s);

@@ -105,6 +105,33 @@ TEST_F(DigitsOnTheWire, WaitForTheSenderFourTextsOfSixteenAtMost) {
   EXPECT_THAT(events_at(far_end), SizeIs(20 * 11));
 }
 
+// The sender keeps at most 100 digits to send: a text that would take it past them is cut.
+TEST_F(DigitsOnTheWire, TheSenderKeepsAHundredDigitsAtMost) {
+  std::string digits;
+  while (digits.size() < 7 * 16) digits += "0123456789*#";
+  digits.resize(7 * 16);
+  const auto hand_over = [&](std::size_t first, std::size_t texts) {
+    for (std::size_t text = first; text < first + texts; ++text) {
+      phone().shell("mDTMF_Send \"" + digits.substr(16 * text, 16) + "\"");
+    }
+  };
+  order(start_media(far_end));
+  hand_over(0, 4);
+  phone().shell("set_dtmf_send 1");
+  // The sender takes one text for each voice packet, and lets a digit go after eleven packets.
+  lab.run(100ms);
+  hand_over(4, 3);
+  lab.run(100ms);
+  phone().shell("vDTMF_Duration = 160");
+  lab.run(10s);
+
+  std::string sent;
+  for (const MediaPacket& event : events_at(far_end)) {
+    if (event.u8(1) >> 7U != 0) sent += std::string_view("0123456789*#").at(event.u8(12));
+  }
+  EXPECT_EQ(sent, digits.substr(0, 100));
+}
+
 // The DTMF task's queue holds 30 digits behind the one that it is playing: a 32nd handed to it
 // at once is refused, and the 31 others go out one after the other.
 TEST_F(DigitsOnTheWire, TheTaskHoldsThirtyDigitsBehindTheOneThatItPlays) {

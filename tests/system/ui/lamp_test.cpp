@@ -61,6 +61,22 @@ TEST_P(Lamps, EachNumberLightsItsOwnLampInItsColour) {
   EXPECT_THAT(lit(), ElementsAre());
 }
 
+// The ring lamp has both colours on every board, each on a line of its own, under either of its
+// numbers.
+TEST_P(Lamps, TheRingLampShowsEachColourAndBoth) {
+  for (const std::uint8_t colour : {1, 2, 3}) {
+    set({{order::kMessageLamp, order::kLit, colour}});
+    EXPECT_THAT(lit(), ElementsAre(Pair("RING", colour))) << int{colour};
+    set({{order::kMessageLamp, order::kDark}});
+    EXPECT_THAT(lit(), ElementsAre()) << int{colour};
+  }
+  // The ring pattern drives it by its other number, here in the first colour.
+  phone().shell("led_report_message 5, 94, 1");
+  ASSERT_TRUE(lab.run_until([&] { return phone().lamp("RING") != 0; }, 5s));
+  EXPECT_EQ(phone().lamp("RING"), 1);
+  phone().shell("led_report_message 3, 94");
+}
+
 TEST_P(Lamps, BlinkAtTheirRates) {
   set({{0, 1, 1}, {1, 3, 2}, {6, 5, 3}});
   EXPECT_THAT(watch("F01", 2), ElementsAre(Pair(1, 960), Pair(0, 960)));

@@ -105,6 +105,10 @@ TEST_P(Orders, TheTerminalSetUpPlacesTheClockAndTheDuration) {
   ASSERT_TRUE(comes_to_show(phone(), "15:30", 2s));
   EXPECT_EQ(line(0), "  MON          15:30");
   EXPECT_THAT(line(1), testing::StartsWith("   00:0"));
+
+  // Clock mode 8, and only it, asks for the 12-hour clock.
+  order(normal(25, zeros(18) + "08 01 00 00 13 00 00 02"));
+  EXPECT_TRUE(comes_to_show(phone(), "03:30", 2s));
 }
 
 // The terminal set-up gives channel 0 its side tone, ring and off-hook ring steps and its ring

@@ -132,6 +132,20 @@ TEST_F(DspInACall, AMutedMicrophoneStaysMutedThroughAReload) {
   EXPECT_LT(callee_heard(throughout), kSilent);
 }
 
+// The reload puts the call back on the device that was in use when it began: the speaker taken
+// with the handset still lifted stays the speaker.
+TEST_F(DspInACall, KeepsTheCallOnTheSpeakerTakenWithTheHandsetLifted) {
+  connect();
+  caller().press("SPEAKER");
+  lab.run(500ms);
+  ASSERT_THAT(caller().shell("app_get_dsp_mode 0"), HasSubstr("value = 0 = 0x0"));
+  caller().fault("dsp-hang");
+  lab.run(3s);
+
+  EXPECT_THAT(caller().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 1\n"));
+  EXPECT_THAT(caller().shell("app_get_dsp_mode 0"), HasSubstr("value = 0 = 0x0"));
+}
+
 using HungDsp = OneVoice;
 
 TEST_F(HungDsp, IsReloadedWhenIdleAndRingsAgain) {

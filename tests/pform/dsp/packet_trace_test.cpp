@@ -137,6 +137,12 @@ TEST_F(PacketTrace, DumpsBytesInHexadecimalAndAsCharacters) {
               ">>> | head, size=17"
               "\n+00 | 52 54 50 80 65 00 01 20 65 76 65 6e 74 20 7e 7b |RTP.e.. event ~{"
               "\n+10 | 7d                                              |}               \n");
+    // No size, or less, dumps no byte.
+    for (const std::int64_t size : {0, -5}) {
+      EXPECT_EQ(shell("mMEM_Dump", {{.text = "none"}, {.number = address}, {.number = size}}),
+                ">>> | none, size=" + std::to_string(size) + "\n")
+          << size;
+    }
   });
 }
 

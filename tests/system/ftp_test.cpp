@@ -5,6 +5,7 @@
 
 #include "lab/ip_host.h"
 #include "lab/tcp_client.h"
+#include "tests/support/ftp_steps.h"
 #include "tests/support/system_test.h"
 
 namespace tests {
@@ -63,16 +64,7 @@ class FtpImages : public SystemTest {
 
   /// Waits for the next command, which must be `expected`, and answers it.
   bool asked(lab::TcpClient& control, const std::string& expected, const std::string& answer) {
-    std::string& received = control.received();
-    if (!lab.run_until([&] { return received.find("\r\n") != std::string::npos; }, 5s)) {
-      ADD_FAILURE() << "no " << expected;
-      return false;
-    }
-    const std::string command = received.substr(0, received.find("\r\n"));
-    received.erase(0, command.size() + 2);
-    EXPECT_EQ(command, expected);
-    control.send(answer);
-    return command == expected;
+    return ftp_asked(lab, control, expected, answer);
   }
 
   lab::IpHost host{lab.lan(), kServer};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "lab/tcp_client.h"
+#include "tests/support/ftp_steps.h"
 #include "tests/support/registered.h"
 
 namespace tests {
@@ -420,16 +421,7 @@ class HarnessFlashDump : public Harness {
 
   /// Waits for the next command, which must be `expected`, and answers it.
   bool asked(lab::TcpClient& control, const std::string& expected, const std::string& answer) {
-    std::string& received = control.received();
-    if (!lab.run_until([&] { return received.find("\r\n") != std::string::npos; }, 5s)) {
-      ADD_FAILURE() << "no " << expected;
-      return false;
-    }
-    const std::string command = received.substr(0, received.find("\r\n"));
-    received.erase(0, command.size() + 2);
-    EXPECT_EQ(command, expected);
-    control.send(answer);
-    return command == expected;
+    return ftp_asked(lab, control, expected, answer);
   }
 
   /// Logs the telephone in, up to the start of the file's data.

@@ -13,9 +13,12 @@
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "tests/support/in_task.h"
+#include "tests/support/trace_lines.h"
 
 namespace orv {
 namespace {
+
+using tests::trace_lines;
 
 using testing::ElementsAreArray;
 using testing::HasSubstr;
@@ -52,13 +55,7 @@ class DspIndications : public testing::Test, host::Events {
       port::taskDelay(2);
       XspyRestoreLevels();
     });
-    Lines lines;
-    for (std::size_t at = 0; (at = printed_.find(" : ", at)) != std::string::npos;) {
-      const std::size_t end = printed_.find("\r\n", at);
-      lines.push_back(printed_.substr(at + 3, end - at - 3));
-      at = end;
-    }
-    return lines;
+    return trace_lines(printed_);
   }
 
   /// Everything that the console showed during the last `traced`.

@@ -16,9 +16,12 @@
 #include "port/shell.h"
 #include "tests/pform/dsp/command_log.h"
 #include "tests/support/on_network.h"
+#include "tests/support/trace_lines.h"
 
 namespace orv {
 namespace {
+
+using tests::trace_lines;
 
 using testing::ElementsAre;
 
@@ -83,12 +86,7 @@ class RtpSlots : public CommandLog, host::Events {
     EXPECT_NE(symbol, nullptr);
     if (symbol != nullptr) symbol->invoke({});
     port::taskDelay(2);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; (at = printed_.find(" : ", at)) != std::string::npos;) {
-      const std::size_t end = printed_.find("\r\n", at);
-      lines.push_back(printed_.substr(at + 3, end - at - 3));
-      at = end;
-    }
+    std::vector<std::string> lines = trace_lines(printed_);
     printed_.clear();
     return lines;
   }
@@ -96,12 +94,7 @@ class RtpSlots : public CommandLog, host::Events {
   /// The trace lines that the console has shown since the last call, without their times.
   std::vector<std::string> traced() {
     port::taskDelay(2);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; (at = printed_.find(" : ", at)) != std::string::npos;) {
-      const std::size_t end = printed_.find("\r\n", at);
-      lines.push_back(printed_.substr(at + 3, end - at - 3));
-      at = end;
-    }
+    std::vector<std::string> lines = trace_lines(printed_);
     printed_.clear();
     return lines;
   }

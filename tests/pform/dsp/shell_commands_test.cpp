@@ -16,6 +16,7 @@
 #include "tests/pform/dsp/command_log.h"
 #include "tests/support/console_listener.h"
 #include "tests/support/shell_routine.h"
+#include "tests/support/trace_lines.h"
 
 namespace orv {
 namespace {
@@ -233,14 +234,7 @@ class TracedCommands : public CommandLog {
   /// The text of each line traced since the last call, without its time.
   std::vector<std::string> traced() {
     port::taskDelay(1);
-    const std::string text = console_.take();
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; (at = text.find(" : ", at)) != std::string::npos;) {
-      const std::size_t end = text.find("\r\n", at);
-      lines.push_back(text.substr(at + 3, end - at - 3));
-      at = end;
-    }
-    return lines;
+    return tests::trace_lines(console_.take());
   }
 
  private:

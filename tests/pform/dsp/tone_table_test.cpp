@@ -23,9 +23,12 @@
 #include "tests/support/console_listener.h"
 #include "tests/support/new_program.h"
 #include "tests/support/shell_routine.h"
+#include "tests/support/trace_lines.h"
 
 namespace orv {
 namespace {
+
+using tests::trace_lines;
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -353,17 +356,6 @@ TEST_F(ToneTask, EachToneRepeatsAfterItsTimes) {
       EXPECT_EQ(played.tones.size(), 2U) << "row " << row;
     }
   });
-}
-
-/// The trace lines of a text, without their times.
-std::vector<std::string> trace_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; (at = text.find(" : ", at)) != std::string::npos;) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at + 3, end - at - 3));
-    at = end;
-  }
-  return lines;
 }
 
 // Each request is traced with its channel and row, and the task traces each sound that it starts

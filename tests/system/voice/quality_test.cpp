@@ -201,6 +201,32 @@ TEST_F(Reports, ACallThatEndsWithTheRegistrationIsSummedUpApartFromTheNext) {
   EXPECT_EQ(summaries().back().be16(66), 2U);
 }
 
+// The trace tells when a call's report begins and ends, and only when it does: a monitor without
+// an address or a port is refused, and the call goes on without a report.
+TEST_F(Reports, TheTraceSaysWhenAReportBeginsAndEnds) {
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  const auto traced = [&](const lab::Order& media, std::string_view text) {
+    phone().history().console.clear();
+    order(media);
+    lab.run(200ms);
+    return phone().has_printed(std::string(text));
+  };
+  EXPECT_TRUE(traced(start_media(far_end, {.monitor = kMonitor, .reports_per_summary = 1}),
+                     "QOSMonitor Opened"));
+  EXPECT_TRUE(traced(lab::order::stop_media(), "QOSMonitor Closed"));
+
+  for (const base::Endpoint refused :
+       {base::Endpoint{{}, 7000}, base::Endpoint{kServerAddress, 0}}) {
+    SCOPED_TRACE(refused.port);
+    EXPECT_FALSE(traced(start_media(far_end, {.monitor = refused, .reports_per_summary = 1}),
+                        "QOSMonitor Opened"));
+    EXPECT_TRUE(phone().has_printed("RTP START"));
+    EXPECT_FALSE(traced(lab::order::stop_media(), "QOSMonitor Closed"));
+    EXPECT_TRUE(phone().has_printed("RTP Stop"));
+  }
+  EXPECT_THAT(summaries(), SizeIs(1));
+}
+
 TEST_F(Reports, AreTakenOnlyFromThePeerAndOnlyWhenWhole) {
   FarEnd stranger(lab.lan(), 241);
   const lab::Octets whole = sender_report(0, 0);

@@ -217,6 +217,13 @@ TEST_F(Harness, TheLoadMeterLogsItsFigureAtTheLevelItsShareOfTheMaximumGivesIt) 
   // Each second is 500 ticks exactly, so the lines are 2000 ms apart to the millisecond.
   EXPECT_EQ(stamps[1] - stamps[0], 2000);
   EXPECT_EQ(stamps[2] - stamps[1], 2000);
+  // The logged interval counts from the last line: 2001 ms are reached at every third measurement.
+  phone().shell("qxa_idle_print_interval = 2001");
+  lab.run(3s);
+  ASSERT_EQ(logged(10s).size(), 3U);
+  EXPECT_EQ(stamps[1] - stamps[0], 3000);
+  EXPECT_EQ(stamps[2] - stamps[1], 3000);
+  phone().shell("qxa_idle_print_interval = 2000");
   for (const std::string& line : idle) {
     // The figures agree: MIPS are the KIPS over 1000, and the percent their share of the maximum.
     const double kips = std::stod(line.substr(line.find("KIPS: ") + 6));

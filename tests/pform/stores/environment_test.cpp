@@ -441,7 +441,10 @@ TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
         poke(kEnv, intact);
         content[at + 4] = length;
         start_again();
-        EXPECT_THAT(printed, StartsWith("Env: 1 damaged record(s), the first at offset "));
+        char first[64];
+        std::snprintf(first, sizeof first,
+                      "Env: 1 damaged record(s), the first at offset 0x%04zx, ", at - kEnv);
+        EXPECT_THAT(printed, StartsWith(first));
         EXPECT_EQ(printed.find("Env:", 1), std::string::npos) << printed;
         expect_settings(before);
 

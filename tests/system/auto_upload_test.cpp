@@ -262,6 +262,38 @@ TEST_F(AutoUpload, TracesTheWordsOfEachTransferCommandAndEachStateItPasses) {
   EXPECT_THAT(tftp.requests(), testing::Each(std::string("first.gz")));
 }
 
+// When the stack has no socket for the accepted client, the server goes back to open its socket
+// afresh; when that fails too, a helper task of the highest priority starts a new server 5 s later.
+TEST_F(AutoUpload, WithoutSocketsItGivesUpAndANewServerStartsFiveSecondsLater) {
+  lab::Telephone& phone = start_registered(201);
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy UPLD 0")");
+  phone.shell("socketRefuse 2");
+  phone.history().console.clear();
+  connect();
+  EXPECT_TRUE(client->has_ended());
+  EXPECT_THAT(phone.shell("i"), testing::ContainsRegex("\nrestart_upld +[0-9a-f]+ +1 "));
+  std::string console =
+      std::regex_replace(phone.console(), std::regex(R"(\d\d:\d\d:\d\d\[\d\d\d\] : )"), "");
+  std::erase(console, '\r');
+  EXPECT_THAT(console, HasSubstr("UPLD: accept failed\nUPLD: Going Idle\n"
+                                 "UPLD: #################### UPLD_idle()\n"
+                                 "UPLD: socket (openTcpRecvSocket) FAILED\n"
+                                 "UPLD: SOCKET ERROR - REINIT TASK\n"));
+  EXPECT_THAT(console, Not(HasSubstr("Can not create")));
+
+  // The failure came a second ago, when the client connected.
+  lab.run(2500ms);
+  EXPECT_EQ(connect(), "") << "no one listens";
+  EXPECT_TRUE(client->has_ended());
+  EXPECT_THAT(phone.console(), Not(HasSubstr("AutoUploaer Enabled")));
+  lab.run(1s);
+  EXPECT_THAT(phone.console(), HasSubstr("[BOOTMSG] UPLD: AutoUploaer Enabled and Initialized\n"));
+  EXPECT_EQ(connect(), "\n\rUser:");
+  EXPECT_EQ(log_in(), "230 Logged in.\n\r");
+  EXPECT_THAT(phone.shell("i"), Not(HasSubstr("restart_upld")));
+}
+
 // A line ends at a line feed, a carriage return or a zero byte, whichever the tool sends, and an
 // empty line is no line.
 TEST_F(AutoUpload, ALineEndsAtALineFeedACarriageReturnOrAZeroByte) {

@@ -278,6 +278,44 @@ TEST_F(Web, ASilentClientIsDroppedAfterTenSeconds) {
   EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
 }
 
+// When the stack has no socket for a client, the client is dropped unanswered, and the server
+// waits a tenth of a second before it takes the next.
+TEST_F(Web, AClientWithoutASocketIsDroppedAndTheNextServedATenthOfASecondLater) {
+  phone().shell("socketRefuse 1");
+  phone().history().console.clear();
+  lab::TcpClient dropped(host, kWebServer);
+  lab::TcpClient next(host, kWebServer);
+  next.send("GET / HTTP/1.0\r\n" + kUser + "\r\n");
+  lab.run(90ms);
+  EXPECT_TRUE(dropped.has_ended());
+  EXPECT_EQ(dropped.received(), "");
+  EXPECT_TRUE(phone().has_printed("HTTP : Accept failed ...\n"));
+  EXPECT_EQ(next.received(), "");
+  EXPECT_TRUE(lab.run_until([&] { return next.has_ended(); }, 1s));
+  EXPECT_THAT(next.received(), StartsWith("HTTP/1.0 200 OK\r\n"));
+}
+
+// Without a socket to listen on, the server says so and ends; a later start serves.
+class WebWithoutASocket : public Registered {};
+
+TEST_F(WebWithoutASocket, SaysSoAndEndsAndALaterStartServes) {
+  phone().shell("socketRefuse 1");
+  phone().shell("vxhttp");
+  lab.run(100ms);
+  EXPECT_TRUE(phone().has_printed("HTTP: Can't get server socket\n"));
+  EXPECT_THAT(phone().shell("i"), Not(HasSubstr("GW_HTTPD")));
+  lab::TcpClient refused(host, kWebServer);
+  lab.run(100ms);
+  EXPECT_TRUE(refused.has_ended());
+  EXPECT_EQ(refused.received(), "");
+
+  phone().shell("vxhttp");
+  lab::TcpClient served(host, kWebServer);
+  served.send("GET / HTTP/1.0\r\n" + kUser + "\r\n");
+  EXPECT_TRUE(lab.run_until([&] { return served.has_ended(); }, 1s));
+  EXPECT_THAT(served.received(), StartsWith("HTTP/1.0 200 OK\r\n"));
+}
+
 TEST_F(Web, TheIndexPageShowsEachSettingInItsRow) {
   const std::string page = get("/");
   const std::pair<const char*, std::string> rows[] = {

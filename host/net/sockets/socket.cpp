@@ -1,6 +1,7 @@
 // The table of sockets, and the calls that apply to every kind.
 #include "host/net/sockets/socket.h"
 
+#include <algorithm>
 #include <map>
 
 #include "host/net/net_task.h"
@@ -27,22 +28,35 @@ void set_flag(ip_pcb& block, u8_t flag, bool on) {
   block.so_options = static_cast<u8_t>(on ? block.so_options | flag : block.so_options & ~flag);
 }
 
+/// Sockets still to be refused as though the table were full; a test tool for the paths that
+/// a telephone takes when its stack runs short.
+int refusals = 0;
+
 void socketShow() {
   port::printf("sockets %zu of %zu\n", sockets().size(), kMaxSockets);
 }
 
+/// The next `count` sockets, whether opened or accepted, are refused.
+int socketRefuse(int count) {
+  refusals = std::max(count, 0);
+  return port::OK;
+}
+
 SHELL_ROUTINE(socketShow);
+SHELL_ROUTINE(socketRefuse);
 
 }  // namespace
 
 void power_off_sockets() {
   for (auto& [id, socket] : sockets()) socket->waiters.forget();
   sockets().clear();
+  refusals = 0;
 }
 
 port::SocketId add_socket(std::unique_ptr<Socket> socket) {
   static int next_id = kFirstId;
-  if (sockets().size() == kMaxSockets) {
+  if (refusals > 0 || sockets().size() == kMaxSockets) {
+    refusals = std::max(refusals - 1, 0);
     port::errnoSet(port::Errno::no_resources);
     return port::SocketId::none;
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,28 @@ TEST_F(VoiceQuality, AReportHoldsAtMostFiftyResultsAndMayHoldNone) {
       qos_monitor_close();
       received(server);
     }
+  });
+}
+
+// With every socket in use the report cannot go: it says so, and its results wait for the next.
+TEST_F(VoiceQuality, AReportWithNoSocketToSpareFailsAndKeepsItsResults) {
+  with_server([&](const port::ScopedSocket& server) {
+    ASSERT_EQ(qos_monitor_open(kServer, 1, kPeer), 1);
+    qos_set_resultlist(0, 5, 30, 2, 150, "4.20");
+    printed();
+    {
+      std::vector<std::unique_ptr<port::ScopedSocket>> taken;
+      do {
+        taken.push_back(std::make_unique<port::ScopedSocket>(port::SocketType::udp));
+      } while (taken.back()->is_open());
+      EXPECT_EQ(qos_send_result_to_monitoring_server(), 0);
+      EXPECT_EQ(printed(), "ERROR: qos_send_result_to_monitoring_server(), socket error\n");
+    }
+    EXPECT_THAT(received(server), testing::IsEmpty());
+    EXPECT_EQ(qos_send_result_to_monitoring_server(), 1);
+    const Octets datagram = received(server);
+    ASSERT_EQ(datagram.size(), 108U + 18);
+    EXPECT_EQ(Octets(datagram.begin() + 108, datagram.end()), result(150, 2, 30, "4.20"));
   });
 }
 

@@ -204,9 +204,9 @@ class Walk {
   }
 
   /// A value's bytes could look like a head by chance, but hardly a whole chain of them up to the
-  /// end of the log.
+  /// end of the log. The chain may be empty at the section's end, behind a record that fills it.
   [[nodiscard]] std::optional<port::Address> next_sound_record() const {
-    for (port::Address at = position_ + kEnvUnit; at < section_.end(); at += kEnvUnit) {
+    for (port::Address at = position_ + kEnvUnit; at <= section_.end(); at += kEnvUnit) {
       if (starts_sound_chain(at)) return at;
     }
     return std::nullopt;

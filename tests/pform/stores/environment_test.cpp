@@ -457,6 +457,28 @@ TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
   });
 }
 
+// Behind the last record of a full section no record begins, only the file system.
+TEST_F(Environment, LosesNoSettingToADamagedLengthByteOfTheRecordThatFillsTheSection) {
+  on_the_board([&] {
+    fill_up();
+    const std::string value(229, 'v');
+    ASSERT_EQ(sys_setenv("LAST", value), 0) << "15 units, up to the last byte";
+    const SettingMap before = live_settings();
+    const std::size_t at = records().back();
+    ASSERT_EQ(at, kFfs - 15 * 16);
+    const std::string intact = peek(kEnv, kEnd - kEnv);
+    for (const std::uint8_t length : {0, 14, 0xFF}) {
+      SCOPED_TRACE("length " + std::to_string(length));
+      poke(kEnv, intact);
+      content[at + 4] = length;
+      start_again();
+      EXPECT_THAT(printed, StartsWith("Env: 1 damaged record(s), the first at offset 0xff10, 1 of "
+                                      "them read whole; "));
+      expect_settings(before);
+    }
+  });
+}
+
 TEST_F(Environment, AgreesWithAPlainMapThroughRandomChanges) {
   on_the_board([&] {
     const std::vector<std::string> names = {"IPA", "HWA_0", "TFTPCFG", "A", "AB", "IPA_", "DNS1"};

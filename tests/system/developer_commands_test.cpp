@@ -360,6 +360,19 @@ TEST_F(ShowAndSet, TheCodingListingRewritesAnUnknownCodingType) {
   EXPECT_EQ(lab::Octets(answer.end() - 3, answer.end()), (lab::Octets{2, 1, 3}));
 }
 
+// Until a server or a person sets them, the channel's steps are those of a first start: 4 for
+// each, and 7 for the speaker's.
+TEST_F(ShowAndSet, AStartedTelephoneHasTheFirstSteps) {
+  EXPECT_THAT(mxp(phone(), "show kp"), HasSubstr("show kp     ring_vol       :  4\n"
+                                                 "show kp     hs_rx_vol      :  4\n"
+                                                 "show kp     spk_rx_vol     :  7\n"
+                                                 "show kp     ring_freq      :  4\n"
+                                                 "show kp     side_vol       :  4\n"
+                                                 "show kp     key_vol        :  4\n"
+                                                 "show kp     tx_vol         :  4\n"
+                                                 "show kp     off_ring_vol   :  4\n"));
+}
+
 TEST_F(ShowAndSet, ReadsTheServerSlotOnceBeforeListingIt) {
   const std::string listing = mxp(phone(), "show kp");
   EXPECT_THAT(listing, ContainsRegex("^\ngetServer\\[[0-9]+\\] kp_mcb.kp_phone_id=201, "

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "host/kernel/scheduler.h"
 #include "host/program/events.h"
 #include "pform/vxworks/mxp/src/blocks.h"
 #include "pform/vxworks/mxp/src/message_ring.h"
@@ -566,8 +567,10 @@ TEST(Executive, ATaskOrQueueThatTheSystemRefusesGivesItsBlockBack) {
     constexpr int kInvalid = 1000 + static_cast<int>(port::Errno::invalid);
     // Beyond the least urgent priority.
     mvxSetAppPriorityBase(250);
+    const std::size_t semaphores = host::semaphore_count();
     EXPECT_EQ(XtCreate({"LOW", 9, 4096}, rest, 0, nullptr), kInvalid);
     EXPECT_EQ(port::taskNameToId("tMVX_LOW"), port::TaskId::none);
+    EXPECT_EQ(host::semaphore_count(), semaphores) << "the task's wake-up semaphore";
     // The base is added: 95 becomes less urgent than the test's own 100.
     mvxSetAppPriorityBase(10);
     mxp_tcb* later = nullptr;

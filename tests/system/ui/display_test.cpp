@@ -675,6 +675,24 @@ TEST_P(Display, TheShellOrdersAnUpgradeProgressWithTheStageAndPercentageInTheCom
   }
 }
 
+// A conflict over the address or over the MAC address takes the whole screen, with the other
+// station on the second line, and the clock stops so as not to write over it.
+TEST_P(Display, AConflictNamesItsKindAndTheOtherStationAndStopsTheClock) {
+  const struct {
+    int command;
+    const char* title;
+  } conflicts[] = {{18, "IP CONFLICT"}, {19, "MAC CONFLICT"}};
+  for (const auto& [command, title] : conflicts) {
+    start_clock();
+    lab.run(1s);
+    ASSERT_THAT(phone().lcd()[1], HasSubstr("Mon 15 Jan")) << title;
+    phone().shell("lcd_report_message 0, " + std::to_string(command) + R"(, 0, "1234:5678:9abc")");
+    lab.run(100ms);
+    EXPECT_THAT(phone().lcd(), ElementsAre(title, "1234:5678:9abc"));
+    EXPECT_THAT(watch(0, 2s), ElementsAre()) << title;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Display, kBothDisplays, testing::PrintToStringParamName());
 
 // Before the server has sent any screen, the copies of the lines are blank: a text goes into a

@@ -427,6 +427,8 @@ TEST_F(Environment, WritesTheCopyBackWhereverThePowerIsCutAgainInThat) {
 
 TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
   on_a_used_board([&] {
+    // A value whose second unit begins like a record of two units, which its bytes do not fill.
+    sys_setenv("V", std::string(9, 'p') + "h\xFD\xFF\xFF\x02" + std::string(40, 'q'));
     const SettingMap before = live_settings();
     const std::string intact = peek(kEnv, kEnd - kEnv);
     const auto offsets = records();
@@ -434,7 +436,8 @@ TEST_F(Environment, LosesNoSettingToADamagedLengthByte) {
     for (const std::size_t at : offsets) {
       // Zero, past the end of the log, and short of the record's own last unit.
       std::vector<std::uint8_t> damaged = {0, 0xFF};
-      if (content[at + 4] > 1) damaged.push_back(content[at + 4] - 1);
+      const auto units = static_cast<std::uint8_t>(intact[at - kEnv + 4]);
+      if (units > 1) damaged.push_back(units - 1);
       for (const std::uint8_t length : damaged) {
         SCOPED_TRACE("length " + std::to_string(length) + " in the record at offset " +
                      std::to_string(at - kEnv));

@@ -158,6 +158,14 @@ TEST_P(Developer, TheStatusRoutinesShowTheClientAsItStands) {
   EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
 }
 
+// A bench script takes the signal port's semaphore before it uses the port, and gives it back.
+TEST_P(Developer, TheSignalPortIsTakenAndGivenInTurn) {
+  for (int turn = 0; turn < 2; ++turn) {
+    EXPECT_EQ(returned(phone(), "sysSemBGet_signal"), "0") << turn;
+    EXPECT_EQ(returned(phone(), "sysSemBRelease_signal"), "0") << turn;
+  }
+}
+
 // While the client takes the WAN link for down, each sender says that it sent nothing; once the
 // link is seen again each says that it sent its message.
 TEST_P(Developer, EachSenderSaysWhetherTheLinkLetItSend) {

@@ -338,6 +338,9 @@ TEST_P(Registration, LinkTestsAlternateBetweenTheSocketsOnceACallHasOpenedTheSec
                                 lab::order::stop_media()});
   server.setup().link_test_seconds = 30;
   lab.run(11s);
+  // The turns count from the first test since the start: a KP telephone's first turn is the
+  // signalling socket's, an HXR telephone's the RTP socket's.
+  const std::size_t earlier = server.reports(lab::kLinkTest).size();
   server.forget_reports();
   lab.run(120s);
 
@@ -345,8 +348,9 @@ TEST_P(Registration, LinkTestsAlternateBetweenTheSocketsOnceACallHasOpenedTheSec
   EXPECT_THAT(gaps(tests), ElementsAre(about(30s), about(30s), about(30s)));
   ASSERT_GE(tests.size(), 2);
   EXPECT_NE(tests[0].from.port, tests[1].from.port);
-  for (const lab::Report& test : tests) {
+  for (std::size_t turn = earlier; const lab::Report& test : tests) {
     const bool on_media = test.from.port == 9000;
+    EXPECT_EQ(on_media, turn++ % 2 == (is_kp() ? 1 : 0)) << "turn " << turn - 1;
     if (is_kp()) {
       EXPECT_EQ(test.to.port, on_media ? 9000 : 6000);
       EXPECT_EQ(test.header, octets("7e80 0101 0014 06101011 29 36"));

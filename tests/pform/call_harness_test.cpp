@@ -67,6 +67,8 @@ TEST(CallHarness, TheRoutinesSetTheVariablesThatTheShellShows) {
       ASSERT_TRUE(type(routine, arguments).has_value()) << routine << " is not in the shell";
       EXPECT_EQ(type(variable, {}), value) << routine << " then " << variable;
     }
+    // A bench script waits for the answer of the routine that readies the auto-answer.
+    EXPECT_EQ(type("autocall_ready", {}), 1);
     type("rtp_call_show", {0});
   });
 }

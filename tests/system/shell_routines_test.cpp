@@ -316,6 +316,31 @@ TEST_F(DeveloperRoutines, TheMainQueueHoldsTwentyMessagesWhileTheMainTaskIsHeld)
   EXPECT_EQ(handled, 20U);
 }
 
+// A key timer posts to the main queue past the routers' limit, so that a held main task can have
+// more waiting than a ring could have sent; the check then gives the queue a new main task.
+TEST_F(DeveloperRoutines, MoreThanTwentyWaitingRestartsTheMainTask) {
+  constexpr const char* kUnknown = "cm_send_to_uiu_message 77, 0, 0";
+  phone().key_down("5");  // The long-press timer runs out 420 ms after the press is seen.
+  lab.run(100ms);
+  phone().shell("taskSuspend \"tMVX_MAIN\"");
+  for (int sent = 0; sent < 20; ++sent) {
+    ASSERT_THAT(phone().shell(kUnknown), HasSubstr("value = 1 = 0x1")) << sent;
+  }
+  lab.run(500ms);
+  ASSERT_THAT(phone().shell("cm_message_count"), HasSubstr("value = 21 = 0x15"));
+  EXPECT_THAT(phone().shell(R"(cm_check_message "probe", 0)"), HasSubstr("value = 0 = 0x0"));
+  EXPECT_TRUE(
+      comes_to_print(phone(), "probe Successful return. cm count in the message = 21\n", 1s));
+  EXPECT_FALSE(phone().has_printed("cm count in the message = 21\nprobe")) << "it was not asked to";
+
+  // What waited went with the old task; the new one takes what comes.
+  phone().history().console.clear();
+  EXPECT_THAT(phone().shell("cm_message_count"), HasSubstr("value = 0 = 0x0"));
+  EXPECT_THAT(phone().shell(kUnknown), HasSubstr("value = 1 = 0x1"));
+  EXPECT_TRUE(comes_to_print(phone(), "????? UIU Task: unknown message(eventid:77, keyId:0)", 1s));
+  phone().key_up("5");
+}
+
 // The router hands each kind of DSP request to its action: a failure restarts the DSP, the volume
 // kinds change channel 0's steps, and kinds 5 and 8 are unknown.
 TEST_F(DeveloperRoutines, TheRouterHandsEachDspRequestToItsAction) {

@@ -519,9 +519,12 @@ TEST_F(CallPlan, EachCallDialsSendsTalksAndHangsUpInItsTimes) {
   const lab::Time started = lab.now();
   const std::string said = phone().shell(R"(orv_autotest 2, 1, "123", 0, 1000, 2000, 3000)");
   EXPECT_THAT(said, HasSubstr("Auto Call Start => 123\n"));
+  // A bench script reads the switch to know that a test runs.
+  EXPECT_THAT(phone().shell("test_start"), HasSubstr("value = 1 = 0x1"));
   ASSERT_TRUE(comes_to_print(phone(), "# Signal count = 0001", 10s));
   lab.run(500ms);
   phone().shell("orv_autotest 2, 0");
+  EXPECT_THAT(phone().shell("test_start"), HasSubstr("value = 0 = 0x0"));
   lab.run(10s);
   EXPECT_THAT(phone().console(), HasSubstr("**************************************\n"
                                            "* Call Test : ORV to ORV\t\t\t  \n"

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "host/board/bus.h"
 #include "pform/bsp/config_record.h"
 #include "tests/pform/stores/files_bench.h"
 
@@ -354,6 +355,43 @@ TEST_F(Files, OnlyAFileSystemIsMountedInASlotAndAnUnmountedOneIsOutOfReach) {
 
     shell("ffs_init");
     EXPECT_EQ(read("/etc/f"), "data");
+  });
+}
+
+TEST_F(Files, NineFileSystemsAreMountedAtMostAndASlotReadsItsOwnImage) {
+  constexpr port::Address kSlots = 0xBC00'0000;
+  constexpr std::size_t kSlotSize = 0x8000;
+  host::Memory images(kSlots, 9 * kSlotSize, std::chrono::nanoseconds(20));
+  for (int slot = 1; slot <= 9; ++slot) {
+    // An empty image of 32 KB with the file /etc/n, which holds the slot's number.
+    const std::string image = with(kEmptyImage, {{4, "\0\x80\0\0"s}}) +
+                              "\x01\0\xFF\x81\0\0\0\0\0\0\x01\x01\0\0\xFF"
+                              "n"s +
+                              std::to_string(slot) + "\xFF\xFF";
+    std::ranges::copy(base::as_bytes(image),
+                      images.bytes().subspan((slot - 1) * kSlotSize).begin());
+  }
+  mounted([&] {
+    for (int slot = 1; slot <= 8; ++slot) {
+      shell("ffs_AddNewSlotMount", {{slot}});
+      EXPECT_EQ(result.number, 0) << slot;
+    }
+    EXPECT_EQ(read("/slot1/etc/n"), "1");
+    EXPECT_EQ(read("/slot8/etc/n"), "8");
+    shell("ffs_AddNewSlotMount", {{4}});
+    EXPECT_EQ(result.number, 5) << "already mounted";
+
+    shell("ffs_AddNewSlotMount", {{9}});
+    EXPECT_NE(result.number, 0) << "a tenth mount";
+    EXPECT_EQ(read("/slot9/etc/n"), std::nullopt);
+    shell("ffs_RemoveSlotMount", {{4}});
+    EXPECT_EQ(result.number, 0);
+    shell("ffs_AddNewSlotMount", {{9}});
+    EXPECT_EQ(result.number, 0);
+    EXPECT_EQ(read("/slot9/etc/n"), "9");
+    EXPECT_EQ(read("/slot4/etc/n"), std::nullopt);
+    EXPECT_EQ(read("/etc/n"), std::nullopt) << "slot 0 is the section FFS";
+    shell("ffs_init");
   });
 }
 

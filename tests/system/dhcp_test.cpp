@@ -6,6 +6,7 @@
 #include "base/hex.h"
 #include "lab/dhcp_server.h"
 #include "tests/support/registered.h"
+#include "tests/support/trace_lines.h"
 
 namespace tests {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using base::Ipv4Address;
 using lab::DhcpMessage;
 using testing::HasSubstr;
+using testing::Not;
 using Type = DhcpMessage::Type;
 using Heard = lab::DhcpServer::Heard;
 
@@ -507,6 +509,29 @@ TEST_F(Dhcp, TheShellReadsTheStateAndRebindingTimeAndStartsTheClientOver) {
   EXPECT_TRUE(dhcp.heard()[heard].broadcast);
   EXPECT_EQ(dhcp.heard()[heard].message.type(), Type::discover);
   EXPECT_TRUE(comes_to_show(phone, "IP Changed", 5s)) << "the lease that follows is a new one";
+}
+
+// A socket that cannot be opened stops the client for good: it never asks again.
+TEST_F(Dhcp, WithoutASocketTheClientStopsForGood) {
+  lab::Telephone& phone = start_bound();
+  phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+  phone.shell(R"(dbgcmd "spy DHCPC 0")");
+  phone.history().console.clear();
+  const std::size_t heard = dhcp.heard().size();
+  EXPECT_THAT(phone.shell("i"), HasSubstr("tMVX_DHCT "));
+  phone.shell("socketRefuse 1");
+  phone.shell("dhcpc_start");
+  lab.run(1s);
+  std::string traced;
+  for (const std::string& line : trace_lines(phone.console())) traced += line + "\n";
+  EXPECT_THAT(traced, HasSubstr("DHCPC: socket (openSendSocket) FAILED\n"
+                                "DHCPC: SOCKET ERROR - REINIT TASK\n"));
+  EXPECT_TRUE(phone.has_printed("[DHCPC] openSendSocket() (FATAL) error !!!\n"));
+  lab.run(200s);
+  phone.shell("dhcpc_start");
+  lab.run(10s);
+  EXPECT_EQ(dhcp.heard().size(), heard);
+  EXPECT_THAT(phone.shell("i"), Not(HasSubstr("DHCT")));
 }
 
 // The client reads its queue only while it waits for a timer or a start: while it asks for a lease,

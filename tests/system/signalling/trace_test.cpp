@@ -154,5 +154,42 @@ TEST_F(SignallingTrace, NamesEachMessageAsItArrives) {
   EXPECT_TRUE(phone().has_printed("<========   [][159] "));
 }
 
+// A developer may have each datagram heard dumped, sixteen bytes a line under a heading of
+// columns; of an audio order, only what comes before the call's keys.
+TEST_F(SignallingTrace, ADeveloperMayHaveEachDatagramDumpedButACallsKeys) {
+  const std::string rule(55, '-');
+  const std::string heading = "      00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n" + rule;
+  phone().shell(R"(dbgcmd "set sys spylevel 0")");
+  phone().shell("kp_show_status 0, 2");
+  phone().history().console.clear();
+  order(large(49, "01 02 03 04 05 06 07 08"));
+  EXPECT_THAT(phone().console(), HasSubstr("Receive MSG DATA"));
+  EXPECT_THAT(phone().console(),
+              HasSubstr(heading + "\n0000  7e 80 00 00 00 14 00 00 00 00 11 31 01 02 03 04 " +
+                        "\n0010  05 06 07 08 \n" + rule + "\n"));
+  // Orders as long as an audio order's are dumped whole.
+  order({large(49, zeros(60)), normal(51, zeros(60))});
+  EXPECT_THAT(phone().console(), Not(HasSubstr("**")));
+
+  phone().history().console.clear();
+  order(lab::order::start_media(lab::Dialect::kp, {.srtp = lab::Srtp::tag80},
+                                {kServerAddress, 9100}, lab::SrtpKey{0xA1, 0xB2},
+                                lab::SrtpKey{0xC3, 0xD4}));
+  // Its 126 bytes, from byte 52 of its payload on.
+  std::string hidden;
+  for (int offset = 0x40; offset < 126; offset += 16) {
+    hidden += "\n00" + std::to_string(offset / 16) + "0  ";
+    for (int byte = offset; byte < std::min(offset + 16, 126); ++byte) hidden += "\\*\\* ";
+  }
+  EXPECT_THAT(phone().console(),
+              testing::ContainsRegex("\n0030  ([0-9a-f]{2} ){16}" + hidden + "\n-{55}\n"));
+  order(lab::order::stop_media());
+
+  phone().shell("LOW_RX_MESSEAGE_DEBUG = 0");
+  phone().history().console.clear();
+  order(large(49, "01 02 03 04 05 06 07 08"));
+  EXPECT_THAT(phone().console(), Not(HasSubstr(rule)));
+}
+
 }  // namespace
 }  // namespace tests::signalling

@@ -326,5 +326,21 @@ TEST_F(CommandLog, RecordingMixesBothSidesOfChannel0IntoChannel1) {
   });
 }
 
+// The shell's gain-control option starts on, and each switch says which way it went.
+TEST(GainControlOption, IsShownAsItWasLastSet) {
+  tests::Console console;
+  const std::string shown_on = "\n# AGC=Enable\n==============\n";
+  type("show_agc", {});
+  EXPECT_EQ(console.take(), shown_on);
+  type("set_agc_disable", {});
+  EXPECT_EQ(console.take(), "\n## Automatic gain contro disable...\n");
+  type("show_agc", {});
+  EXPECT_EQ(console.take(), "\n# AGC=Disable\n==============\n");
+  type("set_agc_enable", {});
+  EXPECT_EQ(console.take(), "\n## Automatic gain control enable...\n");
+  type("show_agc", {});
+  EXPECT_EQ(console.take(), shown_on);
+}
+
 }  // namespace
 }  // namespace orv

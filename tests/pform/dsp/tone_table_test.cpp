@@ -400,6 +400,56 @@ TEST_F(ToneTask, TracesEachRequestSoundAndPeriod) {
   });
 }
 
+// A request for a closed channel, or for a channel beyond the two, is refused before it reaches
+// the task, and plays nothing.
+TEST_F(ToneTask, ARequestForAClosedChannelOrOneBeyondTheTwoIsRefused) {
+  with_tone_task([&] {
+    const std::function<void(int)> requests[] = {
+        [](int channel) { kp_tone_on(channel, 3, 0); },
+        [](int channel) { kp_tone_off(channel); },
+        [](int channel) { kp_ring_on(channel, 0, 0); },
+        [](int channel) { kp_offhook_ring_on(channel, 0, 0); },
+        [](int channel) { kp_ring_off(channel); },
+        [](int channel) { kp_beep_on(channel, 1); },
+        [](int channel) { kp_tone_dtmf(channel, true); },
+    };
+    // Channel 2 is refused while channel 1 is open.
+    for (const int channel : {2, 1}) {
+      if (channel == 1) app_set_dsp_status(1, ChannelState::CLOSE);
+      for (std::size_t request = 0; request < std::size(requests); ++request) {
+        console_.take();
+        requests[request](channel);
+        port::taskDelay(10);
+        EXPECT_THAT(trace_lines(console_.take()),
+                    ElementsAre("DSP: Invalid Tone Command(now Close Status)"))
+            << "request " << request << " on channel " << channel;
+        EXPECT_THAT(taken(), testing::IsEmpty())
+            << "request " << request << " on channel " << channel;
+      }
+    }
+  });
+}
+
+// Before the task has its queue, a request is traced and then dropped.
+TEST_F(Sounds, ARequestBeforeTheTaskHasItsQueueIsDropped) {
+  tests::in_a_new_program([&] {
+    with_fifos([&] {
+      mvxCreate();
+      gw_config_record.spy_level = 0;
+      main_mcb.mcb_spy_dsptone = kv_spy_table_add_entry("DSPTONE", SPY_INFO);
+      app_set_dsp_status(0, ChannelState::IDLE);
+      console_.take();
+      kp_tone_on(0, 3, 0);
+      port::taskDelay(10);
+      const std::string printed = console_.take();
+      EXPECT_THAT(trace_lines(printed),
+                  ElementsAre("DSPAPI:TCID(0) TONE ON = 3.", "DSPTONE: Message Queue ID NULL !"));
+      EXPECT_THAT(printed, testing::Not(testing::HasSubstr("Queue error"))) << "nothing is posted";
+      EXPECT_THAT(taken(), testing::IsEmpty());
+    });
+  });
+}
+
 // Each period of a tone plays its row's cadence for ever, until the period ends: 100 ms of both
 // frequencies, 100 ms of silence, twice. The second ring
 // has the call-waiting step in its first burst and the ring step in the later ones.

@@ -66,6 +66,11 @@ TEST_F(HotDesk, AWrongLoginBlocksTheKeysForFiveSeconds) {
     ASSERT_TRUE(comes_to_show(desk, "To Login"));
     EXPECT_THAT(lab.now() - refused, about(5s));
   }
+  // The count of refusals is only ever cleared, before and after the pause.
+  EXPECT_TRUE(desk.has_printed("\nkp_mcb.verchk_err_cnt=0\n"));
+  EXPECT_TRUE(desk.has_printed(" Ver Chk Error occur 0 times.\n"));
+  EXPECT_FALSE(desk.has_printed("verchk_err_cnt=1"));
+  EXPECT_FALSE(desk.has_printed("occur 1 times"));
 }
 
 TEST_F(HotDesk, EachLoginRefusalOffersTheChoice) {

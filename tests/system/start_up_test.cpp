@@ -155,6 +155,17 @@ TEST_F(StartUp, TheShellTellsTheFactsOfTheBoard) {
                 HasSubstr(std::string("value = ") + board_type + " "));
     EXPECT_THAT(phone.shell("sysLCD_Type_Get"),
                 HasSubstr(std::string("value = ") + (lcd == std::string("KOR") ? "1" : "0") + " "));
+    // In the NAT type the switch is bypassed, and the reset lines of the MACs and the switch let
+    // them run.
+    const auto word_at = [&phone](const char* address) {
+      const std::string answer = phone.shell(std::string("nwx_get_name_address ") + address);
+      return std::stoul(answer.substr(answer.find("0x") + 2), nullptr, 16);
+    };
+    const bool nat_type = network_type == std::string("1");
+    EXPECT_EQ(word_at("0xa8642884"), nat_type ? 0x010000CEU : 0U) << image << ' ' << nat;
+    if (nat_type) {
+      EXPECT_EQ(word_at("0xa8611600") & 0x1C620000U, 0x1C620000U) << image;
+    }
     phone.switch_off();
   }
 }

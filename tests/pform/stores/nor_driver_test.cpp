@@ -164,6 +164,13 @@ TEST_F(Flash, ASectionPlacedAtEitherEndOfTheFreeSpaceTakesWholeBlocksFromThere) 
       EXPECT_EQ(FMMGetSectionInfo("REST")->size, 0x3C'C000U) << "all that was left";
       EXPECT_THAT(shell("FMMDumpAllSections"), HasSubstr("\nno unallocated space left on flash\n"));
       EXPECT_EQ(FMMSetSectionInfo("MORE", 0xB000'4000, 1), -2);
+
+      // A new start of the map frees the whole flash again, and keeps the rows.
+      EXPECT_EQ(FMMInit(), 0);
+      EXPECT_EQ(FMMAllocateSection("AGAIN", 0x2000), 0);
+      EXPECT_EQ(FMMGetSectionInfo("AGAIN")->base, 0xB000'0000U);
+      EXPECT_EQ(FMMGetSectionInfo("AGAIN")->size, 0x4000U) << "up to the end of the next block";
+      EXPECT_EQ(FMMGetSectionInfo("TOP")->base, 0xB03E'8000U);
     });
   });
 }

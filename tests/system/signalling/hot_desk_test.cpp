@@ -92,11 +92,17 @@ TEST_F(HotDesk, AnAnswerWithACodeThatMeansNothingChangesNothing) {
   int place = 201;
   for (const std::uint8_t code : {12, 14, 16, 21}) {
     lab::Telephone& desk = start_desk(place++);
+    desk.shell(R"(dbgcmd "set sys spylevel 1")");
     server.refuse_with(code);
+    desk.history().screens.clear();
     log_in(desk, "300", "4711");
+    bool registering = desk.has_shown("Registering...");
     desk.history().screens.clear();
     // The first answer, to a request in KP form, only shows that the dialect is still unknown.
     ASSERT_TRUE(comes_to_show(desk, "SYSTEM : KP", 15s)) << int{code};
+    registering = registering || desk.has_shown("Registering...");
+    EXPECT_TRUE(registering) << int{code};
+    EXPECT_TRUE(desk.has_printed(" : ##### Unknown System #####\r\n")) << int{code};
     lab.run(15s);
     EXPECT_FALSE(desk.has_shown("To Login")) << int{code};
     EXPECT_TRUE(desk.shows("Retry Count : 2")) << int{code};

@@ -170,6 +170,33 @@ TEST_P(Registration, PlugAndPlayLogsInWithTheMacAddress) {
   EXPECT_TRUE(comes_to_register(201));
 }
 
+// Once the dialect is known, each answer is traced as of that dialect, and an acceptance by what
+// it leads to.
+TEST_P(Registration, TracesEachAnswerOnceTheDialectIsKnownAndTheAcceptance) {
+  server.fall_silent();
+  lab::Telephone& phone = start(extension(201));
+  ASSERT_TRUE(comes_to_show(phone, "-Connect"));
+  phone.shell(R"(dbgcmd "set sys spylevel 1")");
+  phone.history().console.clear();
+  server.refuse_with(is_kp() ? 2 : 1);
+  server.resume();
+  ASSERT_TRUE(comes_to_show(phone, "INVALID", 20s));
+  server.refuse_with(0);
+  ASSERT_TRUE(comes_to_register(201));
+
+  const auto traced = [&](const std::string& line) {
+    return phone.has_printed(" : " + line + "\r\n");
+  };
+  EXPECT_TRUE(traced("KP: large_vers_check"));
+  EXPECT_EQ(traced("##### 333 KP System #####"), is_kp());
+  EXPECT_EQ(traced("##### 333 HXR System #####"), !is_kp());
+  EXPECT_EQ(traced("KP: Send Message(KP AUTH Success) "), is_kp());
+  EXPECT_EQ(phone.has_printed("] KP_EVENT_PHONE_START_SUCCESS\n"), is_kp());
+  EXPECT_EQ(traced("KP: Auth Success ===> HXR System "), !is_kp());
+  EXPECT_EQ(traced("KP: Send Message(HXR AUTH Success) "), !is_kp());
+  EXPECT_FALSE(traced("##### Unknown System #####"));
+}
+
 TEST_P(Registration, EachRefusalShowsItsReasonAndTheRequestsGoOn) {
   const std::vector<std::string> reasons =
       is_kp() ? std::vector<std::string>{"PHONEID",  "MAXPHONE", "REGERROR", "DUPLICATE", "REGLOCK",

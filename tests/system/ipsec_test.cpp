@@ -344,6 +344,20 @@ TEST_F(IpsecProbe, TheShellsReceiveComparesTheFirstDatagramInItsTimeAndTheSendSe
       HasSubstr("value = 1 "));
   lab.run(50ms);
   EXPECT_THAT(heard, ElementsAre("once"));
+
+  // Each half says which call failed, and answers 0.
+  EXPECT_THAT(phone().shell(
+                  shell_call("udp_str_send", {kCaller, "255.255.255.255", "10010", "", "nowhere"})),
+              AllOf(HasSubstr("udp_str_send(), sendto()"), HasSubstr("value = 0 ")))
+      << "a broadcast, which the socket is not allowed";
+  phone().shell("socketRefuse 2");
+  EXPECT_THAT(phone().shell(shell_call("udp_str_recv", {kCaller, "", "10010", "100", ""})),
+              AllOf(HasSubstr("udp_str_recv(), socket()"), HasSubstr("value = 0 ")));
+  EXPECT_THAT(
+      phone().shell(shell_call("udp_str_send", {kCaller, "192.168.100.2", "10010", "", "lost"})),
+      AllOf(HasSubstr("udp_str_send(), socket()"), HasSubstr("value = 0 ")));
+  lab.run(50ms);
+  EXPECT_THAT(heard, ElementsAre("once"));
 }
 
 // Each probe gives back its two tasks and its queue, so that a developer may run it again and

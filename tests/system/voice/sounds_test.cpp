@@ -141,6 +141,28 @@ TEST_F(Sounds, RingsFollowTheirCadencesInWholeSweeps) {
   EXPECT_THAT(heard(unknown).bursts(), IsEmpty());
 }
 
+// A developer plays a tone and rings the telephone from the shell as the server's orders do, and
+// stops each.
+TEST_F(Sounds, TheShellPlaysAToneAndARingAndStopsEach) {
+  const auto played = [&](const std::string& start, const std::string& stop, lab::Time duration) {
+    const lab::Time from = lab.now();
+    phone().shell(start);
+    lab.run(duration);
+    const Span sounding{from, lab.now()};
+    phone().shell(stop);
+    return std::pair{sounding, listen(lab, 3s)};
+  };
+  const auto [toned, after_tone] =
+      played("dsp_tone_action_api 19, 255", "dsp_tone_action_api 0, 0", 3s);
+  const auto [rung, after_ring] =
+      played("dsp_ringtone_action_api 3, 0", "dsp_ringtone_action_api 0, 0", 4500ms);
+
+  expect_cadence(part_of(heard(toned), 0ms, 1950ms), Cadence(19, 100));
+  expect_cadence(heard(rung), {130, 200, 130, 200, 130});
+  EXPECT_THAT(heard(after_tone).bursts(), IsEmpty());
+  EXPECT_THAT(heard(after_ring).bursts(), IsEmpty());
+}
+
 TEST_F(Sounds, RingSoundsSweepThroughTheirFrequenciesAndOneBeyondTheTableIsItsLast) {
   order(volume(kRingSound, 2));
   const Span two_notes = ring_for(1, 500ms);

@@ -1,4 +1,8 @@
 // What a developer reads of the signalling in the trace.
+#include <cctype>
+#include <set>
+#include <sstream>
+
 #include "tests/system/signalling/support.h"
 
 namespace tests::signalling {
@@ -189,6 +193,150 @@ TEST_F(SignallingTrace, ADeveloperMayHaveEachDatagramDumpedButACallsKeys) {
   phone().history().console.clear();
   order(large(49, "01 02 03 04 05 06 07 08"));
   EXPECT_THAT(phone().console(), Not(HasSubstr(rule)));
+}
+
+/// A line of the trace, after its time; or, ending with a line break, a text printed as it is.
+bool has_printed(const lab::Telephone& phone, std::string_view line) {
+  if (line.ends_with('\n')) return phone.has_printed(line);
+  const std::string& console = phone.console();
+  const std::string traced = "] : " + std::string(line) + "\r\n";
+  for (std::size_t at = console.find(traced); at != std::string::npos;
+       at = console.find(traced, at + 1)) {
+    if (at > 0 && std::isdigit(static_cast<unsigned char>(console[at - 1])) != 0) return true;
+  }
+  return false;
+}
+
+using OrderTrace = InEachDialect<Registered>;
+INSTANTIATE_TEST_SUITE_P(Both, OrderTrace, kDialects, dialect_name);
+
+// A developer reads of each order the fields that matter to it, as it arrives; some only in one
+// dialect.
+TEST_P(OrderTrace, EachOrderShowsItsFields) {
+  // The payload of an audio order that stops a call: codec 2, from 10.1.2.3 port 4660, reports to
+  // 10.9.8.7 port 5000 every 7 RTCP reports, node 9, a telephone at the far end, call type 5.
+  const std::string audio = "02 02 0a010203 1234" + zeros(8) + "0a090807 1388 0007 09 00 00 01" +
+                            zeros(4) + "05" + zeros(19);
+  const struct {
+    lab::Order order;
+    std::vector<std::string> kp, hxr;
+  } rows[] = {
+      {large(49, "07"),
+       {"KP: large_sys_reset", "    - reset_type : 7"},
+       {"KP: large_sys_reset", "    - reset_type : 7"}},
+      {normal(71, zeros(16) + "02 03 b8 ffffffffffffffff"),
+       {"KP: normal_dsp_value", "    - frame_size    : 2(x10ms)", "    - jitter_size   : 3(x10ms)",
+        "    - tos           : 184(x10ms)"},
+       {"KP: normal_dsp_value", "    - frame_size    : 2(x10ms)", "    - jitter_size   : 3(x10ms)",
+        "    - tos           : 184(x10ms)"}},
+      {normal(23, "00 04"),
+       {"KP: normal_dgp_bton", "    - kind_tone : 4"},
+       {"KP: normal_dgp_bton", "    - kind_tone : 4"}},
+      {normal(22, "00 03"),
+       {"KP: normal_dgp_brng", "    - kind_tone : 3"},
+       {"KP: normal_dgp_brng", "    - kind_tone : 3"}},
+      {normal(62, "01 02 00 00 05"),
+       {"KP: normal_disp_info", "    - sub_id    : 1", "    - serv_type : 2", "    - command   : 0",
+        "    - position  : 5", "spot news stop!!!\n"},
+       {"KP: normal_disp_info", "    - sub_id    : 1", "    - serv_type : 2", "    - command   : 0",
+        "    - position  : 5"}},
+      {normal(62, "00 00 01 00 00"),
+       {"    - command   : 1", "spot news started!!!\n"},
+       {"    - command   : 1"}},
+      {large(31, "0005 'Hello'"),
+       {"KP: large_spot_news", "length = 5, news[0]     = 0x48", "news          = Hello"},
+       {}},
+      {normal(15, "00 00 03 1e 0c 09 00 00 1a"),
+       {"dgp_date normal_dgp_date->week = 3\n"},
+       {"dgp_date normal_dgp_date->week = 3\n"}},
+      {large(51, audio),
+       {"KP: large_audio_ctrl", "    - command  : 2", "    - codec    : 2",
+        "    - dest ip  : 10.1.2.3", "    - dest port: 4660", "    - call type: 5", "RTP Stop"},
+       {"HXR: Opposite devicde type = IPP", "KP: large_audio_ctrl", "    - command  : 2",
+        "    - codec    : 2", "    - dest ip  : 10.1.2.3", "    - dest port: 4660",
+        "    - call type: 5", "    - qos_server_ip : a090807", "    - qos_server_port: 5000",
+        "    - rtcp_count: 7", "    - node_number: 9", "RTP Stop"}},
+      {lab::order::start_media(GetParam(), {}, {kServerAddress, 9100}),
+       {"\nRTP START : dest ip(192.168.100.2)\n"},
+       {"HXR: Opposite devicde type = IPP", "\nRTP START : dest ip(192.168.100.2)\n"}},
+      {lab::order::stop_media(), {"RTP Stop"}, {"RTP Stop"}},
+  };
+  phone().shell(R"(dbgcmd "set sys spylevel 0")");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.order.payload));
+    phone().history().console.clear();
+    order(row.order);
+    for (const std::string& line : is_kp() ? row.kp : row.hxr) {
+      EXPECT_TRUE(has_printed(phone(), line)) << line;
+    }
+    for (const std::string& line : is_kp() ? row.hxr : row.kp) {
+      if (std::ranges::count(is_kp() ? row.kp : row.hxr, line) == 0) {
+        EXPECT_FALSE(has_printed(phone(), line)) << line;
+      }
+    }
+  }
+}
+
+// Each of the server's switches is traced by its name, also those that only HXR acts on; a code
+// beyond them by none.
+TEST_P(OrderTrace, EachSwitchShowsItsName) {
+  const char* const names[] = {
+      "[HXR] - SPEAKER ON",
+      "[HXR] - SPEAKER OFF",
+      "[HXR] - MUTE_ON",
+      "[HXR] - MUTE_OFF",
+      "[HXR] - KTONE_ON",
+      "[HXR] - KTONE_OFF",
+      "[HXR] - DUR_ON",
+      "[HXR] - DUR_OFF",
+      "[HXR] - CLKMD_12",
+      "[HXR] - CLKMD_24",
+      "[HXR] - DATE_KOR_UP",
+      "[HXR] - DATE_KOR_LO",
+      "[HXR] - DATE_USA_UP",
+      "[HXR] - DATE_USA_LO",
+      "[HXR] - TIME_ON",
+      "[HXR] - TIME_OFF",
+      "REQ_VERS",
+      "DOR_RLY",
+      "SPF_MODE",
+      "HFU_MODE",
+      "MIC_ON",
+      "MIC_OFF",
+      "[HXR] - HDSET_ON",
+      "[HXR] - HDSET_OFF",
+      "[HXR] - OFHK_RING",
+      "[HXR] - CURSOR_ON",
+      "[HXR] - CURSOR_OFF",
+      "[HXR] - PATH_HNDSET",
+      "[HXR] - PATH_SPKR",
+      "[HXR] - EMIC_ON",
+      "[HXR] - EMIC_OFF",
+  };
+  const std::set<std::string_view> all(std::begin(names), std::end(names));
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  for (std::size_t first = 0; first <= std::size(names); first += 7) {
+    Octets commands{0, 7};
+    for (std::size_t code = first; code < first + 7; ++code) {
+      commands.push_back(static_cast<std::uint8_t>(code));
+    }
+    phone().history().console.clear();
+    order({lab::kNormal, 18, commands});
+    std::vector<std::string_view> expected;
+    for (std::size_t code = first; code < std::min(first + 7, std::size(names)); ++code) {
+      expected.emplace_back(names[code]);
+    }
+    // Among the traces of what the switches do.
+    std::vector<std::string> named;
+    std::istringstream console(phone().console());
+    for (std::string line; std::getline(console, line);) {
+      const std::size_t at = line.find(" : ");
+      if (at == std::string::npos || !line.ends_with('\r')) continue;
+      const std::string text = line.substr(at + 3, line.size() - at - 4);
+      if (all.contains(text)) named.push_back(text);
+    }
+    EXPECT_THAT(named, testing::ElementsAreArray(expected)) << first;
+  }
 }
 
 }  // namespace

@@ -534,6 +534,129 @@ TEST_F(Dhcp, WithoutASocketTheClientStopsForGood) {
   EXPECT_THAT(phone.shell("i"), Not(HasSubstr("DHCT")));
 }
 
+// Each state says what it sends, what it receives and why it starts over, in the client's trace.
+TEST_F(Dhcp, TracesEachStepOfEachExchangeAndWhyItStartsOver) {
+  const auto offer = [](std::uint32_t lease) {
+    return std::vector<std::string>{"Received DHCP-OFFER",
+                                    "Setting (*) GW Leased time : " + std::to_string(lease),
+                                    "Offered (*) GW IP address to: 192.168.100.100",
+                                    "Missing TFTP IP address",
+                                    "Missing TFTP Boot file name",
+                                    "Missing UTC Time Offset",
+                                    "Setting (*) GW Gateway address to: 192.168.100.1",
+                                    "Setting (*) GW Subnet mask to: 255.255.255.0",
+                                    "Missing TOD server address",
+                                    "Missing DNS IP address",
+                                    "Sending DHCP-REQUEST"};
+  };
+  const auto extended = [](const std::string& how) {
+    // The lab's server names no TFTP server, boot file, time offset or time server.
+    return std::vector<std::string>{"Setting info : RenewTime = 40 , RebindTime = 70",
+                                    how + ": Another TFTP server IP address",
+                                    how + ": Missing TFTP Boot file name",
+                                    how + ": Missing UTC Time Offset",
+                                    how + ": Missing TOD server address",
+                                    "Bound - renew in 40 seconds, rebind in 70 seconds"};
+  };
+  const auto join = [](std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const std::vector<std::string> renewals = {"Renewing. Rebinding timeout is 30",
+                                             "Send (renewing)",
+                                             "Send (renewing)",
+                                             "Send (renewing)",
+                                             "Send (renewing)",
+                                             "RENEWING: renew timer expired, Start REBINDING",
+                                             "REBINDING timeout 10",
+                                             "Send (rebinding)"};
+  const std::string refusal = "Illegal DHCP msg(msgType: 6) from 192.168.100.2";
+  const auto refuse = [](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.set(53, {6});
+  };
+  int answered = 0;
+  // The first four renewals go unanswered.
+  const auto answer_the_fifth = [&answered](DhcpMessage&) { return ++answered > 4; };
+  const auto refuse_the_fifth = [&answered](DhcpMessage& reply) {
+    if (reply.type() == Type::ack) reply.set(53, {6});
+    return ++answered > 4;
+  };
+  const struct {
+    const char* name;
+    std::uint32_t lease;
+    std::function<bool(DhcpMessage&)> server;
+    bool started;
+    lab::Time run;
+    std::vector<std::string> traced;
+  } cases[] = {
+      {"renewal", 80, nullptr, false, 45s,
+       join({"Renewing. Rebinding timeout is 30", "Send (renewing)"}, extended("Renew"))},
+      {"refused renewal",
+       80,
+       [&](DhcpMessage& reply) {
+         refuse(reply);
+         return true;
+       },
+       false,
+       41s,
+       {"Renewing. Rebinding timeout is 30", "Send (renewing)", refusal,
+        "RENEWING: got DHCPNAK. Fall back to IDLE", "Going INIT_STATE"}},
+      {"rebinding", 80, answer_the_fifth, false, 110s, join(renewals, extended("Rebind"))},
+      {"refused rebinding", 80, refuse_the_fifth, false, 110s,
+       join(renewals, {refusal, "REBINDING: got DHCPNAK. Fall back to IDLE", "Going INIT_STATE"})},
+      {"expired lease",
+       24,
+       [](DhcpMessage&) { return false; },
+       false,
+       40s,
+       {"Renewing. Rebinding timeout is 9", "Send (renewing)", "Send (renewing)",
+        "RENEWING: renew timer expired, Start REBINDING", "REBINDING timeout 3", "Send (rebinding)",
+        "REBINDING, Was Reset or Lease time expired. Retry DISCOVER", "Going INIT_STATE",
+        "Sending DHCP-DISCOVER", "Sending AGAIN", "(DISCOVER) waitChkReXmitMsg FAILED",
+        "Going INIT_STATE"}},
+      {"start", 3600, nullptr, true, 2s,
+       join(join({"Going INIT_STATE", "Sending DHCP-DISCOVER"}, offer(3600)),
+            {"Setting info : RenewTime = 1800 , RebindTime = 3150", "Received DHCP-REQ-ACK",
+             "Setting GW IP address to: 192.168.100.100"})},
+      {"refused request", 3600,
+       [&](DhcpMessage& reply) {
+         refuse(reply);
+         return true;
+       },
+       true, 2s,
+       join(join({"Going INIT_STATE", "Sending DHCP-DISCOVER"}, offer(3600)),
+            {refusal, "DHCP-REQUEST-NAK received. Move to IDLE state", "Going INIT_STATE"})},
+      {"unanswered request", 3600, [](DhcpMessage& reply) { return reply.type() != Type::ack; },
+       true, 250s,
+       join(join(join({"Going INIT_STATE", "Sending DHCP-DISCOVER"}, offer(3600)),
+                 std::vector<std::string>(9, "Sending AGAIN")),
+            {"No response to DHCP-REQUEST message. Move to IDLE state", "Going INIT_STATE"})},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    dhcp.setup().lease_seconds = each.lease;
+    dhcp.setup().amend = nullptr;
+    lab::Telephone& phone = start_bound();
+    phone.shell("appconfig_restore_defaults");  // It switches the trace on.
+    phone.shell(R"(dbgcmd "spy DHCPC 0")");
+    phone.history().console.clear();
+    answered = 0;
+    dhcp.setup().amend = each.server;
+    if (each.started) phone.shell("dhcpc_start");
+    lab.run(each.run);
+    // Console lines of the client's own, such as the reboot's, come between them.
+    std::istringstream console(phone.console());
+    std::vector<std::string> traced;
+    for (std::string line; std::getline(console, line);) {
+      const std::size_t at = line.find(" : DHCPC: ");
+      if (at != std::string::npos) traced.push_back(line.substr(at + 10, line.size() - at - 11));
+    }
+    traced.resize(std::min(traced.size(), each.traced.size()));
+    EXPECT_EQ(traced, each.traced);
+    phone.switch_off();
+  }
+}
+
 // The client reads its queue only while it waits for a timer or a start: while it asks for a lease,
 // the queue takes 80 messages, and refuses the next.
 TEST_F(Dhcp, ItsQueueHoldsEightyMessagesWhileTheClientAsks) {

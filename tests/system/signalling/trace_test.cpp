@@ -1,5 +1,6 @@
 // What a developer reads of the signalling in the trace.
 #include <cctype>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -336,6 +337,50 @@ TEST_P(OrderTrace, EachSwitchShowsItsName) {
       if (all.contains(text)) named.push_back(text);
     }
     EXPECT_THAT(named, testing::ElementsAreArray(expected)) << first;
+  }
+}
+
+// Each event is traced by its name as the client takes it; the network's by what they mean.
+TEST_P(OrderTrace, EachEventShowsItsName) {
+  const auto event = [](std::string_view name) {
+    return "KP:       <======== " + std::string(name);
+  };
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> traced;
+  } steps[] = {
+      {[&] { phone().press("5"); }, {event("KP_EVENT_KEY_DIGIT")}},
+      {[&] { phone().press("F01"); }, {event("KP_EVENT_KEY_FUNCTION")}},
+      {[&] { phone().lift(); }, {event("KP_EVENT_HOOK_OFF")}},
+      {[&] { phone().hang_up(); }, {event("KP_EVENT_HOOK_ON")}},
+      {[&] { phone().press("5", 1s); }, {event("KP_EVENT_KEY_LONG"), event("KP_EVENT_KEY_REPEAT")}},
+      {[&] { lab.run(6s); },
+       {event("KP_EVENT_LINK_TEST_TIMER"), event("KP_EVENT_LINK_TEST_SUCCESS")}},
+      {[&] { order(large(54, "00 00")); }, {"KP: fail link_status in the LARGE_LINK_TEST"}},
+      {[&] {
+         phone().set_link(lab::Port::lan, false);
+         lab.run(1s);
+         phone().set_link(lab::Port::lan, true);
+         lab.run(1s);
+       },
+       {"KP: WAN DISCONNECT !!!", "KP: WAN CONNECTTED !!!"}},
+      {[&] {
+         server.refuse_with(is_kp() ? 2 : 1);
+         order(large(48, "00"));
+         lab.run(25s);
+       },
+       {event("KP_IDLE"), event("KP_EVENT_AUTH_ERROR"), event("KP_EVENT_PHONE_START_TIMER")}},
+      {[&] {
+         server.refuse_with(0);
+         ASSERT_TRUE(comes_to_show(phone(), "Extension 201"));
+       },
+       {event("KP_EVENT_PHONE_START_SUCCESS")}},
+  };
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  for (const auto& step : steps) {
+    phone().history().console.clear();
+    step.act();
+    for (const std::string& line : step.traced) EXPECT_TRUE(has_printed(phone(), line)) << line;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/program/events.h"
 #include "pform/application/core/main_mcb.h"
+#include "pform/application/dsp/api/indications.h"
 #include "pform/application/dsp/rtp/rtp_manager.h"
 #include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
@@ -297,6 +298,51 @@ TEST_F(RtpSlots, AStreamThatEndsResetsTheFiguresOfChannel0AndAsksForNone) {
     std::vector<Command> requests = taken();
     std::erase_if(requests, [](const Command& each) { return each.code != 2067; });
     EXPECT_THAT(requests, ElementsAre(Command{14, 0x0801, 2067, {0, 0, 1}}));
+  });
+}
+
+// Each answer with the receive and transmit figures sends the peer a sender report, from the
+// telephone's RTCP port to the peer's, while a stream runs: a pause of one tick follows each, and
+// the reader goes on with the DSP's next answer after it. With no stream nothing goes, at once.
+TEST_F(RtpSlots, EachAnswerWithTheFiguresSendsTheRunningStreamsPeerAReportAndPausesATick) {
+  with_slots([&] {
+    const port::ScopedSocket peer(port::SocketType::udp);
+    ASSERT_EQ(port::bind(peer, {kPeer.address, kPeer.port + 1}), port::OK);
+    port::setsockopt(peer, port::SocketOption::non_blocking, 1);
+    // Two answers of 52 words each, in one read from the FIFO.
+    std::vector<std::uint8_t> answers(2 * (8 + 104));
+    base::ByteWriter out(answers);
+    for (int answer = 0; answer < 2; ++answer) {
+      out.be16(8 + 104).be16(0x0801).be16(67).be16(0).fill(104);
+    }
+    const auto reports = [&] {
+      std::vector<int> lengths;
+      std::array<std::uint8_t, 200> datagram{};
+      base::Endpoint from;
+      for (int length; (length = port::recvfrom(peer, datagram, &from)) > 0;) {
+        EXPECT_EQ(from.port, 9001);
+        lengths.push_back(length);
+      }
+      return lengths;
+    };
+
+    ASSERT_EQ(start(0, kPeer), 1);
+    port::taskDelay(2);
+    reports();
+    std::uint32_t before = port::tickGet();
+    dsp_recv_msg(answers);
+    EXPECT_EQ(port::tickGet() - before, 2U);
+    port::taskDelay(2);
+    EXPECT_THAT(reports(), ElementsAre(72, 72));
+
+    stop(0, RTP_STOP_ALL);
+    port::taskDelay(10);
+    reports();
+    before = port::tickGet();
+    dsp_recv_msg(answers);
+    EXPECT_EQ(port::tickGet() - before, 0U);
+    port::taskDelay(2);
+    EXPECT_THAT(reports(), testing::IsEmpty());
   });
 }
 

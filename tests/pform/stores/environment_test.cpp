@@ -328,6 +328,33 @@ TEST_F(Environment, HoldsTheOldValueOrTheNewWhereverThePowerIsCut) {
   });
 }
 
+// What a cut leaves of the record that would fill the section, once its length is whole, is
+// tidied away like any other, without a rewrite.
+TEST_F(Environment, ATornRecordAtTheEndOfTheSectionIsNoDamage) {
+  on_the_board([&] {
+    fill_up();
+    ASSERT_EQ(sys_setenv("G", std::string(200, 'g')), 0) << "13 units, leaving two";
+    const SettingMap before = live_settings();
+    const std::string value(21, 'v');
+    const auto check = [&] {
+      SettingMap expected = before;
+      if (const auto stored = loader().get("LAST")) {
+        EXPECT_EQ(*stored, value);
+        expected["LAST"] = value;
+      }
+      expected.erase("F10");
+      const bool whole_length = content[kFfs - 2 * 16 + 4] == 2;
+      printed.clear();
+      EXPECT_EQ(sys_unsetenv("F10"), 0);
+      EXPECT_TRUE(!whole_length || printed.find("Env:") == std::string::npos) << printed;
+      start_again();
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(live_settings(), expected);
+    };
+    EXPECT_GT(cut_power_in([&] { sys_setenv("LAST", value); }, check), 10);
+  });
+}
+
 TEST_F(Environment, NeverTurnsAHalfProgrammedIdIntoAnotherName) {
   on_the_board([&] {
     // The id of IPA, 11, has bits in common with those of BLINE_RNDIS, REMOTE_PASS and MAC_PORT.

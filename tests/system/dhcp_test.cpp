@@ -581,6 +581,20 @@ TEST_F(Dhcp, TracesEachStepOfEachExchangeAndWhyItStartsOver) {
     if (reply.type() == Type::ack) reply.set(53, {6});
     return ++answered > 4;
   };
+  int offers = 0;
+  int acks = 0;
+  // Each offer and acknowledgement lacks what the one before had.
+  const auto lacking = [&offers, &acks](DhcpMessage& reply) {
+    if (reply.type() == Type::offer && ++offers == 1) reply.remove(51);
+    if (reply.type() == Type::offer && offers == 2) reply.yiaddr = {};
+    if (reply.type() == Type::ack && ++acks == 1) reply.remove(54);
+    if (reply.type() == Type::ack && acks == 2) {
+      reply.yiaddr = {};
+      reply.file = "boot.cfg";
+      reply.set(56, {'h', 'e', 'l', 'l', 'o'});
+    }
+    return true;
+  };
   const struct {
     const char* name;
     std::uint32_t lease;
@@ -631,9 +645,30 @@ TEST_F(Dhcp, TracesEachStepOfEachExchangeAndWhyItStartsOver) {
        join(join(join({"Going INIT_STATE", "Sending DHCP-DISCOVER"}, offer(3600)),
                  std::vector<std::string>(9, "Sending AGAIN")),
             {"No response to DHCP-REQUEST message. Move to IDLE state", "Going INIT_STATE"})},
+      {"replies that are not whole", 3600, lacking, true, 30s,
+       join(
+           join({"Going INIT_STATE", "Sending DHCP-DISCOVER",
+                 "No leasetime (msgType: 2) (parseDhcpMsg)", "Sending AGAIN", "Received DHCP-OFFER",
+                 "Setting (*) GW Leased time : 3600", "Missing GW IP address", "Sending AGAIN"},
+                offer(3600)),
+           {"No server IP address (msgType: 5) (parseDhcpMsg)", "Sending AGAIN",
+            "msg from the DHCP server: hello",
+            "Setting info : RenewTime = 1800 , RebindTime = 3150", "Received DHCP-REQ-ACK",
+            "Setting GW IP address to: 0.0.0.0", "ACK Setting (*) GW TFTP Boot file: boot.cfg"})},
+      {"acknowledgement of no address", 3600,
+       [](DhcpMessage& reply) {
+         if (reply.type() == Type::ack) reply.yiaddr = {};
+         return true;
+       },
+       true, 2s,
+       join(join({"Going INIT_STATE", "Sending DHCP-DISCOVER"}, offer(3600)),
+            {"Setting info : RenewTime = 1800 , RebindTime = 3150", "Received DHCP-REQ-ACK",
+             "Setting GW IP address to: 0.0.0.0", "ACK Missing TFTP Boot file name "})},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
+    offers = 0;
+    acks = 0;
     dhcp.setup().lease_seconds = each.lease;
     dhcp.setup().amend = nullptr;
     lab::Telephone& phone = start_bound();
@@ -653,6 +688,10 @@ TEST_F(Dhcp, TracesEachStepOfEachExchangeAndWhyItStartsOver) {
     }
     traced.resize(std::min(traced.size(), each.traced.size()));
     EXPECT_EQ(traced, each.traced);
+    // Each start over withdraws the address.
+    const bool started_over = std::ranges::count(traced, "Going INIT_STATE") > 0;
+    EXPECT_EQ(phone.console().find("DHCP: reset_current_ip...\n") != std::string::npos,
+              started_over);
     phone.switch_off();
   }
 }

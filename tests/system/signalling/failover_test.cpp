@@ -267,6 +267,8 @@ TEST_F(HxrFailOver, ARestartOrderRegistersAgainAfterTheBackOff) {
   server.send(address_of(201), header_order(0x0B, 0xA0));
   EXPECT_THAT(time_until_asked(1), about(back_off));
   EXPECT_TRUE(phone().has_shown("NVL Manager Restart"));
+  EXPECT_TRUE(phone().has_printed("\n####### NVL Manager Restart Msg Rx ######## \n"));
+  EXPECT_TRUE(phone().has_printed("], kp_report_message(KP_IDLE)\n"));
   EXPECT_TRUE(comes_to_use(1));
   EXPECT_THAT(phone().history().resets, IsEmpty());
 }
@@ -282,6 +284,10 @@ TEST_F(HxrFailOver, LoadBalancingSendsItToThePrimaryAfterThreePeriodsAndTheBackO
   slot(2).send(address_of(201), header_order(0xA7));
   const lab::Time ordered = lab.now();
   ASSERT_TRUE(comes_to_show(phone(), "Load Balancing", 1s));
+  const std::string rule(38, '#');
+  EXPECT_TRUE(
+      phone().has_printed("\n" + rule + "\nLoad Balancing Msg received !!!!!!!!!\n" + rule + "\n"));
+  EXPECT_TRUE(phone().has_printed("\nlink_test_ttl = 5\n"));
   ASSERT_TRUE(comes_to_show(phone(), "192.168.100.2"));
   EXPECT_THAT(lab.now() - ordered, about(15s + back_off));
   server.resume();
@@ -306,8 +312,10 @@ TEST_P(FailOver, AReconnectOrderRegistersAtOnceAndMayNameANewServer) {
   switch_on();
   ASSERT_TRUE(comes_to_use(1));
   for (const char* stay : {"00 00 c0a8640d", "34"}) {
+    phone().history().console.clear();
     server.send(address_of(201), large(48, stay));
     EXPECT_THAT(time_until_asked(1), about(0s));
+    EXPECT_TRUE(phone().has_printed("####### Server Reconnect Msg Rx ######## \n"));
     ASSERT_TRUE(comes_to_use(1));
   }
   server.send(address_of(201), large(48, "34 00 c0a8640d"));
@@ -322,9 +330,11 @@ TEST_P(FailOver, OnlyTheResetOrderWithItsHeaderReboots) {
   ASSERT_TRUE(comes_to_use(1));
   server.send(address_of(201), {large(49, "01"), large(160, "")});
   lab.run(5s);
+  EXPECT_FALSE(phone().has_printed("LARGE_IPPHONE_RESET !!!!"));
   const lab::Time ordered = lab.now();
   server.send(address_of(201), {lab::kLarge, 160, {}, 0x0B, 0xA0});
   lab.run(5s);
+  EXPECT_TRUE(phone().has_printed("\n!!!! LARGE_IPPHONE_RESET !!!!\n"));
   ASSERT_EQ(phone().history().resets.size(), 1);
   EXPECT_THAT(phone().history().resets[0].at - ordered, about(1s));
 }

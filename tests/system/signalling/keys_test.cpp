@@ -153,8 +153,9 @@ TEST_P(Keys, TheTraceNamesEachKeyWithTheRegistrationAndAKeyThatCannotBeHeldSaysS
     return phone().console();
   };
   const std::string pressed = printed([&] { phone().press("5"); });
-  for (const char* line : {"[MCU]: Key Down(5)", "KP: UIU reporting key down, id=5, [AUTH]",
-                           "[MCU]: Key Up event(5)", "KP: UIU reporting key up, id=5[AUTH]"}) {
+  for (const char* line :
+       {"uiu_action_api()", "[MCU]: Key Down(5)", "KP: UIU reporting key down, id=5, [AUTH]",
+        "[MCU]: Key Up event(5)", "KP: UIU reporting key up, id=5[AUTH]"}) {
     EXPECT_THAT(pressed, testing::HasSubstr(line));
   }
   const std::string lifted = printed([&] { phone().lift(); });

@@ -102,6 +102,40 @@ TEST_F(HeldKey, CancelHeldForASecondEmptiesTheLineAndOtherKeysDoNotRepeat) {
   EXPECT_EQ(user->setting("TOS_VALUE"), "7");
 }
 
+// The trace names each key of a boot menu as it goes down, comes up and ends its rest, and says
+// when a key was held for a second; the set-up menu takes passwords, so there the dial pad's keys
+// go unnamed. The hook means nothing to a boot menu, which says so.
+TEST_F(HeldKey, TheTraceNamesTheMenuKeysButNotTheDialPadInTheSetUpMenu) {
+  for (const auto& [hold, nat, digit_traced] :
+       {std::tuple{"setup", "FALSE", false}, {"linktest", "TRUE", true}}) {
+    const MenuUser user = boot(k7750k, k7750k.setup(hold, {{"NET_NAT_MODE", nat}}));
+    user->shell(R"(dbgcmd "set sys spylevel 1")");
+    user->history().console.clear();
+    user.press("1");
+    lab.run(200ms);
+    for (const char* line : {"Key Down(1)", "Key Up(1)", "REST Minimum Pressed(1)"}) {
+      EXPECT_EQ(user->has_printed(line), digit_traced) << hold << ' ' << line;
+    }
+    EXPECT_TRUE(user->has_printed("uiu_menu_api()")) << hold;
+    user.press("DOWN");
+    lab.run(200ms);
+    for (const char* line : {"Key Down(30)", "Key Up(30)", "REST Minimum Pressed(30)"}) {
+      EXPECT_TRUE(user->has_printed(line)) << hold << ' ' << line;
+    }
+    EXPECT_FALSE(user->has_printed("Long Cancel")) << hold;
+    user->key_down("CANCEL");
+    lab.run(1100ms);
+    EXPECT_TRUE(user->has_printed("Long Cancel")) << hold;
+    user->key_up("CANCEL");
+    lab.run(200ms);
+    user->lift();
+    user->hang_up();
+    EXPECT_TRUE(user->has_printed("uiu menu: unknown message(eventid: 2)\n")) << hold;
+    EXPECT_TRUE(user->has_printed("uiu menu: unknown message(eventid: 3)\n")) << hold;
+    user->switch_off();
+  }
+}
+
 struct WayBack {
   const char* name;
   /// Keys from the top list to the screen.

@@ -1,5 +1,6 @@
 // The hot-desk login screens, against the lab's call server.
 #include "tests/support/menu_user.h"
+#include "tests/support/trace_lines.h"
 
 namespace tests {
 namespace {
@@ -101,6 +102,33 @@ TEST_F(LoginScreens, AtARefusalOnlyTheTwoChoicesAct) {
   user.press("1");
   EXPECT_TRUE(
       lab.run_until([&] { return !server.reports(lab::kRegistrationRequest).empty(); }, 2s));
+}
+
+// The trace tells of each key at the login screens and of the screen it came to, but not which key,
+// for what is typed there is an identifier and a password; a refusal's screen is traced as it
+// opens.
+TEST_F(LoginScreens, TheTraceNamesTheScreenOfEachKeyButNotTheKey) {
+  server.setup().admits_anyone = false;
+  server.add_account({"300", "4711"});
+  server.refuse_with(17);
+  user->shell(R"(dbgcmd "set sys spylevel 1")");
+  user->history().console.clear();
+  user.press("OK 300 OK 4711 OK OK");
+  ASSERT_TRUE(comes_to_show(*user, "LOGIN:1 CANCEL:2"));
+  // Each key: two lines, the second with the screen's state.
+  std::vector<std::string> expected;
+  for (const int state : {75, 76, 76, 76, 76, 77, 77, 77, 77, 77, 78}) {
+    expected.push_back("EXTENSION LOGIN");
+    expected.push_back("EXTENSION LOGIN menu_state(" + std::to_string(state) + ")%");
+  }
+  std::vector<std::string> login_lines;
+  for (const std::string& line : trace_lines(user->console())) {
+    if (line.starts_with("EXTENSION LOGIN")) login_lines.push_back(line);
+  }
+  EXPECT_EQ(login_lines, expected);
+  EXPECT_TRUE(user->has_printed("[MCU]: ORV_IDLE_MODE"));
+  EXPECT_FALSE(user->has_printed("Key Down("));
+  EXPECT_FALSE(user->has_printed("Key Up event("));
 }
 
 // An empty identifier and a password of fewer than four digits are not taken, and a fifth digit

@@ -116,9 +116,13 @@ TEST_F(KpFailOver, TheLimitIsFourUntilTheServerSetsAnother) {
 
 TEST_P(FailOver, ItAsksThePrimaryEveryTenSecondsAndReturnsWhenThatAnswers) {
   start_on_slot_2();
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
   lab.run(6s);
   time_until_asked(1);
   EXPECT_THAT(time_until_asked(1), about(10s));
+  EXPECT_TRUE(phone().has_printed(is_kp() ? "kp_fn_wide_phone_start...primary server \r\n"
+                                          : "kp_fn_wide_phone_start primary server ...HXR\r\n"));
+  EXPECT_TRUE(phone().has_printed("KP: Primayr Server [    WIDE_PHONE_START]  ========> \r\n"));
   EXPECT_EQ(server.reports().back().handle(), 0xFFFF);
   EXPECT_THAT(std::string(base::as_text(server.reports().back().payload)),
               testing::HasSubstr("201"));
@@ -126,6 +130,7 @@ TEST_P(FailOver, ItAsksThePrimaryEveryTenSecondsAndReturnsWhenThatAnswers) {
   server.resume();
   time_until_asked(1);
   EXPECT_THAT(time_until_asked(1), about(0s));
+  EXPECT_TRUE(phone().has_printed("\nLARGE_VER_CHECK from primary Server !!!\n"));
   ASSERT_TRUE(comes_to_use(1));
   EXPECT_EQ(phone().setting("CURRENT_SVR"), "1");
   server.forget_reports();
@@ -140,6 +145,8 @@ TEST_P(FailOver, ACallOutlivesItsServer) {
   server.fall_silent();
   lab.run(45s);
   EXPECT_THAT(slot(2).reports(), IsEmpty());
+  EXPECT_TRUE(phone().has_printed(std::string("\nLink fail...but conversation!! count = ") +
+                                  (is_kp() ? "5" : "4") + "\n"));
   phone().set_hook(false);
   EXPECT_LE(time_until_asked(2), 5300ms);
 }
@@ -237,6 +244,7 @@ TEST_P(FailOver, TheReturnToThePrimaryWaitsForTheEndOfACall) {
   server.resume();
   lab.run(30s);
   EXPECT_THAT(server.reports(lab::kLinkTest), IsEmpty());
+  EXPECT_TRUE(phone().has_printed("\nConversation !!!\n"));
   slot(2).send(address_of(201), lab::order::stop_media());
   EXPECT_LE(time_until_asked(1), 1300ms);
   EXPECT_TRUE(comes_to_use(1));
@@ -246,6 +254,7 @@ TEST_F(HxrFailOver, TheServerInUseCanSayThatThePrimaryIsBack) {
   start_on_slot_2();
   slot(2).send(address_of(201), normal(143, ""));
   EXPECT_TRUE(comes_to_show(phone(), "192.168.100.2", 500ms));
+  EXPECT_TRUE(phone().has_printed("\n####### kp_fn_normal_tbv_alive Msg Rx ######## \n"));
 }
 
 TEST_F(HxrFailOver, ThePrimarysAnswerBringsItBackButOrdersNothing) {

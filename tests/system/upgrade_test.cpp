@@ -369,8 +369,8 @@ TEST_F(Upgrade, TheProgramListOfTheLongestValueNamesTheImagesToFetch) {
   }
 }
 
-// A file may carry up to 512 bytes beyond its header and code; the console shows the header and
-// each check that the image passes.
+// A file may carry up to 512 bytes beyond its header and code; the console shows the header, each
+// check that the image passes and each step of its writing.
 TEST_F(Upgrade, AnImageWithUpTo512BytesMoreIsTakenAndEachCheckItPassesIsShown) {
   lab::Telephone& phone = start_registered(201);
   tftp.put("desk/k5/app.img", Image{}.file() + std::string(451, 'x'));
@@ -392,7 +392,17 @@ TEST_F(Upgrade, AnImageWithUpTo512BytesMoreIsTakenAndEachCheckItPassesIsShown) {
                                  "[UPGRADE]Recognized the APPLICATION code image.\n"
                                  "[UPGRADE]Good header checksum\n"
                                  "[UPGRADE]Calculating image checksum...\n"
-                                 "[UPGRADE]Good image checksum\n"));
+                                 "[UPGRADE]Good image checksum\n"
+                                 "Image type : UPGRADE_TYPE_IMAGE\n"
+                                 "image index : 2\n"
+                                 "Standby for image update.\n"
+                                 "section_base=0xb01d0000, section_size=0x1b0000\n"
+                                 "write_size=0x1770\n"
+                                 "Erase\nOpen\nWrite\nClose\n"
+                                 "Application(IMAGE 2) image upgrade done.\n"));
+  EXPECT_THAT(console, HasSubstr("[UPGRADE]Download Success!\n[UPGRADE]Header information:\n"));
+  EXPECT_THAT(console,
+              HasSubstr("Main Upgrading Server : 192.168.100.2\nImage Name : desk/k5/app.img\n"));
 }
 
 // An image of 19 blocks of code steps its download screen by 10 % at each read after the first, and

@@ -369,7 +369,9 @@ TEST_P(OrderTrace, EachEventShowsItsName) {
          order(large(48, "00"));
          lab.run(25s);
        },
-       {event("KP_IDLE"), event("KP_EVENT_AUTH_ERROR"), event("KP_EVENT_PHONE_START_TIMER")}},
+       {"####### Server Reconnect Msg Rx ######## \n", event("KP_IDLE"), "KP: Protocol : HXR",
+        "server ip = 192.168.100.2, id = 201", event("KP_EVENT_AUTH_ERROR"),
+        event("KP_EVENT_PHONE_START_TIMER")}},
       {[&] {
          server.refuse_with(0);
          ASSERT_TRUE(comes_to_show(phone(), "Extension 201"));

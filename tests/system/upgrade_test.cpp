@@ -207,6 +207,13 @@ TEST_F(Upgrade, ABrokenTransferOrAFailingFlashChangesNoImageAndTheClockRunsAgain
   EXPECT_THAT(download(phone, 1, "app.img"), Not(HasSubstr("Download Success")));
   EXPECT_EQ(phone.setting("UPGRADE"), "FAIL");
 
+  // A transfer that cannot begin, for want of a socket.
+  tftp.break_off_at({});
+  phone.shell("socketRefuse 1");
+  EXPECT_THAT(download(phone, 1, "app.img"),
+              AllOf(HasSubstr("[UPGRADE]WARNING: Download fail\n"), Not(HasSubstr("Success"))));
+  EXPECT_EQ(phone.setting("UPGRADE"), "FAIL");
+
   tftp.break_off_at({});
   phone.fault("flash-stuck");
   const std::string printed = download(phone, 1, "app.img");

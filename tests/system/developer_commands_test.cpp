@@ -187,8 +187,23 @@ TEST_F(ShowAndSet, SomeItemsDependOnOthersAndNothingUnstoredIsOk) {
 
   phone().fault("flash-stuck");
   for (const char* line : {"set net dns1 10.0.0.2", "set coding vad on"}) {
-    EXPECT_THAT(mxp(phone(), line), Not(HasSubstr("OK"))) << line;
+    EXPECT_THAT(mxp(phone(), line),
+                AllOf(Not(HasSubstr("OK")), HasSubstr("The change could not be stored.\n")))
+        << line;
   }
+}
+
+// The network listing begins with the state of the network port's link.
+TEST_F(ShowAndSet, TheNetworkListingBeginsWithTheLinkAndAnAddressAsksForARestart) {
+  EXPECT_THAT(mxp(phone(), "show net"),
+              testing::StartsWith("Netwrok Status             :  CONNECTED\n\nshow net    mac "));
+  phone().set_link(lab::Port::lan, false);
+  lab.run(1s);
+  EXPECT_THAT(mxp(phone(), "show net"),
+              testing::StartsWith("Netwrok Status             :  NOT CONNECTED\n\nshow net "));
+  EXPECT_THAT(mxp(phone(), "set net gateway 192.168.100.1"),
+              AllOf(testing::StartsWith("This change must be required rebooting!!!\n"),
+                    HasSubstr("OK\nOK\n")));
 }
 
 struct Exchange {

@@ -80,6 +80,30 @@ TEST_F(Dot1x, AnswersItsIdentityAndAChallengeAndDeclinesOtherMethods) {
   EXPECT_TRUE(phone->has_printed("dot1xEapolAttach-EAPOL is already attached,esw-3"));
 }
 
+// The console follows the supplicant: each frame it takes and sends, each start, each challenge it
+// cannot answer, a repeated request for its identity once it has chosen MD5, and its stop.
+TEST_F(Dot1x, TheConsoleShowsEachFrameEachStartAndEachChallengeItCannotAnswer) {
+  EXPECT_TRUE(phone->has_printed("inside TxStart_app\nInside Send_app\n"));
+  const struct {
+    const char* request;
+    const char* printed;
+  } steps[] = {
+      {kAskIdentity, "EAPOL packet has been received\nInside Send_app\n"},
+      {"010000050108000504", "EAPOL packet has been received\nInvalid Challenge MD5 request!!!\n"},
+      {"0100000701090007040041", "EAPOL packet has been received\nInvalid MD5 Challenge..!!!\n"},
+      {"010000050107000501", "EAPOL packet has been received\nReceive Request/Identity Again.\n"},
+  };
+  for (const auto& step : steps) {
+    phone->history().console.clear();
+    authenticator.send(frame_of(step.request));
+    lab.run(100ms);
+    EXPECT_THAT(phone->console(), HasSubstr(step.printed)) << step.request;
+  }
+  phone->history().console.clear();
+  phone->shell("usrDot1xSuppStop");
+  EXPECT_THAT(phone->console(), HasSubstr("Now Supplicant Stopping\nInside Send_app\n"));
+}
+
 TEST_F(Dot1x, AnswersInTheNatTypeToo) {
   phone->shell(R"(sys_setenv "NET_NAT_MODE", "TRUE")");
   phone->power_cycle();

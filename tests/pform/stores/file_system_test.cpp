@@ -99,6 +99,38 @@ TEST_F(Files, OpensOnlyWhatThePathAndTheModeAllow) {
   });
 }
 
+TEST_F(Files, TheWorkingDirectoryChangesOnlyAsItsRulesSay) {
+  mounted([&] {
+    shell("ffs_cwd", {{.text = "/"}});
+    shell("ffs_cwd", {{.text = ".."}});
+    ASSERT_EQ(shell("ffs_pwd"), "\n");
+    const std::string longest = "/" + std::string(510, 'x');
+    const struct {
+      std::string text;
+      int result;
+      std::string shown;
+    } steps[] = {
+        {"/etc", 4, "/etc"},         {"", 4, "/etc"},
+        {"below", 9, "/etcbelow"},   {"..", 0, ""},
+        {"/etc/a/b", 8, "/etc/a/b"}, {".hidden", 8, "/etc/a/b"},
+        {"..", 6, "/etc/a"},         {"..", 4, "/etc"},
+        {longest, 511, longest},     {"y", -1, longest},
+        {"/etc", 4, "/etc"},
+    };
+    for (const auto& [text, result_number, shown] : steps) {
+      shell("ffs_cwd", {{.text = text}});
+      EXPECT_EQ(result.number, result_number) << text;
+      EXPECT_EQ(shell("ffs_pwd"), shown + "\n") << text;
+    }
+    shell("ffs_cwd");
+    EXPECT_EQ(result.number, -1) << "no text";
+    EXPECT_EQ(shell("ffs_pwd"), "/etc\n");
+    ASSERT_TRUE(write("/etc/f", "data"));
+    EXPECT_EQ(read("f"), "data");
+    shell("ffs_cwd", {{.text = ".."}});
+  });
+}
+
 TEST_F(Files, SeeksPastTheEndOnlyWhileWriting) {
   mounted([&] {
     ffs_fcb* file = ffs_fopen("/f", "w");

@@ -194,6 +194,26 @@ TEST_F(HungDsp, IsReloadedWhenIdleOntoTheHandsetOrTheSpeakerThatWasInUse) {
   EXPECT_THAT(phone().shell("dsp_count"), HasSubstr("DSP RESTART COUNT = 2\n"));
 }
 
+// A command that finds the FIFO still full after its 102 tries is traced as a failure of that
+// channel and code, which the console shows at level 3 and above, answers 255, and starts the
+// reload.
+TEST_F(HungDsp, ACommandThatIsNotTakenIsTracedAsAFailureAndStartsTheReload) {
+  const std::string failure = "DSPAPI:TCID(1) can't write signal MSG(timeout, msg=8)";
+  for (const auto& [level, shown] : {std::pair{3, true}, {4, false}}) {
+    phone().shell("dbgcmd \"set sys spylevel " + std::to_string(level) + "\"");
+    phone().history().console.clear();
+    phone().fault("dsp-hang");
+    lab.run(20ms);
+    // The first is written into the empty FIFO, where it stays.
+    EXPECT_THAT(phone().shell("dsp_status_request 0"), HasSubstr("value = 0 = 0x0")) << level;
+    EXPECT_THAT(phone().shell("dsp_status_request 1"), HasSubstr("value = 255 = 0xff")) << level;
+    lab.run(1500ms);
+    EXPECT_EQ(phone().console().find(failure) != std::string::npos, shown) << level;
+    EXPECT_THAT(phone().shell("dsp_count"),
+                HasSubstr("DSP RESTART COUNT = " + std::to_string(level - 2) + "\n"));
+  }
+}
+
 // What the peer sent while the DSP was being reloaded would only be heard late: it is dropped, and
 // what the peer sends afterwards is heard.
 TEST_F(HungDsp, WhatThePeerSentDuringAReloadIsNotHeardAfterIt) {

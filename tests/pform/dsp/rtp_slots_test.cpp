@@ -209,7 +209,7 @@ TEST_F(RtpSlots, AChangeGivesTheStreamsOfItsChannelTheNewDirection) {
 }
 
 // Each command is traced with its addresses, channel, mode and direction, the direction word read
-// as a row of the media attribute names.
+// as a row of the media attribute names; a start that opens its tasks traces nothing more.
 TEST_F(RtpSlots, EachCommandIsTracedWithWhatItCarries) {
   with_slots([&] {
     const struct {
@@ -234,9 +234,7 @@ TEST_F(RtpSlots, EachCommandIsTracedWithWhatItCarries) {
     for (const auto& [command, title, channel, direction, mode, direction_text] : cases) {
       SCOPED_TRACE(direction);
       rtp_manager_control(command, channel, kLocal, kPeer, 20, direction, mode);
-      const std::vector<std::string> lines = traced();
-      ASSERT_GE(lines.size(), 7U);
-      EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 7),
+      EXPECT_THAT(traced(),
                   ElementsAre(std::string(38, '-'), title, " Local  Addr = 0.0.0.0, Port = 9000",
                               " Remote Addr = 192.168.100.10, Port = 20000",
                               " TCID = " + std::to_string(channel) +

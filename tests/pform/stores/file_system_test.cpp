@@ -37,6 +37,35 @@ TEST_F(Files, FormatsWhatIsNoFileSystemAndAppendsEntriesByteForByte) {
   });
 }
 
+// Modes, the two bytes, attributes, dates and times of entries that another writer made, as the
+// listing shows them: a 12-hour clock, and the day, the month from 0 and the year from 1970.
+TEST_F(Files, TheListingShowsEachFieldOfAnEntry) {
+  const struct {
+    std::string head;
+    std::string line;
+  } entries[] = {
+      {"\0\0\xA4\x81\x20\0\0\x60\x03\xFA\x02\x01\0\0\xFF"s,
+       "\n       rw r  r   3:250 a:255 i:0 Feb  1, 1970 12:00:00pm       1 t1"},
+      {"\0\0\xFF\x9D\x7E\x3D\xBD\x68\0\0\x02\x01\0\0\0"s,
+       "\n   evl rwxrwxrwx 0:0 a:  0 i:0 Dec 31, 2000  1:05:58pm       1 t2"},
+      {"\0\0\xFF\x01\0\0\x60\xBF\0\0\x02\x01\0\0\x09"s,
+       "\nb      rwxrwxrwx 0:0 a:  9 i:0 Jan  1, 1970 11:59:00pm       1 t3"},
+      {"\x01\0\xFF\xA1\0\0\0\x58\0\0\x02\x01\0\0\x7F"s,
+       "\n  a    rwxrwxrwx 0:0 a:127 i:1 Jan  1, 1970 11:00:00am       1 t4"},
+  };
+  std::string image = kEmptyImage;
+  for (int i = 0; i < 4; ++i) image += entries[i].head + "t" + std::to_string(i + 1) + "x";
+  poke(kFfs, image);
+  mounted([&] {
+    const std::string all = shell("ffs_ls", {{1}});
+    const std::string valid = shell("ffs_ls", {{0}});
+    for (const auto& [head, line] : entries) {
+      EXPECT_THAT(all, HasSubstr(line));
+      EXPECT_EQ(valid.find(line) != std::string::npos, line[1] != 'b') << line;
+    }
+  });
+}
+
 // The size is found by comparing the first 16 KB of the flash with those at 2 MB and then at 1 MB,
 // so a byte that differs decides it only inside those 16 KB.
 TEST_F(Files, FormattingUnmountsTellsTheSizeOfTheFlashAndMountsAnEmptyImage) {

@@ -235,8 +235,11 @@ TEST_F(SelfTest, PagesOnByALineOfTheFontAndByHalfOfTheNarrowCharacters) {
   // Codes 0xA0 to 0xBF, and 0xC0 to 0xFF; the last of them is no character.
   const std::string low_page = ascii.substr(0, 32);
   const lab::Screen high_page{ascii.substr(32, 32), ascii.substr(64) + "\uFFFD"};
-  // After OK the speaker key shows the same page once more, and then turns it each time.
-  for (const auto& [key, high] : std::vector<std::pair<const char*, bool>>{{"L1 OK", false},
+  // Before any OK the speaker key first shows the high page. After OK it shows the same page once
+  // more, and then turns it each time.
+  for (const auto& [key, high] : std::vector<std::pair<const char*, bool>>{{"L1 SPEAKER", true},
+                                                                           {"SPEAKER", false},
+                                                                           {"L1 OK", false},
                                                                            {"SPEAKER", false},
                                                                            {"SPEAKER", true},
                                                                            {"SPEAKER", false},

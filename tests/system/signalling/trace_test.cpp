@@ -386,5 +386,59 @@ TEST_P(OrderTrace, EachEventShowsItsName) {
   }
 }
 
+// The ring lamp shows the ring, the busy state and the message state in that precedence; the trace
+// tells which it shows after each order. In HXR each lamp order is traced by its line.
+TEST_P(OrderTrace, EachLampOrderShowsWhatTheRingLampShows) {
+  const auto kp_lamp = [](std::uint8_t index, std::uint8_t attribute) {
+    Octets all(128, 0x08);
+    all[index] = attribute;
+    return lab::Order{lab::kLarge, 30, all};
+  };
+  const struct {
+    lab::Order kp_order, hxr_order;
+    std::vector<std::string> kp, hxr, absent;
+  } steps[] = {
+      {kp_lamp(95, 0x03),
+       large(30, "5f 03"),
+       {"[LED]: RINGLED_BUSY(type=3)", "[LED]: [RING-BUSY]RING(0), BUSY(1), MSG(0)"},
+       {"[LINE96] Color:0, Status:3\n"}},
+      {kp_lamp(94, 0x47),
+       large(30, "5e 47"),
+       {"[LED]: [RING-MSG]RING(0), BUSY(1), MSG(1)"},
+       {"[LINE95] Color:1, Status:7\n"},
+       {"[LED]: RINGLED_MSG(type=7)", "[LED]: RINGLED_BUSY(type=3)"}},
+      {kp_lamp(95, 0x00),
+       large(30, "00 c8"),
+       {"[LED]: RINGLED_MSG(type=7)", "[LED]: [RING-BUSY]RING(0), BUSY(0), MSG(1)"},
+       {},
+       {"[LINE1] "}},
+      {normal(34, "00 01 5e"),
+       normal(34, "00 01 5e"),
+       {"[LED]: [RING-RING]RING(1), BUSY(0), MSG(1)"},
+       {"[LED]: [RING-RING]RING(0), BUSY(0), MSG(0)"},
+       {"[LED]: RINGLED_MSG(type=7)"}},
+      {normal(34, "00 00 5e"),
+       normal(34, "00 00 5e"),
+       {"[LED]: RINGLED_MSG(type=7)", "[LED]: [RING-RING]RING(0), BUSY(0), MSG(1)"},
+       {"[LED]: [RING-RING]RING(0), BUSY(0), MSG(0)"}},
+  };
+  phone().shell(R"(dbgcmd "set sys spylevel 1")");
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::PrintToString(is_kp() ? step.kp_order.payload : step.hxr_order.payload));
+    phone().history().console.clear();
+    order(is_kp() ? step.kp_order : step.hxr_order);
+    const std::vector<std::string>& lines = is_kp() ? step.kp : step.hxr;
+    for (const std::string& line : lines) EXPECT_TRUE(has_printed(phone(), line)) << line;
+    for (const std::string& line : is_kp() ? step.hxr : step.kp) {
+      if (std::ranges::count(lines, line) == 0) {
+        EXPECT_FALSE(has_printed(phone(), line)) << line;
+      }
+    }
+    for (const std::string& line : step.absent) {
+      EXPECT_FALSE(phone().has_printed(line)) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tests::signalling

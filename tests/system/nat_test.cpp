@@ -13,6 +13,7 @@
 #include "lab/dhcp_message.h"
 #include "lab/tcp_client.h"
 #include "tests/support/pppoe.h"
+#include "tests/support/trace_lines.h"
 
 namespace tests {
 namespace {
@@ -270,7 +271,12 @@ TEST_F(Nat, KeepsAReservationForItsStationWhenThePoolRunsOut) {
     const DhcpMessage offer = ask(message(Type::discover, number, kReserved));
     ASSERT_TRUE(offer.type() == Type::offer && offer.yiaddr != kReserved) << int{number};
   }
+  trace_server();
+  phone->history().console.clear();
   EXPECT_EQ(ask(message(Type::discover, 199)).type(), Type::none);
+  lab.run(20ms);
+  EXPECT_THAT(phone->console(),
+              HasSubstr(" : DHCPS: Lease table full. No more addresses to offer\r\n"));
   EXPECT_EQ(ask(message(Type::discover, 0xFF)).yiaddr, kReserved);
 }
 
@@ -538,6 +544,31 @@ TEST_F(Nat, AnswersNoMessageButADiscoverARequestOrARelease) {
   lab.run(20ms);
   EXPECT_THAT(phone->console(), HasSubstr(" : DHCPS: Received RELEASE message\r\n"));
   EXPECT_EQ(ask(message(Type::discover, 1)).yiaddr, kPc) << "the release changed nothing";
+}
+
+// The server traces each message that it takes from the PC side, what kind it is, and its answer.
+TEST_F(Nat, TracesEachMessageItServesAndItsAnswer) {
+  power_on();
+  trace_server();
+  const std::vector<std::string> taken = {"DHCPS: receive DHCP packet ", "DHCPS: parsing packet ",
+                                          "DHCPS: ********** OK, inner of cpmac1 so go "};
+  const struct {
+    Type type;
+    const char* received;
+  } messages[] = {{Type::discover, "DHCPS: Received DISCOVER message"},
+                  {Type::request, "DHCPS: Received REQUEST message"}};
+  for (const auto& each : messages) {
+    phone->history().console.clear();
+    EXPECT_NE(ask(message(each.type, 1, kPc)).type(), Type::none);
+    lab.run(20ms);
+    std::vector<std::string> traced;
+    for (const std::string& line : trace_lines(phone->console())) {
+      if (line.starts_with("DHCPS: ")) traced.push_back(line);
+    }
+    std::vector<std::string> expected = taken;
+    expected.insert(expected.end(), {each.received, "DHCPS: Sent response message"});
+    EXPECT_EQ(traced, expected) << each.received;
+  }
 }
 
 // With the debug switch on, each message is dumped, field by field and option by option, before the

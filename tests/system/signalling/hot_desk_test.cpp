@@ -82,6 +82,7 @@ TEST_F(HotDesk, EachLoginRefusalOffersTheChoice) {
     log_in(desk, "300", "4711");
     ASSERT_TRUE(comes_to_show(desk, "LOGIN:1 CANCEL:2"));
     EXPECT_EQ(desk.lcd().front(), text);
+    EXPECT_TRUE(desk.has_printed("] Login error = " + std::to_string(code - 1) + "\n"));
     desk.press("2");
   }
 }
@@ -135,6 +136,7 @@ TEST_F(HotDesk, AForcedLoginTakesTheExtensionFromAnotherDesk) {
   ASSERT_TRUE(comes_to_show(second, "DUPLICATED ID"));
 
   second.press("1");
+  EXPECT_TRUE(second.has_shown("Wait A Moment !!") && second.has_shown("Extension Login..."));
   EXPECT_TRUE(comes_to_show(second, "Extension 300", 2s));
   EXPECT_TRUE(comes_to_show(first, "To Login", 2s));
 }

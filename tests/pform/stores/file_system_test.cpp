@@ -216,6 +216,35 @@ TEST_F(Files, CompactionDropsGarbageAndKeepsAlignedDataOnItsBoundary) {
   });
 }
 
+// Behind the first file, whose head is damaged, stand a removed file and a valid one. The start
+// keeps what it finds from the first entry behind the damage, and names the place.
+TEST_F(Files, AStartNamesTheDamagedEntryAndCountsWhatItFindsBehindIt) {
+  const std::string file = "\0\0\xFF\x81\0\0\0\0\0\0\x01\x01\0\0\xFF"s;
+  const std::string removed = "\0\0\xFF\x01\0\0\0\0\0\0\x01\x01\0\0\xFF"s;
+  const std::string image = kEmptyImage + file + "a1" + removed + "r2" + file + "b3";
+  const struct {
+    std::size_t at;
+    char damage;
+    const char* told;
+  } cases[] = {
+      {1, '\xFF', "FFS: entries found behind the end at 0xb03e0045, 2 of them kept\n"},
+      {10, '\x7F', "FFS: damaged entry at 0xb03e0045, 2 entries behind it kept\n"},
+  };
+  for (const auto& [at, damage, told] : cases) {
+    SCOPED_TRACE(told);
+    chip.reset();
+    printed.clear();
+    poke(kFfs, image);
+    content[kFfs + 69 + at] = static_cast<std::uint8_t>(damage);
+    mounted([&] {
+      EXPECT_THAT(printed, HasSubstr(told));
+      EXPECT_EQ(read("/b"), "3");
+      EXPECT_EQ(read("/a"), std::nullopt);
+      EXPECT_EQ(read("/r"), std::nullopt);
+    });
+  }
+}
+
 TEST_F(Files, AgreesWithAPlainMapThroughRandomChanges) {
   mounted([&] {
     std::map<std::string, std::optional<std::string>> expected{

@@ -71,6 +71,16 @@ TEST_F(Link, AConflictIsShownAnnouncedFourTimesAndThenOver) {
   claim_address(phone);
   lab.run(1s);
   EXPECT_THAT(phone.lcd(), ElementsAre("IP CONFLICT", "1234:5678:9abc"));
+  // The other station's address as reported, byte by byte as kept, and as shown.
+  EXPECT_THAT(phone.console(), HasSubstr("IP Conflict : 12:34:56:78:9a:bc\n"
+                                         "conflictMacAddress[0] = 0x12\n"
+                                         "conflictMacAddress[1] = 0x34\n"
+                                         "conflictMacAddress[2] = 0x56\n"
+                                         "conflictMacAddress[3] = 0x78\n"
+                                         "conflictMacAddress[4] = 0x9a\n"
+                                         "conflictMacAddress[5] = 0xbc\n"
+                                         "IP Conflict : 12:34:56:78:9a:bc\n"
+                                         "IP Conflict : 1234:5678:9abc\n"));
   EXPECT_FALSE(phone.has_printed("Can not create ip_conflict_task"));
   EXPECT_THAT(phone.shell("kp_show_status 1"), HasSubstr("network_error   = 1\n"));
 

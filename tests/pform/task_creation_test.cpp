@@ -5,6 +5,7 @@
 
 #include "host/program/events.h"
 #include "pform/application/core/application.h"
+#include "pform/application/core/ip_conflict.h"
 #include "pform/application/core/link_monitor.h"
 #include "pform/application/core/main_mcb.h"
 #include "pform/application/core/main_task.h"
@@ -127,6 +128,13 @@ TEST(FullOperatingSystem, EachRoutineThatCannotStartItsTaskSaysSo) {
       EXPECT_EQ(tests::call_number(routine, {}), -1) << routine;
       EXPECT_EQ(console.take(), printed) << routine;
     }
+    // An address conflict without its announcing task is only noted.
+    EXPECT_EQ(save_conflict_macaddress("00:11:22:33:44:55"), -1);
+    port::taskDelay(2);  // For the log task.
+    EXPECT_THAT(console.take(),
+                HasSubstr("conflictMacAddress[5] = 0x55\n"
+                          "[ip_conflict_task_init]Can not create ip_conflict_task.\n"));
+    EXPECT_FALSE(get_conflict_flag());
   });
 }
 

@@ -25,6 +25,7 @@ namespace orv {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr int kNoFreeTaskBlock = 4;
 constexpr std::uint8_t kSilent = 6;
@@ -103,6 +104,30 @@ TEST_F(FullTaskPool, CreatorsThatTraceTheirRefusalDoSoAtLevelThreeOrAbove) {
               HasSubstr("DHCPC: Error creating DHCP Client task"));
   EXPECT_EQ(result, 0);
   EXPECT_EQ(printed_by(dsptone_task_create), "") << "the trace is silent after a start";
+}
+
+// Without a queue the task monitor still watches the tasks, and says so on its trace key.
+TEST(FullQueuePool, TheTaskMonitorStartsWithoutItsQueue) {
+  tests::Console console;
+  static int result = -1;
+  tests::in_task([] {
+    mvxCreate();
+    mxp_queue* queue = nullptr;
+    while (XqCreate({"FILL", 1}, &queue) == MXP_OK) {
+    }
+    const std::uint32_t root = XspyGetLevel(0);
+    XspySetLevel(0, SPY_MINOR);
+    result = taskMonitor_init(SPY_MINOR);
+    port::taskDelay(2);
+    XspySetLevel(0, root);
+    mxp_tcb* monitor = nullptr;
+    EXPECT_EQ(XtIdentify("TM", &monitor), MXP_OK);
+  });
+  EXPECT_EQ(result, 1);
+  const std::string said = console.take();
+  EXPECT_THAT(said, HasSubstr("TM: Error creating TM MSG Queue"));
+  EXPECT_THAT(said, HasSubstr("[BOOTMSG] TM: TaskMonitoring Enabled and Initialized\n"));
+  EXPECT_THAT(said, Not(HasSubstr("timer")));
 }
 
 // The routines that start a task of the operating system for a short job say so, and answer -1,

@@ -50,6 +50,20 @@ TEST_F(Link, AStartWithoutACableWaitsForOne) {
   EXPECT_TRUE(comes_to_register(201));
 }
 
+// Typed at the shell of a telephone that waits for its cable, the bring-up runs in each mode and
+// answers 1, though no address came; it runs only once, and another call answers 0.
+TEST_F(Link, TheShellBringsTheNetworkUpOnceInEachMode) {
+  for (const char* mode : {"STATIC", "DHCP", "PPPD", "PPPS"}) {
+    lab::Telephone& phone = start({.settings = {{"NETWORK_MODE", mode}}, .lan_cable_in = false});
+    ASSERT_TRUE(comes_to_show(phone, "Check Lan Cable !!!")) << mode;
+    EXPECT_THAT(phone.shell("app_start_network_config", 90s), HasSubstr("value = 1 = 0x1")) << mode;
+    EXPECT_THAT(phone.shell("app_start_network_config"),
+                HasSubstr("[BOOTMSG] Network configuration already created.\nvalue = 0 = 0x0"))
+        << mode;
+    phone.switch_off();
+  }
+}
+
 TEST_F(Link, APulledCableIsShownWithinHalfASecondAndServiceReturnsWithIt) {
   lab::Telephone& phone = start_registered(201);
   phone.set_link(Port::lan, false);

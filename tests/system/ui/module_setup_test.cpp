@@ -49,7 +49,8 @@ TEST_F(ModuleSetup, HandsOverWhatWasEnteredAndReturnsToItsOwnAddress) {
   EXPECT_EQ(module.settings(), entered);
   std::size_t at = 0;
   for (const char* step :
-       {"kp_fn_large_aom_alive_req...\n", "####### kp_fn_large_aom_alive_res ######## \n",
+       {"kp_report_message: KP_IP_AOM_SETUP_REQ, retv = 1\n", "kp_fn_large_aom_alive_req...\n",
+        "####### kp_fn_large_aom_alive_res ######## \n",
         "####### kp_fn_large_aom_setup_req ######## \n",
         "####### kp_fn_large_aom_setup_res ######## \n"}) {
     at = user->console().find(step, at);

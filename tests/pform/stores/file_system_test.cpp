@@ -245,6 +245,22 @@ TEST_F(Files, AStartNamesTheDamagedEntryAndCountsWhatItFindsBehindIt) {
   }
 }
 
+// A compaction works without a word on the console, and leaves nothing behind the new image.
+TEST_F(Files, ACompactionThatShrinksTheImageErasesTheBlocksBehindItQuietly) {
+  mounted([&] {
+    ASSERT_TRUE(write("/etc/big", std::string(70000, 'x')));
+    ASSERT_TRUE(write("/etc/s", "small"));
+    ASSERT_EQ(ffs_remove("/etc/big"), 0);
+    printed.clear();
+    EXPECT_EQ(defragffs(), 1);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(read("/etc/s"), "small");
+    EXPECT_EQ(read("/etc/big"), std::nullopt);
+    EXPECT_TRUE(peek(kFfs + 69 + 15 + 1 + 5, 2) == "\xFF\xFF") << "the end marker";
+    EXPECT_TRUE(peek(kFfs + 0x1'0000, 0x1'0000) == erased(0x1'0000));
+  });
+}
+
 TEST_F(Files, AgreesWithAPlainMapThroughRandomChanges) {
   mounted([&] {
     std::map<std::string, std::optional<std::string>> expected{

@@ -353,6 +353,37 @@ lab::Octets preferred_codec_request(std::uint8_t type, std::uint8_t value) {
 
 // A coding type that the listing does not know, as a manager may set it, is listed and stored as
 // G.711 u-law.
+// The packet time is 10 to 40 ms in tens; G.723.1 takes only 30. Each coding is listed by its name.
+TEST_F(ShowAndSet, EachCodingHasItsNameAndThePacketTimesItTakes) {
+  const struct {
+    const char* type;
+    const char* name;
+    std::vector<std::pair<const char*, bool>> times;
+  } codings[] = {
+      {"711u", "G711_Ulaw", {{"10", true}, {"0", false}, {"50", false}, {"15", false}}},
+      {"726", "G726", {{"20", true}}},
+      {"723_1", "G723.1", {{"30", true}, {"40", false}}},
+  };
+  for (const auto& [type, name, times] : codings) {
+    EXPECT_THAT(mxp(phone(), std::string("set coding type ") + type), HasSubstr("OK\nOK\n"));
+    for (const auto& [time, taken] : times) {
+      const std::string before = mxp(phone(), "show coding");
+      const std::string answer = mxp(phone(), std::string("set coding ptime ") + time);
+      EXPECT_EQ(answer.find("OK\nOK\n") != std::string::npos, taken) << type << " " << time;
+      const std::string listing = mxp(phone(), "show coding");
+      EXPECT_THAT(listing, HasSubstr("show coding type           :  " + std::string(name) + "\n"));
+      if (taken) {
+        EXPECT_THAT(listing,
+                    HasSubstr("show coding ptime          :  " + std::string(time) + "[ms]\n"));
+      } else {
+        EXPECT_EQ(listing, before) << type << " " << time;
+      }
+    }
+  }
+  EXPECT_THAT(mxp(phone(), "set coding ptime 40"),
+              HasSubstr(" 723.1 Codec is invalid value(40)\n"));
+}
+
 TEST_F(ShowAndSet, TheCodingListingRewritesAnUnknownCodingType) {
   constexpr std::uint8_t kSet = 0xA3;
   constexpr std::uint8_t kGet = 0xA0;

@@ -261,6 +261,21 @@ TEST_F(Files, ACompactionThatShrinksTheImageErasesTheBlocksBehindItQuietly) {
   });
 }
 
+// A directory of its own, inside "etc", stays with its file when "etc" is made again.
+TEST_F(Files, ADirectoryBelowADamagedOneKeepsItsFiles) {
+  poke(kFfs, kEmptyImage +
+                 "\x01\0\xFF\x83\0\0\0\0\0\0\x03\x02\0\0\0"
+                 "sub\x04\0"
+                 "\x04\0\xFF\x81\0\0\0\0\0\0\x01\x01\0\0\xFF"
+                 "fz"s);
+  poke(kFfs + 8 + 15, "x");
+  mounted([&] {
+    EXPECT_THAT(printed, HasSubstr("FFS: directory etc is damaged, file system formatted with 5 "
+                                   "entries kept\n"));
+    EXPECT_EQ(read("/etc/sub/f"), "z");
+  });
+}
+
 TEST_F(Files, AgreesWithAPlainMapThroughRandomChanges) {
   mounted([&] {
     std::map<std::string, std::optional<std::string>> expected{

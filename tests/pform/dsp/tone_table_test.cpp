@@ -287,6 +287,7 @@ class ToneTask : public Sounds {
     std::vector<std::uint32_t> gaps;
     /// The periods that the trace gives, in milliseconds.
     std::vector<unsigned> traced_ms;
+    std::string printed;
     std::vector<Command> tones;
   };
 
@@ -305,7 +306,7 @@ class ToneTask : public Sounds {
     }
     for (std::size_t i = 1; i < starts.size(); ++i)
       played.gaps.push_back(starts[i] - starts[i - 1]);
-    const std::string traced = console_.take();
+    const std::string traced = played.printed = console_.take();
     constexpr std::string_view kRepeat = "DSPTONE: timer_repeat_time(";
     for (std::size_t from = 0; (from = traced.find(kRepeat, from)) != std::string::npos;) {
       from += kRepeat.size();
@@ -451,8 +452,8 @@ TEST_F(Sounds, ARequestBeforeTheTaskHasItsQueueIsDropped) {
 }
 
 // Each period of a tone plays its row's cadence for ever, until the period ends: 100 ms of both
-// frequencies, 100 ms of silence, twice. The second ring
-// has the call-waiting step in its first burst and the ring step in the later ones.
+// frequencies, 100 ms of silence, twice. The second ring has the call-waiting step in its first
+// burst and the ring step in the later ones; a ring of its own has the ring step in every burst.
 TEST_F(ToneTask, EachPeriodPlaysTheToneForEverAndLaterBurstsOfTheSecondRingHaveTheRingStep) {
   with_tone_task([&] {
     const Played tone = two_periods([&] { kp_tone_on(0, 3, 2); });
@@ -471,6 +472,15 @@ TEST_F(ToneTask, EachPeriodPlaysTheToneForEverAndLaterBurstsOfTheSecondRingHaveT
     ASSERT_EQ(ring.tones.size(), 2U);
     EXPECT_EQ(ring.tones[0].payload.at(4), kRingLevels[0]);
     EXPECT_EQ(ring.tones[1].payload.at(4), kRingLevels[7]);
+    kp_ring_off(0);
+    port::taskDelay(2);
+
+    const Played own = two_periods([&] { kp_ring_on(0, 0, 2); });
+    ASSERT_EQ(own.tones.size(), 2U);
+    EXPECT_EQ(own.tones[0].payload.at(4), kRingLevels[7]);
+    EXPECT_EQ(own.tones[1].payload.at(4), kRingLevels[7]);
+    EXPECT_THAT(own.printed, testing::Not(testing::HasSubstr("KPEVENT_TONE_TIMER")))
+        << "only the second ring's periods name their channel";
     kp_ring_off(0);
   });
 }

@@ -245,6 +245,21 @@ TEST_F(Files, AStartNamesTheDamagedEntryAndCountsWhatItFindsBehindIt) {
   }
 }
 
+// The entries behind a damaged one are found too when they fill the file system to its last byte.
+TEST_F(Files, AStartFindsTheEntriesBehindADamagedOneUpToTheLastByte) {
+  constexpr std::size_t kLength = 0x2'0000 - 69 - 17 - 16;
+  const std::string length = {static_cast<char>(kLength & 0xFF), static_cast<char>(kLength >> 8),
+                              static_cast<char>(kLength >> 16)};
+  poke(kFfs, kEmptyImage + "\0\0\xFF\x81\0\0\0\0\0\0\x7F\x01\0\0\xFF"s + "a1" +
+                 "\0\0\xFF\x81\0\0\0\0\0\0\x01"s + length + "\xFF" + "b" +
+                 std::string(kLength, 'b'));
+  ASSERT_EQ(content[kEnd - 1], 'b');
+  mounted([&] {
+    EXPECT_THAT(printed, HasSubstr("FFS: damaged entry at 0xb03e0045, 1 entries behind it kept\n"));
+    EXPECT_EQ(read("/b"), std::string(kLength, 'b'));
+  });
+}
+
 // A compaction works without a word on the console, and leaves nothing behind the new image.
 TEST_F(Files, ACompactionThatShrinksTheImageErasesTheBlocksBehindItQuietly) {
   mounted([&] {

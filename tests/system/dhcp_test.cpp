@@ -95,6 +95,7 @@ TEST_F(Dhcp, AsksInTheStatedFormAndAppliesTheLease) {
                            "350103" + client + "3204c0a864643604c0a86402" + names + "000000"));
 
   EXPECT_TRUE(answers_ping(kLeased));
+  EXPECT_TRUE(phone.has_printed("[BOOTMSG] DHCPC: DHCP Client Enabled and Initialized\n"));
   const lab::Settings stored = {{"IPA", "192.168.100.100"},
                                 {"SUBNET_MASK", "255.255.255.0"},
                                 {"IPA_GATEWAY", "192.168.100.1"},
@@ -147,6 +148,7 @@ TEST_F(Dhcp, PlugAndPlayTakesOnlyATaggedOfferAndRegistersAtItsCallServer) {
   dhcp.setup().amend = nullptr;
   EXPECT_EQ(next_request().message.type(), Type::discover);
   EXPECT_TRUE(lab.run_until([&] { return server.has_registered("00E0A6010203"); }, 10s));
+  EXPECT_TRUE(phone.has_printed("DHCP:: Tftp server name = VLM_ORV Matched !!\n"));
   EXPECT_EQ(phone.setting("SYSTEM_IP"), "192.168.100.2");
 }
 

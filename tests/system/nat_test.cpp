@@ -549,6 +549,7 @@ TEST_F(Nat, AnswersNoMessageButADiscoverARequestOrARelease) {
 // The server traces each message that it takes from the PC side, what kind it is, and its answer.
 TEST_F(Nat, TracesEachMessageItServesAndItsAnswer) {
   power_on();
+  EXPECT_TRUE(phone->has_printed("[BOOTMSG] DHCPS: DHCP Server Enabled and Initialized\n"));
   trace_server();
   const std::vector<std::string> taken = {"DHCPS: receive DHCP packet ", "DHCPS: parsing packet ",
                                           "DHCPS: ********** OK, inner of cpmac1 so go "};

@@ -75,6 +75,7 @@ TEST_P(PppoeCall, RegistersAndTalksAndGoesOnTalkingAfterARedial) {
   EXPECT_EQ(caller().setting("IPA"), "10.64.0.10");
   EXPECT_EQ(caller().setting("SUBNET_MASK"), "255.255.255.255");
   EXPECT_EQ(caller().setting("IPA_GATEWAY"), "192.168.100.1");
+  EXPECT_TRUE(caller().has_printed("[BOOTMSG] PPPoE environment is created.\n"));
 
   connect();
   const Span before = talk();

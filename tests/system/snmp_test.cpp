@@ -57,6 +57,9 @@ TEST_F(SnmpTraps, EachKindSendsItsTrapWithTheNextRequestIdentifier) {
   }
   for (const char* kind : {"0", "4"})
     EXPECT_THAT(traps_after(std::string("orv7700_TrapSend ") + kind), IsEmpty());
+  phone().shell("socketRefuse 1");
+  EXPECT_THAT(traps_after("orv7700_TrapSend 1"), IsEmpty()) << "without a socket";
+  EXPECT_TRUE(phone().has_printed("SNMP: Unable to open socket\n"));
 }
 
 // The trap's sysUpTime is the calendar's time in hundredths of a second, on 31 bits.

@@ -99,6 +99,10 @@ TEST_F(Dot1x, TheConsoleShowsEachFrameEachStartAndEachChallengeItCannotAnswer) {
     lab.run(100ms);
     EXPECT_THAT(phone->console(), HasSubstr(step.printed)) << step.request;
   }
+  // A code that EAP does not have.
+  authenticator.send(frame_of("0100000405090004"));
+  lab.run(100ms);
+  EXPECT_TRUE(phone->has_printed("dot1xSuppEapProcess: unhandled EAP type 5\n"));
   phone->history().console.clear();
   phone->shell("usrDot1xSuppStop");
   EXPECT_THAT(phone->console(), HasSubstr("Now Supplicant Stopping\nInside Send_app\n"));
@@ -138,6 +142,7 @@ TEST_F(Dot1x, TakesASuccessWithoutAnyMethodAtItsNextTimer) {
   EXPECT_FALSE(phone->has_printed("Supp Authenticated"));
   EXPECT_THAT(heard_in(30s), IsEmpty()) << "no second EAPOL-Start";
   EXPECT_TRUE(phone->has_printed("Supp Authenticated:6"));
+  EXPECT_TRUE(phone->has_printed("dot1xSuppTxRspAuth: no authentication protocol response\n"));
 }
 
 TEST_F(Dot1x, StartsAgainThirtySecondsAfterEachStart) {

@@ -235,7 +235,9 @@ TEST_F(IpsecOrders, TheShellOpensAndClosesTheProtectionOnceEach) {
   EXPECT_THAT(
       opens("192.168.100.241"),
       AllOf(HasSubstr("IPsec: 1 protected, 5 bypasses\n  192.168.100.241:"),
-            HasSubstr("IPsec interface: 192.168.100.21\n"), HasSubstr("======= IPSEC Open \n")));
+            HasSubstr("IPsec interface: 192.168.100.21\n"), HasSubstr("======= IPSEC Open \n"),
+            HasSubstr("Configuring host 1 of 2 with IPv4.\n"),
+            HasSubstr("IPsec initialization completed. The other peer may now be pinged.\n")));
   EXPECT_THAT(opens("192.168.100.241"), Not(HasSubstr("IPSEC")));
   EXPECT_THAT(phone().shell("ipsec_get_status"), HasSubstr("value = 1 "));
   EXPECT_THAT(opens("192.168.100.242"),

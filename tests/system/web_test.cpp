@@ -252,6 +252,16 @@ TEST_F(Web, AClientThatLeavesInTheMiddleOfItsRequestIsLetGoAtOnce) {
   next.send("GET / HTTP/1.0\r\n" + kUser + "\r\n");
   EXPECT_TRUE(lab.run_until([&] { return next.has_ended(); }, 1s));
   EXPECT_THAT(next.received(), StartsWith("HTTP/1.0 200 OK\r\n"));
+
+  // One that drops its connection is seen on the console.
+  lab::TcpClient dropping(host, kWebServer);
+  dropping.send("GET / HT");
+  lab.run(100ms);
+  phone().history().console.clear();
+  dropping.reset();
+  lab.run(100ms);
+  EXPECT_TRUE(phone().has_printed("vhttpReadInputLine: read error\n"));
+  EXPECT_THAT(get("/"), StartsWith("HTTP/1.0 200 "));
 }
 
 // The time that the server gives a client to take its answer ends with the answer: it does not

@@ -57,9 +57,10 @@ TEST_P(SelfTestOn, FillsTheDisplayNamesEachKeyStepsEachLampAndReadsTheLinks) {
     const std::string lamp = key == "*" ? "RING" : key;
     const bool has_lamp = user->history().lamps.contains(lamp);
     const int colours = !has_lamp ? 1 : key == "*" || key[0] == 'F' ? 4 : 2;
-    for (int colour = 0; colour < colours; ++colour) {
+    // Round all the colours, and on into the second round.
+    for (int step = 0; step < (has_lamp ? colours + 2 : 1); ++step) {
       press(user, key);
-      EXPECT_EQ(user->lamp(lamp), colour) << key;
+      EXPECT_EQ(user->lamp(lamp), step % colours) << key << " " << step;
     }
     EXPECT_TRUE(user.sees("[2LINE]KEY & LED TEST", name + " KEY"));
   }

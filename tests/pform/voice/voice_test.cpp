@@ -41,6 +41,20 @@ TEST(VoiceSession, DoesNotStartWhenItsSrtpSessionsCannotBeCreated) {
   });
 }
 
+// The protection library is started by the first start of the media tasks alone; a later start
+// says that it has been.
+TEST(VoiceSession, TheProtectionLibraryStartsOnceWhateverTheStartsOfTheMediaTasks) {
+  tests::in_a_new_program([] {
+    tests::in_task([] {
+      tests::Console console;
+      initRTPTask();
+      EXPECT_EQ(console.take(), "srtp_init(): Success\nTx/RX semaphore initialization\n");
+      initRTPTask();
+      EXPECT_EQ(console.take(), "srtp_init() is already called \n");
+    });
+  });
+}
+
 /// Memory in the DSP's place, with a voice FIFO to the host, and a command FIFO and a voice FIFO
 /// from it, which take each command and each record as soon as the host has written it.
 class VoiceFifo : public testing::Test {

@@ -55,6 +55,28 @@ TEST(VoiceSession, TheProtectionLibraryStartsOnceWhateverTheStartsOfTheMediaTask
   });
 }
 
+// A session needs a key and salt of 30 bytes: with a key of another size none is open, the
+// library's refusal is told, and a send session made already is freed again.
+TEST(VoiceSession, AKeyOfAnotherSizeOpensNoSessionAndSaysSo) {
+  tests::in_a_new_program([] {
+    tests::in_task([] {
+      initRTPTask();
+      tests::Console console;
+      const std::array<std::uint8_t, 30> key{1, 2, 3};
+      const std::array<std::uint8_t, 29> short_key{1, 2, 3};
+      EXPECT_FALSE(srtp_open(SrtpSuite::tag_80_bits, short_key, key));
+      EXPECT_EQ(console.take(), "srtp_create_status: 2\n");
+      EXPECT_FALSE(srtp_open(SrtpSuite::tag_32_bits, key, short_key));
+      EXPECT_EQ(console.take(), "srtp_create_status: 2\nsrtp_dealloc tx sucess\n");
+      EXPECT_FALSE(srtp_is_open());
+      ASSERT_TRUE(srtp_open(SrtpSuite::tag_32_bits, key, key));
+      EXPECT_EQ(console.take(), "");
+      srtp_close();
+      EXPECT_EQ(console.take(), "srtp_dealloc tx sucess\nsrtp_dealloc rx sucess\n");
+    });
+  });
+}
+
 /// Memory in the DSP's place, with a voice FIFO to the host, and a command FIFO and a voice FIFO
 /// from it, which take each command and each record as soon as the host has written it.
 class VoiceFifo : public testing::Test {

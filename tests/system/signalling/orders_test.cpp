@@ -302,6 +302,28 @@ TEST_F(HxrOrders, ADownloadOrderUpgradesOnceFromTheServerItNamesAndReboots) {
 }
 
 // The server's alive notice changes nothing; it says whether it is ignored.
+// An HXR server may hand the telephone to another gatekeeper: from then on the telephone hears
+// that address instead, while a text that is no address changes nothing. KP has no such order.
+TEST_P(Orders, TheGatekeeperChangeMovesWhomTheTelephoneHearsInHxrAlone) {
+  lab::IpHost other_host(lab.lan(), {192, 168, 100, 9});
+  lab::CallServer other(other_host);
+  other.send(address_of(201), show("Before"));
+  lab.run(400ms);
+  EXPECT_FALSE(phone().shows("Before"));
+
+  order(large(130, "'192.168.100.9'" + zeros(3)));
+  other.send(address_of(201), show("From nine"));
+  lab.run(400ms);
+  EXPECT_EQ(phone().shows("From nine"), !is_kp());
+  order(show("From two"));
+  EXPECT_EQ(phone().shows("From two"), is_kp());
+
+  other.send(address_of(201), large(130, "'192.168.100.x'" + zeros(3)));
+  other.send(address_of(201), show("Still nine"));
+  lab.run(400ms);
+  EXPECT_EQ(phone().shows("Still nine"), !is_kp());
+}
+
 TEST_P(Orders, TheServerAliveNoticeIsOnlyPrinted) {
   const struct {
     const char* payload;

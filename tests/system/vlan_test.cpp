@@ -212,6 +212,9 @@ TEST_F(VlanByHand, TheCommandChangesTheSwitchAndAWrongOneChangesNothing) {
 }
 
 TEST_F(VlanByHand, AFileIsAppliedCommandByCommandAndItsFaultsAreReportedByLine) {
+  EXPECT_THAT(
+      phone.shell(R"(hwu_vlan_read_file "ffs:/etc/vlan.cnf")"),
+      HasSubstr("Reading in VLAN configuration file\nWarning: failed to retrieve/read file\n"));
   EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "ffs:/etc/vlan.cnf")"),
               HasSubstr("Warning: failed to retrieve/read file"));
   EXPECT_THAT(phone.shell(R"(hwu_vlan_read_file "ffs:/etc/gwconf")"), HasSubstr("= 1 "));
@@ -443,6 +446,23 @@ TEST_F(VlanByHand, TheCommandSwitchesTheDropOfUntaggedFramesAndTheIngressCheck) 
     EXPECT_EQ(passes(std::nullopt), step.untagged) << step.words;
     EXPECT_EQ(passes(30), step.foreign) << step.words;
   }
+}
+
+// A command that is not understood is answered with the whole usage text.
+TEST_F(VlanByHand, AWrongCommandIsAnsweredWithTheUsage) {
+  EXPECT_THAT(vlan("bridge up"),
+              HasSubstr("Vlan debug commands:\n"
+                        "    vlan route add <pvid> <egress ports> <untag ports>\n"
+                        "    vlan route del <pvid>\n"
+                        "    vlan cfg <port> pvid <pvid>\n"
+                        "    vlan cfg <port> drop_untagged on|off\n"
+                        "    vlan cfg <port> ingress on|off\n"
+                        "    vlan cfg <port> priority <in_level> <out_level>\n"
+                        "\n"
+                        "<port> is one of the following: LAN, PC, or VIRT\n"
+                        "<ports> is either a combination of <port>'s or NONE, example: LAN|PC\n"
+                        "<pvid> is a value between 1 and 4094\n"
+                        "<in/out_level> is a value between 0 and 7\n"));
 }
 
 // A port list is read from its first 29 characters.

@@ -99,6 +99,18 @@ TEST_F(Files, FormattingUnmountsTellsTheSizeOfTheFlashAndMountsAnEmptyImage) {
     shell("ffs_RemoveSlotMount", {{0}});
     EXPECT_THAT(shell("_ffs_FormatRootFlashDisk"), HasSubstr("...\nCalculated Flash size: "));
     EXPECT_TRUE(write("/etc/g", "data"));
+
+    // The shell's own format only says where to go for one.
+    EXPECT_EQ(shell("ffs_format"), "Can't do it. You'd have to go to bootloader to format FFS.\n");
+    EXPECT_EQ(read("/etc/g"), "data");
+
+    // A flash that cannot be erased leaves nothing mounted.
+    chip.stick();
+    EXPECT_THAT(shell("_ffs_FormatRootFlashDisk"),
+                testing::EndsWith("\nFormatting Flash disk Failed!"));
+    EXPECT_EQ(read("/etc/g"), std::nullopt);
+    EXPECT_EQ(ffs_fopen("/etc/h", "w"), nullptr);
+    chip.reset();
   });
 }
 

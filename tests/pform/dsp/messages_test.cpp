@@ -90,6 +90,65 @@ TEST_F(DspMessages, RefusesAnInvalidDescription) {
   });
 }
 
+// A description may be 64 words long, and have 6 FIFOs towards the host and 16 in all. Its index
+// area and each FIFO's data may end at the end of the DSP's memory, and not beyond.
+TEST_F(DspMessages, TakesADescriptionAtEachOfItsLimits) {
+  with_fifos([&] {
+    struct Layout {
+      std::uint16_t words = 19, to_host = 1, to_dsp = 1;
+      std::uint32_t index_offset = 0x80;  ///< In words from the description.
+      std::uint32_t first_start = 0x200;  ///< Of the first FIFO's data, likewise.
+    };
+    const auto description = [](const Layout& layout) {
+      const auto high = [](std::uint32_t value) {
+        return static_cast<std::uint16_t>(value >> 16U);
+      };
+      const auto low = [](std::uint32_t value) { return static_cast<std::uint16_t>(value); };
+      Words all{layout.words,
+                0x0100,
+                layout.to_host,
+                layout.to_dsp,
+                high(layout.index_offset),
+                low(layout.index_offset),
+                2};
+      for (std::uint16_t fifo = 0; fifo < layout.to_host + layout.to_dsp; ++fifo) {
+        const bool first = fifo == 0 || fifo == layout.to_host;
+        const std::uint32_t start = fifo == 0 ? layout.first_start : 0x200 + 0x40U * fifo;
+        all.insert(all.end(), {0, static_cast<std::uint16_t>(first ? 2 : 0), high(start),
+                               low(start), kSize, 0});
+      }
+      return all;
+    };
+    // The words of DSP memory that lie beyond the description.
+    constexpr std::uint32_t kBeyond = 0x100000 - kHpi;
+    const struct {
+      Layout layout;
+      int valid;
+    } cases[] = {
+        {{.words = 64}, 1},
+        {{.words = 65}, 0},
+        {{.to_host = 6}, 1},
+        {{.to_host = 7}, 0},
+        {{.to_host = 6, .to_dsp = 10}, 1},
+        {{.to_host = 6, .to_dsp = 11}, 0},
+        {{.to_dsp = 15}, 1},
+        {{.to_dsp = 16}, 0},
+        // Each FIFO has two index words, four apart, and the last index ends the area.
+        {{.index_offset = kBeyond - 10}, 1},
+        {{.index_offset = kBeyond - 9}, 0},
+        {{.first_start = kBeyond - kSize}, 1},
+        {{.first_start = kBeyond - kSize + 1}, 0},
+    };
+    for (const auto& [layout, valid] : cases) {
+      put(kHpi, description(layout));
+      EXPECT_EQ(dsp_hpi_mgr_init(kHpi), valid)
+          << layout.words << " words, " << layout.to_host << " FIFOs to the host, " << layout.to_dsp
+          << " to the DSP, index area at " << layout.index_offset << ", first FIFO at "
+          << layout.first_start;
+    }
+  });
+}
+
 // The versions 0 and 1 know only mode 2; the version 0x0100 also knows the modes 1 and 4.
 TEST_F(DspMessages, TakesTheModesThatItsVersionKnows) {
   with_fifos([&] {

@@ -28,6 +28,7 @@ using testing::HasSubstr;
 using testing::Not;
 
 constexpr int kNoFreeTaskBlock = 4;
+constexpr int kNoFreeQueueBlock = 7;
 constexpr std::uint8_t kSilent = 6;
 // The trace task has one of the 30.
 constexpr int kFreeTaskBlocks = 29;
@@ -106,8 +107,9 @@ TEST_F(FullTaskPool, CreatorsThatTraceTheirRefusalDoSoAtLevelThreeOrAbove) {
   EXPECT_EQ(printed_by(dsptone_task_create), "") << "the trace is silent after a start";
 }
 
-// Without a queue the task monitor still watches the tasks, and says so on its trace key.
-TEST(FullQueuePool, TheTaskMonitorStartsWithoutItsQueue) {
+// Without a queue the task monitor still watches the tasks, and says so on its trace key; the
+// auto-answer says so and gives up its task.
+TEST(FullQueuePool, TheTaskMonitorStartsWithoutItsQueueAndTheAutoAnswerNot) {
   tests::Console console;
   static int result = -1;
   tests::in_task([] {
@@ -128,6 +130,19 @@ TEST(FullQueuePool, TheTaskMonitorStartsWithoutItsQueue) {
   EXPECT_THAT(said, HasSubstr("TM: Error creating TM MSG Queue"));
   EXPECT_THAT(said, HasSubstr("[BOOTMSG] TM: TaskMonitoring Enabled and Initialized\n"));
   EXPECT_THAT(said, Not(HasSubstr("timer")));
+
+  // The auto-answer has no task without its queue.
+  tests::in_task([] {
+    mvxCreate();
+    mxp_queue* queue = nullptr;
+    while (XqCreate({"FILL", 1}, &queue) == MXP_OK) {
+    }
+    tests::call_numbers("lcs_ready", {1, 0, 0});
+    mxp_tcb* answering = nullptr;
+    EXPECT_NE(XtIdentify("LCS", &answering), MXP_OK);
+    tests::call_numbers("lcs_ready", {0, 0, 0});
+  });
+  EXPECT_EQ(console.take(), "LCS Queue Task: Failed. rc = " + std::to_string(kNoFreeQueueBlock));
 }
 
 // The routines that start a task of the operating system for a short job say so, and answer -1,

@@ -392,6 +392,14 @@ TEST_F(DeveloperRoutines, TheLampActionTakesItsRate) {
   EXPECT_THAT(phone().shell("led_action_api 0, 2, 8"), HasSubstr("Unknown led_action\n\n"));
   lab.run(1s);
   EXPECT_EQ(phone().lamp("F01"), 0);
+
+  // The router hands a lamp request to the lamp task as it stands: on, then off.
+  EXPECT_THAT(phone().shell("cm_send_to_led_message 1, 0, 2, 0"), HasSubstr("value = 1 = 0x1"));
+  lab.run(1s);
+  EXPECT_EQ(phone().lamp("F01"), 2);
+  phone().shell("cm_send_to_led_message 3, 0, 0, 0");
+  lab.run(1s);
+  EXPECT_EQ(phone().lamp("F01"), 0);
 }
 
 // The bench routine for the lamps sends one request to each of the first lamps in turn.

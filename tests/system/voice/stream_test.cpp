@@ -238,6 +238,32 @@ TEST_F(Stream, TheFiftiethStopOfARunningSessionRaisesTheMediaSignal) {
   EXPECT_THAT(signal(), HasSubstr("value = 1 = 0x1"));
 }
 
+// The media sockets are made by the first stream that gets them. A stream for which the stack has
+// none sends no voice and no report, and says so; the next stream makes them and is heard.
+TEST_F(Stream, AStreamWithoutSocketsSendsNothingAndSaysSoAndTheNextMakesThem) {
+  phone().shell(R"(dbgcmd "set sys spylevel 3")");
+  phone().shell("socketRefuse 2");
+  order(start_media(far_end));
+  lab.run(5500ms);
+  EXPECT_THAT(far_end.rtp, IsEmpty());
+  EXPECT_THAT(far_end.rtcp, IsEmpty());
+  order(stop_media());
+  lab.run(100ms);
+  const std::string console = phone().console();
+  for (const char* said : {"get_socket_for_rtp : socket error ",
+                           "get_socket_for_rtcp : socket error ", "Error in sending rtp data\n",
+                           "Error in sending rtcp(sr)\n", "Error in sending rtcp(bye)\n"}) {
+    EXPECT_THAT(console, HasSubstr(said));
+  }
+
+  phone().history().console.clear();
+  order(start_media(far_end));
+  lab.run(5500ms);
+  EXPECT_THAT(far_end.rtp, Not(IsEmpty()));
+  EXPECT_THAT(rtcp_types(far_end), ElementsAre(kSenderReport));
+  EXPECT_THAT(phone().console(), Not(HasSubstr("rror")));
+}
+
 TEST_F(Stream, AStopFollowedAtOnceByAStartLeavesOneOfEachTaskAndOneReportTimer) {
   order(start_media(far_end));
   order({stop_media(), start_media(other)});

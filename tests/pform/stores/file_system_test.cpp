@@ -288,6 +288,21 @@ TEST_F(Files, ACompactionThatShrinksTheImageErasesTheBlocksBehindItQuietly) {
   });
 }
 
+// With no garbage, what stands in the blocks behind the last entry is erased, and no more.
+TEST_F(Files, ACompactionWithoutGarbageOnlyErasesTheBlocksBehindTheLastEntry) {
+  mounted([&] {
+    ASSERT_TRUE(write("/etc/s", "small"));
+    poke(kFfs + 0x1'8000, "junk");
+    const std::string image = peek(kFfs, 0x1'0000);
+    const std::uint64_t operations = chip.operations();
+    EXPECT_EQ(defragffs(), 1);
+    EXPECT_EQ(chip.operations() - operations, 1) << "one erase";
+    EXPECT_TRUE(peek(kFfs, 0x1'0000) == image);
+    EXPECT_TRUE(peek(kFfs + 0x1'0000, 0x1'0000) == erased(0x1'0000));
+    EXPECT_EQ(read("/etc/s"), "small");
+  });
+}
+
 // A directory of its own, inside "etc", stays with its file when "etc" is made again.
 TEST_F(Files, ADirectoryBelowADamagedOneKeepsItsFiles) {
   poke(kFfs, kEmptyImage +

@@ -384,6 +384,19 @@ TEST_F(ShowAndSet, EachCodingHasItsNameAndThePacketTimesItTakes) {
               HasSubstr(" 723.1 Codec is invalid value(40)\n"));
 }
 
+// Each range of numbers begins with 0.
+TEST_F(ShowAndSet, TheStepsAndTheTypeOfServiceBeginAtZero) {
+  for (const auto& [group, item] :
+       {std::pair{"kp", "key_vol"}, std::pair{"kp", "ring_freq"}, std::pair{"sys", "tos_id"}}) {
+    const std::string set = std::string("set ") + group + ' ' + item + ' ';
+    EXPECT_THAT(mxp(phone(), set + "0"), HasSubstr("OK\nOK\n")) << item;
+    EXPECT_THAT(mxp(phone(), std::string("show ") + group),
+                ContainsRegex(std::string(" ") + item + " +:  0\n"))
+        << item;
+    EXPECT_THAT(mxp(phone(), set + "-1"), Not(HasSubstr("OK"))) << item;
+  }
+}
+
 TEST_F(ShowAndSet, TheCodingListingRewritesAnUnknownCodingType) {
   constexpr std::uint8_t kSet = 0xA3;
   constexpr std::uint8_t kGet = 0xA0;

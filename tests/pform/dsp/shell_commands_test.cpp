@@ -295,7 +295,10 @@ TEST_F(TracedCommands, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
         {3, nullptr, nullptr},
     };
     for (const auto& [set, values, name] : cases) {
-      type("dsp_equalizer_config", {0, set});
+      // A set that was sent answers as a command that was written; one that sends nothing has
+      // failed at nothing either.
+      EXPECT_EQ(tests::call_number("dsp_equalizer_config", {{.number = 0}, {.number = set}}), 0)
+          << set;
       const std::vector<std::string> lines = traced();
       const std::vector<Command> sent = taken();
       if (values == nullptr) {

@@ -24,35 +24,17 @@ using enum ChannelState;
 using testing::ElementsAreArray;
 
 /// The key "DSPAPI" shown from a level that the test chooses.
-class VoiceChannel : public CommandLog {
+class VoiceChannel : public TracedCommandLog {
  protected:
+  VoiceChannel() : TracedCommandLog(SPY_MINOR) {}
   ~VoiceChannel() override {
-    main_mcb.mcb_spy_dspapi = dspapi_;
     main_mcb.mcb_spy_sm = sm_;
     main_mcb.mcb_speaker = speaker_;
-    gw_config_record.spy_level = 0;
-  }
-
-  void with_trace(const std::function<void()>& body) {
-    with_fifos([&] {
-      mvxCreate();
-      gw_config_record.spy_level = 0;
-      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-      body();
-      XspyRestoreLevels();
-    });
-  }
-
-  /// The text of each line traced since the last call, without its time.
-  std::vector<std::string> traced() {
-    port::taskDelay(1);
-    return tests::trace_lines(console_.take());
   }
 
   /// Since the last call: what was printed, without the trace, and the trace.
   std::pair<std::string, std::vector<std::string>> told() {
-    port::taskDelay(1);
-    const std::string all = console_.take();
+    const std::string all = console_text();
     std::string printed;
     for (std::size_t at = 0; at < all.size();) {
       const std::size_t end = std::min(all.find('\n', at), all.size() - 1) + 1;
@@ -63,8 +45,6 @@ class VoiceChannel : public CommandLog {
   }
 
  private:
-  tests::Console console_;
-  SpyKey dspapi_ = main_mcb.mcb_spy_dspapi;
   SpyKey sm_ = main_mcb.mcb_spy_sm;
   bool speaker_ = main_mcb.mcb_speaker;
 };

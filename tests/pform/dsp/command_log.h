@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -13,9 +15,14 @@
 #include "pform/application/dsp/api/codec_profile.h"
 #include "pform/application/dsp/loader/fifos.h"
 #include "pform/bsp/config_record.h"
+#include "pform/vxworks/mxp/src/mxp.h"
+#include "pform/vxworks/mxp/src/xspy.h"
 #include "port/clock.h"
+#include "port/task.h"
 #include "tests/pform/dsp/saved_codecs.h"
+#include "tests/support/console_listener.h"
 #include "tests/support/in_task.h"
+#include "tests/support/trace_lines.h"
 
 namespace orv {
 
@@ -139,6 +146,43 @@ class CommandLog : public testing::Test {
   std::uint8_t packet_time_ = gw_config_record.packet_time;
   Fifo memory_;
   host::Memory codec_{0xA5080000, 0x1000, std::chrono::nanoseconds(100)};
+};
+
+/// The log with the trace of the commands on the console, under a fresh key "DSPAPI" shown from
+/// the level that the fixture chooses.
+class TracedCommandLog : public CommandLog {
+ protected:
+  explicit TracedCommandLog(std::uint32_t level) : level_(level) {}
+  ~TracedCommandLog() override {
+    main_mcb.mcb_spy_dspapi = key_;
+    gw_config_record.spy_level = 0;
+  }
+
+  /// Runs `body` as `with_fifos` does, with the key made anew.
+  void with_trace(const std::function<void()>& body) {
+    with_fifos([&] {
+      mvxCreate();
+      gw_config_record.spy_level = 0;
+      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
+      XspySetLevel(main_mcb.mcb_spy_dspapi, level_);
+      body();
+      XspyRestoreLevels();
+    });
+  }
+
+  /// Everything printed since the last call, once the trace task has had its turn.
+  std::string console_text() {
+    port::taskDelay(1);
+    return console_.take();
+  }
+
+  /// The text of each line traced since the last call, without its time.
+  std::vector<std::string> traced() { return tests::trace_lines(console_text()); }
+
+ private:
+  tests::Console console_;
+  std::uint32_t level_;
+  SpyKey key_ = main_mcb.mcb_spy_dspapi;
 };
 
 }  // namespace orv

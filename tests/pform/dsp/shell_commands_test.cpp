@@ -210,36 +210,10 @@ Words coefficients(std::initializer_list<std::vector<int>> parts) {
   return words;
 }
 
-// The equalizer has a set of 42 coefficients for hands-free (1) and one for the handset (2), each
-// sent under its own name; any other set sends nothing.
 /// The trace of the commands, shown from level 1.
-class TracedCommands : public CommandLog {
+class TracedCommands : public TracedCommandLog {
  protected:
-  ~TracedCommands() override {
-    main_mcb.mcb_spy_dspapi = key_;
-    gw_config_record.spy_level = 0;
-  }
-
-  void with_trace(const std::function<void()>& body) {
-    with_fifos([&] {
-      mvxCreate();
-      gw_config_record.spy_level = 0;
-      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-      XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_ENTER);
-      body();
-      XspyRestoreLevels();
-    });
-  }
-
-  /// The text of each line traced since the last call, without its time.
-  std::vector<std::string> traced() {
-    port::taskDelay(1);
-    return tests::trace_lines(console_.take());
-  }
-
- private:
-  tests::Console console_;
-  SpyKey key_ = main_mcb.mcb_spy_dspapi;
+  TracedCommands() : TracedCommandLog(SPY_ENTER) {}
 };
 
 // Each command is traced with its channel, or "*" for none, its name, its code and the length
@@ -266,6 +240,8 @@ TEST_F(TracedCommands, EachCommandIsTracedWithItsChannelNameCodeAndWrittenLength
   });
 }
 
+// The equalizer has a set of 42 coefficients for hands-free (1) and one for the handset (2), each
+// sent under its own name; any other set sends nothing.
 TEST_F(TracedCommands, TheEqualizerSendsTheHandsFreeOrTheHandsetCoefficients) {
   const std::vector<int> six(6, 0);
   const Words hands_free =

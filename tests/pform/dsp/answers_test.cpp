@@ -12,6 +12,7 @@
 #include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/xspy.h"
+#include "tests/pform/dsp/trace_key.h"
 #include "tests/support/in_task.h"
 #include "tests/support/trace_lines.h"
 
@@ -47,10 +48,7 @@ class DspIndications : public testing::Test, host::Events {
     key_level = level;
     printed_.clear();
     tests::in_task([] {
-      mvxCreate();
-      gw_config_record.spy_level = 0;
-      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-      XspySetLevel(main_mcb.mcb_spy_dspapi, key_level);
+      main_mcb.mcb_spy_dspapi = start_with_trace_key("DSPAPI", key_level);
       dsp_recv_msg(bytes);
       port::taskDelay(2);
       XspyRestoreLevels();

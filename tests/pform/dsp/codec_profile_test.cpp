@@ -17,6 +17,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/pform/dsp/trace_key.h"
 #include "tests/support/console_listener.h"
 #include "tests/support/on_network.h"
 #include "tests/support/shell_routine.h"
@@ -125,10 +126,7 @@ class Profile : public CommandLog {
 
   /// Starts the executive, with the trace of the DSP's commands shown from its lowest level.
   static void trace_commands() {
-    mvxCreate();
-    gw_config_record.spy_level = 0;
-    main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-    XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_INFO);
+    main_mcb.mcb_spy_dspapi = start_with_trace_key("DSPAPI", SPY_INFO);
   }
 
   /// The console's lines since the last call: those of the trace of the profile's entries and

@@ -20,6 +20,7 @@
 #include "port/clock.h"
 #include "port/task.h"
 #include "tests/pform/dsp/saved_codecs.h"
+#include "tests/pform/dsp/trace_key.h"
 #include "tests/support/console_listener.h"
 #include "tests/support/in_task.h"
 #include "tests/support/trace_lines.h"
@@ -161,10 +162,7 @@ class TracedCommandLog : public CommandLog {
   /// Runs `body` as `with_fifos` does, with the key made anew.
   void with_trace(const std::function<void()>& body) {
     with_fifos([&] {
-      mvxCreate();
-      gw_config_record.spy_level = 0;
-      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-      XspySetLevel(main_mcb.mcb_spy_dspapi, level_);
+      main_mcb.mcb_spy_dspapi = start_with_trace_key("DSPAPI", level_);
       body();
       XspyRestoreLevels();
     });

@@ -9,6 +9,7 @@
 #include "pform/bsp/config_record.h"
 #include "pform/vxworks/mxp/src/mxp.h"
 #include "pform/vxworks/mxp/src/xspy.h"
+#include "tests/pform/dsp/trace_key.h"
 #include "tests/support/in_task.h"
 
 namespace orv {
@@ -30,10 +31,7 @@ class AlarmIndication : public testing::Test, host::Events {
                static_cast<std::uint8_t>(source >> 8), static_cast<std::uint8_t>(source)};
     printed_.clear();
     tests::in_task([] {
-      mvxCreate();
-      gw_config_record.spy_level = 0;
-      main_mcb.mcb_spy_dspapi = kv_spy_table_add_entry("DSPAPI", SPY_MINOR);
-      XspySetLevel(main_mcb.mcb_spy_dspapi, SPY_MINOR);
+      main_mcb.mcb_spy_dspapi = start_with_trace_key("DSPAPI", SPY_MINOR);
       d2m_alarm_indication({.channel = 0, .trace_name = "alarm_indication", .payload = payload});
       port::taskDelay(2);
       XspyRestoreLevels();

@@ -170,33 +170,6 @@ TEST_F(RingTask, BeepsAndClicksPlayOnChannel1AtTheStepsOfChannel0) {
   });
 }
 
-// A sound is for an open channel of the two: for any other, no request reaches the tone task. Beeps
-// and clicks, which play on channel 1, are refused for a closed channel 0 as well.
-TEST_F(RingTask, NoRequestForAClosedOrUnknownChannelSendsAnything) {
-  const std::function<void(int)> requests[] = {
-      [](int channel) { kp_tone_on(channel, 3, 1); },
-      [](int channel) { kp_tone_off(channel); },
-      [](int channel) { kp_ring_on(channel, 0, 1); },
-      [](int channel) { kp_offhook_ring_on(channel, 0, 1); },
-      [](int channel) { kp_ring_off(channel); },
-      [](int channel) { kp_beep_on(channel, 1); },
-      [](int channel) { kp_tone_dtmf(channel, true); },
-      [](int channel) { kp_tone_dtmf(channel, false); },
-  };
-  with_task([&] {
-    for (const int channel : {2, -1, 0}) {
-      if (channel == 0) app_set_dsp_status(0, ChannelState::CLOSE);
-      for (std::size_t each = 0; each < std::size(requests); ++each) {
-        requests[each](channel);
-        port::taskDelay(5);
-        EXPECT_THAT(taken(), testing::IsEmpty()) << "channel " << channel << ", request " << each;
-      }
-    }
-    kp_beep_on(1, 1);
-    EXPECT_THAT(rings_sent(), testing::ElementsAre(0x0802)) << "channel 1 is open";
-  });
-}
-
 // At most thirty requests wait for the tone task; the next is dropped, and the console says so.
 TEST_F(RingTask, ThirtyRequestsMayWaitAndTheNextIsDropped) {
   with_task([&] {

@@ -16,6 +16,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/shell.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/pform/dsp/trace_key.h"
 #include "tests/support/on_network.h"
 #include "tests/support/trace_lines.h"
 
@@ -57,10 +58,7 @@ class RtpSlots : public CommandLog, host::Events {
   void run_slots(const std::function<void()>& body) {
     with_fifos([&] {
       tests::attach_to_network();
-      mvxCreate();
-      gw_config_record.spy_level = 0;
-      main_mcb.mcb_spy_rtp = kv_spy_table_add_entry("RTP", SPY_EVENT);
-      XspySetLevel(main_mcb.mcb_spy_rtp, SPY_EVENT);
+      main_mcb.mcb_spy_rtp = start_with_trace_key("RTP", SPY_EVENT);
       initRTPTask();
       for (const int channel : {0, 1}) stop(channel, RTP_STOP_ALL);
       printed();

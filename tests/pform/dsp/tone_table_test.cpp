@@ -20,6 +20,7 @@
 #include "pform/vxworks/mxp/src/xspy.h"
 #include "port/task.h"
 #include "tests/pform/dsp/command_log.h"
+#include "tests/pform/dsp/trace_key.h"
 #include "tests/support/console_listener.h"
 #include "tests/support/new_program.h"
 #include "tests/support/shell_routine.h"
@@ -267,10 +268,7 @@ class ToneTask : public Sounds {
   void with_tone_task(const std::function<void()>& body) {
     tests::in_a_new_program([&] {
       with_fifos([&] {
-        mvxCreate();
-        gw_config_record.spy_level = 0;
-        main_mcb.mcb_spy_dsptone = kv_spy_table_add_entry("DSPTONE", SPY_MINOR);
-        XspySetLevel(main_mcb.mcb_spy_dsptone, SPY_INFO);
+        main_mcb.mcb_spy_dsptone = start_with_trace_key("DSPTONE", SPY_INFO);
         dsptone_task_create();
         port::taskDelay(1);
         app_set_dsp_status(0, ChannelState::IDLE);
@@ -402,7 +400,8 @@ TEST_F(ToneTask, TracesEachRequestSoundAndPeriod) {
 }
 
 // A request for a closed channel, or for a channel beyond the two, is refused before it reaches
-// the task, and plays nothing.
+// the task, and plays nothing. Beeps and clicks, which play on channel 1, are refused for a closed
+// channel 0 as well.
 TEST_F(ToneTask, ARequestForAClosedChannelOrOneBeyondTheTwoIsRefused) {
   with_tone_task([&] {
     const std::function<void(int)> requests[] = {
@@ -413,10 +412,9 @@ TEST_F(ToneTask, ARequestForAClosedChannelOrOneBeyondTheTwoIsRefused) {
         [](int channel) { kp_ring_off(channel); },
         [](int channel) { kp_beep_on(channel, 1); },
         [](int channel) { kp_tone_dtmf(channel, true); },
+        [](int channel) { kp_tone_dtmf(channel, false); },
     };
-    // Channel 2 is refused while channel 1 is open.
-    for (const int channel : {2, 1}) {
-      if (channel == 1) app_set_dsp_status(1, ChannelState::CLOSE);
+    const auto each_is_refused = [&](int channel) {
       for (std::size_t request = 0; request < std::size(requests); ++request) {
         console_.take();
         requests[request](channel);
@@ -427,7 +425,20 @@ TEST_F(ToneTask, ARequestForAClosedChannelOrOneBeyondTheTwoIsRefused) {
         EXPECT_THAT(taken(), testing::IsEmpty())
             << "request " << request << " on channel " << channel;
       }
-    }
+    };
+    each_is_refused(2);
+    each_is_refused(-1);
+    app_set_dsp_status(0, ChannelState::CLOSE);
+    each_is_refused(0);
+
+    kp_beep_on(1, 1);
+    port::taskDelay(10);
+    const std::vector<Command> beep = taken();
+    ASSERT_FALSE(beep.empty()) << "channel 1 is open";
+    EXPECT_EQ(beep[0].channel_word, 0x0802) << "channel 1 is open";
+
+    app_set_dsp_status(1, ChannelState::CLOSE);
+    each_is_refused(1);
   });
 }
 
